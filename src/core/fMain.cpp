@@ -1,0 +1,845 @@
+#include "fMain.h"
+
+#include "Commands.h"
+#include "Globals.h"
+#include "ModSql.h"
+#include "MonthChange.h"
+#include "Password.h"
+#include "Paths.h"
+#include "Seams.h"
+#include "Settings.h"
+#include "fEnter.h"
+#include "fSplash.h"
+#include "modGlobe.h"
+#include "modGlobeForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+QPointer<fMain> g_instance;
+
+const QString kAdministrator = QStringLiteral("管理员");
+
+// Restores the normal pointer on every way out of a long step.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString plainCaption(QString caption)
+{
+    // "&&" is a literal ampersand; a single one only marks the access key.
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return caption.trimmed();
+}
+
+} // namespace
+
+fMain::fMain(QWidget *parent) : QMainWindow(parent)
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("Ostrivan"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    setCentralWidget(m_mdi);
+    Commands::setMdiArea(m_mdi);
+    Seams::setParentWidget(this);
+
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+}
+
+fMain::~fMain()
+{
+    if (pProgressBar == Prb)
+        pProgressBar = nullptr;
+    if (m_enter)
+        delete m_enter;
+}
+
+fMain *fMain::instance()
+{
+    return g_instance;
+}
+
+fEnter *fMain::loginDialog()
+{
+    if (!m_enter)
+        m_enter = new fEnter(this, this);
+    return m_enter;
+}
+
+QLabel *fMain::panel(int index) const
+{
+    return index >= 1 && index <= int(m_panels.size()) ? m_panels[index - 1] : nullptr;
+}
+
+QAction *fMain::toolButton(int index) const
+{
+    return index >= 1 && index <= int(m_buttons.size()) ? m_buttons[index - 1] : nullptr;
+}
+
+QAction *fMain::menuItem(const QString &controlName) const
+{
+    return m_items.value(controlName);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Layout
+
+QAction *fMain::addItem(QMenu *menu, const QString &caption, const QString &name, void (fMain::*slot)(),
+                        const QKeySequence &shortcut)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    connect(a, &QAction::triggered, this, slot);
+    m_items.insert(name, a);
+    return a;
+}
+
+void fMain::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    const auto hookHints = [this](QMenu *m) {
+        connect(m, &QMenu::hovered, this, &fMain::showHint);
+        connect(m, &QMenu::aboutToHide, this, [] { SetStatusText(QStringLiteral("就绪")); });
+    };
+    const auto topMenu = [&](const QString &caption, const QString &name) {
+        QMenu *m = bar->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        hookHints(m);
+        return m;
+    };
+
+    QMenu *sys = topMenu(QStringLiteral("系统(&S)"), QStringLiteral("mnuSystem"));
+    addItem(sys, QStringLiteral("数据备份 &C"), QStringLiteral("mnuCopyFile"), &fMain::mnuCopyFile_Click);
+    sys->addSeparator();
+    addItem(sys, QStringLiteral("更换口令"), QStringLiteral("mnuChangId"), &fMain::mnuChangId_Click);
+    mnuCZY = addItem(sys, QStringLiteral("操作员 &U"), QStringLiteral("mnuCZY"), &fMain::mnuCZY_Click);
+    addItem(sys, QStringLiteral("更换操作员 &R"), QStringLiteral("mnuChangeCZY"), &fMain::mnuChangeCZY_Click);
+    sys->addSeparator();
+    addItem(sys, QStringLiteral("系统设置 &O"), QStringLiteral("mnuSysOption"), &fMain::mnuSysOption_Click);
+    addItem(sys, QStringLiteral("打印设置 &S"), QStringLiteral("mnuPrintSetup"), &fMain::mnuPrintSetup_Click);
+    sys->addSeparator();
+    QMenu *log = sys->addMenu(QStringLiteral("上机日志 &L"));
+    log->setObjectName(QStringLiteral("mnuLog"));
+    log->menuAction()->setObjectName(QStringLiteral("mnuLog"));
+    hookHints(log);
+    addItem(log, QStringLiteral("查看 &V"), QStringLiteral("mnuLogView"), &fMain::mnuLogView_Click);
+    addItem(log, QStringLiteral("删除 &D"), QStringLiteral("mnuDelet"), &fMain::mnuDelet_Click);
+    sys->addSeparator();
+    addItem(sys, QStringLiteral("退出系统 &E"), QStringLiteral("mnuExit"), &fMain::mnuExit_Click);
+
+    QMenu *data = topMenu(QStringLiteral("资料(&Z)"), QStringLiteral("mnuZiLiao"));
+    addItem(data, QStringLiteral("销售人员 &A"), QStringLiteral("mnuAZRY"), &fMain::mnuAZRY_Click);
+    addItem(data, QStringLiteral("用户区域 &Q"), QStringLiteral("mnuQiYi"), &fMain::mnuQiYi_Click);
+    data->addSeparator();
+    addItem(data, QStringLiteral("用户类型 &J"), QStringLiteral("mnuJiBue"), &fMain::mnuJiBue_Click);
+    addItem(data, QStringLiteral("业务费用 &X"), QStringLiteral("mnuLeiXing"), &fMain::mnuLeiXing_Click);
+
+    mnuStar = bar->addAction(QStringLiteral("启用(&Y)"));
+    mnuStar->setObjectName(QStringLiteral("mnuStar"));
+    connect(mnuStar, &QAction::triggered, this, &fMain::mnuStar_Click);
+    m_items.insert(QStringLiteral("mnuStar"), mnuStar);
+
+    mnuUser = topMenu(QStringLiteral("用户(&U)"), QStringLiteral("mnuUser"));
+    addItem(mnuUser, QStringLiteral("开户(登记用户) &N"), QStringLiteral("mnuNewUser"), &fMain::mnuNewUser_Click,
+            QKeySequence(Qt::Key_F2));
+    addItem(mnuUser, QStringLiteral("派工(开户,报停,迁移,转户)"), QStringLiteral("mnuPaiGongDan"),
+            &fMain::mnuPaiGongDan_Click, QKeySequence(Qt::Key_F3));
+    addItem(mnuUser, QStringLiteral("所有用户业务 &V"), QStringLiteral("mnuViewUser"), &fMain::mnuViewUser_Click);
+    mnuUser->addSeparator();
+    addItem(mnuUser, QStringLiteral("计费用户(未报停) &J"), QStringLiteral("mnuNoStop"), &fMain::mnuNoStop_Click);
+    addItem(mnuUser, QStringLiteral("未计费用户(报停) &S"), QStringLiteral("mnuStopCalc"), &fMain::mnuStopCalc_Click);
+    addItem(mnuUser, QStringLiteral("用户查询 &Q"), QStringLiteral("mnuQueryUser"), &fMain::mnuQueryUser_Click);
+    mnuUser->addSeparator();
+    addItem(mnuUser, QStringLiteral("已交费用户 &A"), QStringLiteral("mnuUserY"), &fMain::mnuUserY_Click);
+    addItem(mnuUser, QStringLiteral("未交费用户 &W"), QStringLiteral("mnuUserW"), &fMain::mnuUserW_Click);
+    addItem(mnuUser, QStringLiteral("欠费用户 &T"), QStringLiteral("mnuUserT"), &fMain::mnuUserT_Click);
+
+    mnuSF = topMenu(QStringLiteral("收费(&P)"), QStringLiteral("mnuSF"));
+    addItem(mnuSF, QStringLiteral("收费录入(收月租费,业务费) &P"), QStringLiteral("mnuSFLR"), &fMain::mnuSFLR_Click,
+            QKeySequence(Qt::Key_F4));
+    mnuSF->addSeparator();
+    addItem(mnuSF, QStringLiteral("查看每日收费记录 &V"), QStringLiteral("mnuViewSF"), &fMain::mnuViewSF_Click,
+            QKeySequence(Qt::Key_F8));
+    addItem(mnuSF, QStringLiteral("统计收费记录 &J"), QStringLiteral("mnuJieZhang"), &fMain::mnuJieZhang_Click,
+            QKeySequence(Qt::Key_F11));
+
+    QMenu *tools = topMenu(QStringLiteral("工具(&T)"), QStringLiteral("mnuTools"));
+    addItem(tools, QStringLiteral("自定义查询 &F"), QStringLiteral("mnuUserFind"), &fMain::mnuUserFind_Click,
+            QKeySequence(Qt::Key_F9));
+    tools->addSeparator();
+    addItem(tools, QStringLiteral("压缩数据"), QStringLiteral("mnuCompar"), &fMain::mnuCompar_Click);
+    addItem(tools, QStringLiteral("用户统计 &R"), QStringLiteral("mnuUserTongJI"), &fMain::mnuUserTongJI_Click);
+
+    QMenu *view = topMenu(QStringLiteral("查看(&V)"), QStringLiteral("mnuView"));
+    QAction *toolbarItem = addItem(view, QStringLiteral("工具栏 &T"), QStringLiteral("mnuToolbar"),
+                                   &fMain::mnuToolbar_Click);
+    toolbarItem->setCheckable(true);
+    toolbarItem->setChecked(true);
+    QAction *statusItem = addItem(view, QStringLiteral("状态栏 &S"), QStringLiteral("mnuStatus"),
+                                  &fMain::mnuStatus_Click);
+    statusItem->setCheckable(true);
+    statusItem->setChecked(true);
+
+    QMenu *window = topMenu(QStringLiteral("窗口(&W)"), QStringLiteral("mnuWindow"));
+    addItem(window, QStringLiteral("重叠(&C)"), QStringLiteral("mnuWindowCascade"), &fMain::mnuWindowCascade_Click);
+    addItem(window, QStringLiteral("水平排列(&H)"), QStringLiteral("mnuWindowTileHorizontal"),
+            &fMain::mnuWindowTileHorizontal_Click);
+    addItem(window, QStringLiteral("垂直排列(&V)"), QStringLiteral("mnuWindowTileVertical"),
+            &fMain::mnuWindowTileVertical_Click);
+    addItem(window, QStringLiteral("排列图标(&A)"), QStringLiteral("mnuWindowArrangeIcons"),
+            &fMain::mnuWindowArrangeIcons_Click);
+
+    QMenu *help = topMenu(QStringLiteral("帮助(&H)"), QStringLiteral("mnuHelp"));
+    addItem(help, QStringLiteral("主题 &T"), QStringLiteral("mnuTopic"), &fMain::mnuTopic_Click);
+    addItem(help, QStringLiteral("搜索 &S"), QStringLiteral("mnuHlpSerch"), &fMain::mnuHlpSerch_Click);
+    help->addSeparator();
+    addItem(help, QStringLiteral("关于Ostrivan &A"), QStringLiteral("mnuAbout"), &fMain::mnuAbout_Click);
+
+    // The list popup menu: filled by the list windows, never reachable from the menu bar.
+    mnuPopMenu = new QMenu(this);
+    mnuPopMenu->setObjectName(QStringLiteral("mnuPopMenu"));
+    hookHints(mnuPopMenu);
+
+    // Hints in the first status panel for the highlighted menu item.
+    const QList<std::pair<const char *, QString>> hints{
+        {"mnuCopyFile", QStringLiteral("将数据备份起来，以防范数据万一丢掉后可以恢复")},
+        {"mnuChangId", QStringLiteral("设置各操作人员的登录密码及登录密码修改")},
+        {"mnuCZY", QStringLiteral("设定操作人员对本系统的操作权限")},
+        {"mnuSysOption", QStringLiteral("设置系统运行参数")},
+        {"mnuQiYi", QStringLiteral("对不同的用户群实行分区以方便管理")},
+        {"mnuJiBue", QStringLiteral(" 设定不同级别的专线用户")},
+        {"mnuLeiXing", QStringLiteral(" 设置开户、报停、迁移等各项业务的收费标准")},
+        {"mnuNewUser", QStringLiteral("专线用户入网开户并设置电视资料,缴交初装费")},
+    };
+    for (const auto &[name, text] : hints)
+        if (QAction *a = m_items.value(QString::fromLatin1(name)))
+            m_hints.insert(a, text);
+
+    const QList<std::pair<const char *, QStyle::StandardPixmap>> icons{
+        {"mnuCopyFile", QStyle::SP_DialogSaveButton}, {"mnuCZY", QStyle::SP_FileDialogDetailedView},
+        {"mnuSysOption", QStyle::SP_FileDialogContentsView}, {"mnuExit", QStyle::SP_DialogCloseButton},
+        {"mnuNewUser", QStyle::SP_FileIcon}, {"mnuSFLR", QStyle::SP_DialogApplyButton},
+        {"mnuViewSF", QStyle::SP_FileDialogListView}, {"mnuTopic", QStyle::SP_DialogHelpButton},
+    };
+    for (const auto &[name, pixmap] : icons)
+        if (QAction *a = m_items.value(QString::fromLatin1(name)))
+            a->setIcon(style()->standardIcon(pixmap));
+}
+
+void fMain::showHint(QAction *action)
+{
+    if (!action || action->isSeparator())
+        return;
+    QString text = m_hints.value(action);
+    if (text.isEmpty())
+        text = plainCaption(action->text());
+    if (!action->isEnabled())
+        text += QStringLiteral(" (无效)");
+    SetStatusText(text);
+}
+
+void fMain::buildToolbar()
+{
+    tbr = addToolBar(QStringLiteral("tbr"));
+    tbr->setObjectName(QStringLiteral("tbr"));
+    tbr->setMovable(false);
+    tbr->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button
+    {
+        QString caption;
+        QString tip;
+        QStyle::StandardPixmap picture;
+    };
+    const std::array<Button, 12> buttons{{
+        {QStringLiteral("授权"), QStringLiteral("操作员授权"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("交接班"), QStringLiteral("更换操作员"), QStyle::SP_BrowserReload},
+        {QStringLiteral("备份"), QStringLiteral("备份系统数据"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("设置"), QStringLiteral("系统参数设置"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("开户"), QStringLiteral("登记有线用户"), QStyle::SP_FileIcon},
+        {QStringLiteral("用户"), QStringLiteral("查看所有已登记的有线用户"), QStyle::SP_DirIcon},
+        {QStringLiteral("欠费户"), QStringLiteral("查看欠费有线用户"), QStyle::SP_MessageBoxWarning},
+        {QStringLiteral("未交户"), QStringLiteral("查看未交费有线用户"), QStyle::SP_MessageBoxQuestion},
+        {QStringLiteral("已交户"), QStringLiteral("查看已交费有线用户"), QStyle::SP_DialogYesButton},
+        {QStringLiteral("查询"), QStringLiteral("自定义查找"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("收费"), QStringLiteral("有线用户收费"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("记录"), QStringLiteral("查看收费记录"), QStyle::SP_FileDialogListView},
+    }};
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        QAction *a = tbr->addAction(style()->standardIcon(buttons[i].picture), buttons[i].caption);
+        a->setToolTip(buttons[i].tip);
+        a->setObjectName(QStringLiteral("tbrButton%1").arg(i + 1));
+        const int index = i + 1;
+        connect(a, &QAction::triggered, this, [this, index] { tbr_ButtonClick(index); });
+        m_buttons[i] = a;
+    }
+    // Button 1 follows the administrator-only state of 操作员 &U.
+    connect(mnuCZY, &QAction::changed, this, [this] { m_buttons[0]->setEnabled(mnuCZY->isEnabled()); });
+}
+
+void fMain::buildStatusBar()
+{
+    Pic = statusBar();
+    Pic->setObjectName(QStringLiteral("Pic"));
+    Pic->setSizeGripEnabled(false);
+    const QStringList texts{QStringLiteral("就绪"), QStringLiteral("当前操作员:"), QString(), QString(), QString(),
+                            QStringLiteral("CAPS"), QStringLiteral("NUM")};
+    for (int i = 0; i < int(m_panels.size()); ++i) {
+        auto *label = new QLabel(texts[i], Pic);
+        label->setObjectName(QStringLiteral("StatusBAR_Panel%1").arg(i + 1));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setContentsMargins(4, 0, 4, 0);
+        m_panels[i] = label;
+    }
+    Pic->addWidget(m_panels[0], 1);
+    Prb = new QProgressBar(Pic);
+    Prb->setObjectName(QStringLiteral("Prb"));
+    Prb->setRange(0, 100);
+    Prb->setMaximumWidth(240);
+    Prb->setTextVisible(false);
+    Prb->hide();
+    Pic->addWidget(Prb);
+    for (int i = 1; i < int(m_panels.size()); ++i)
+        Pic->addPermanentWidget(m_panels[i]);
+    pProgressBar = Prb;
+    pStatusPanel = m_panels[0];
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &fMain::tickClock);
+    m_clock->start();
+    tickClock();
+}
+
+void fMain::tickClock()
+{
+    const QDateTime now = Seams::now();
+    m_panels[3]->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_panels[4]->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start-up
+
+bool fMain::startUp()
+{
+    try {
+        bPageSetup = true;
+        setWindowTitle(GetSetting(QStringLiteral("System"), QStringLiteral("Title"), QStringLiteral("Ostrivan")));
+        showMaximized();
+
+        fEnter *login = loginDialog();
+        login->doLoadDATA();
+        CloseSplash();
+        if (bUnload) {
+            endProgram();
+            return false;
+        }
+
+        login->exec();
+        if (bUnload || !bEnter) {
+            endProgram();
+            return false;
+        }
+
+        applyStartedState(rSystem && rSystem->value(QStringLiteral("Star")).toBool());
+        m_helpFile = joinPath(programFolder(), QStringLiteral("Qarn.hlp"));
+        pStatusPanel = m_panels[0];
+
+        const bool noSubscriber = dbData->scalar(QStringLiteral("SELECT 1 FROM 用户资料 LIMIT 1")).isNull();
+        if (noSubscriber)
+            return firstUseStamp();
+        return monthChangeCheck();
+    } catch (...) {
+        // A failure of the load ends it quietly; the window stays as far as it came.
+        return !m_ended;
+    }
+}
+
+void fMain::applyStartedState(bool started)
+{
+    bStar = started;
+    mnuStar->setVisible(!started);
+    mnuUser->menuAction()->setVisible(started);
+    mnuSF->menuAction()->setVisible(started);
+    if (!started) {
+        m_buttons[4]->setText(QStringLiteral("初始化"));
+        m_buttons[4]->setToolTip(QStringLiteral("初始化用户资料,即录入用户的资料，录完后点启用"));
+    }
+}
+
+bool fMain::firstUseStamp()
+{
+    const QDate today = Seams::today();
+    const int answer = Seams::MsgBox(QStringLiteral("请确认今天日期是：") + today.toString(QStringLiteral("yyyy年MM月dd日"))
+                                         + QStringLiteral(" 如果不是，请设置正确的时间！(如果录入了用户资料，将不可人为非法更改时间！ )"),
+                                     Seams::YesNo, Seams::Question);
+    if (answer != Seams::Yes) {
+        // Ends at once: no exit question and no exit backup.
+        m_forceEnd = true;
+        endProgram();
+        return false;
+    }
+    try {
+        rSystem->edit();
+        rSystem->setValue(QStringLiteral("Month"), MonthChange::yymm(today));
+        rSystem->setValue(QStringLiteral("Date"), today);
+        rSystem->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(rSystem.get());
+        modGlobe::ReportError();
+    }
+    return true;
+}
+
+bool fMain::monthChangeCheck()
+{
+    int month = 0;
+    try {
+        month = rSystem->value(QStringLiteral("Month")).toInt();
+    } catch (...) {
+        modGlobe::ReportError();
+        return true;
+    }
+    switch (MonthChange::decide(month, Seams::today())) {
+    case MonthChange::Outcome::Nothing:
+    case MonthChange::Outcome::GoOn: return true;
+    case MonthChange::Outcome::End: endProgram(); return false;
+    case MonthChange::Outcome::Deduct: {
+        WaitCursor wait;
+        Commands::run(QStringLiteral("fCalc.Calc"));
+        break;
+    }
+    }
+    // An aborted deduction closes the window with its usual steps; the operator may have chosen to stay.
+    return !m_closed;
+}
+
+void fMain::endProgram()
+{
+    if (!m_closed)
+        close();
+    if (!m_closed) {
+        // The operator kept the window, but the program ends anyway.
+        m_forceEnd = true;
+        close();
+    }
+    if (!m_ended) {
+        m_ended = true;
+        emit programEnded();
+    }
+}
+
+void fMain::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (!m_forceEnd) {
+        if (bEnter && !bUnload
+            && Seams::MsgBox(QStringLiteral("真的要退出系统吗?"), Seams::YesNo, Seams::Question) != Seams::Yes) {
+            event->ignore();
+            return;
+        }
+        // A child window with an unfinished record keeps the program open.
+        m_mdi->closeAllSubWindows();
+        if (!m_mdi->subWindowList().isEmpty()) {
+            event->ignore();
+            return;
+        }
+    }
+    try {
+        CloseDataFile();
+    } catch (...) {
+    }
+    if (bEnter && !m_forceEnd)
+        Commands::run(QStringLiteral("sBeiFen.ExitBackup"));
+    m_closed = true;
+    m_clock->stop();
+    event->accept();
+    if (!m_ended) {
+        m_ended = true;
+        emit programEnded();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands
+
+void fMain::tbr_ButtonClick(int index)
+{
+    switch (index) {
+    case 1:
+        if (mnuCZY->isEnabled())
+            mnuCZY_Click();
+        break;
+    case 2: mnuChangeCZY_Click(); break;
+    case 3: mnuCopyFile_Click(); break;
+    case 4: mnuSysOption_Click(); break;
+    case 5: mnuNewUser_Click(); break;
+    case 6: mnuViewUser_Click(); break;
+    case 7: mnuUserT_Click(); break;
+    case 8: mnuUserW_Click(); break;
+    case 9: mnuUserY_Click(); break;
+    case 10: mnuQueryUser_Click(); break;
+    case 11: mnuSFLR_Click(); break;
+    case 12: mnuViewSF_Click(); break;
+    default: break;
+    }
+}
+
+void fMain::mnuCopyFile_Click()
+{
+    if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
+        return;
+    bBackUp = true;
+    Commands::run(QStringLiteral("sBeiFen"));
+}
+
+void fMain::mnuChangId_Click()
+{
+    QString answer;
+    for (;;) {
+        // The new password is a secret: it is typed hidden.
+        answer = Seams::InputBox(QStringLiteral("请输入新口令:"), QString(), QString(), nullptr, true);
+        if (!answer.isEmpty())
+            break;
+        if (Seams::MsgBox(QStringLiteral("口令为空,没有改变口令，重输吗?"), Seams::YesNo, Seams::Question) != Seams::Yes)
+            return;
+    }
+    try {
+        // The logged-in operator's own row, wherever the standing recordset was left.
+        if (!ModSql::PositionOperator(sOperator))
+            engine::raise(engine::ErrNoCurrentRecord);
+        const QString stored = hashPassword(answer);
+        if (stored.isEmpty())
+            engine::raise(engine::ErrGeneral, QStringLiteral("口令不能加密。"));
+        rSysUser->edit();
+        rSysUser->setValue(QStringLiteral("PWD"), stored);
+        rSysUser->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        modGlobe::ReportError();
+        return;
+    }
+    Seams::MsgBox(QStringLiteral("成功改变口令!"), Seams::OkOnly, Seams::Information);
+}
+
+void fMain::mnuCZY_Click()
+{
+    if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
+        return;
+    Commands::run(QStringLiteral("fSysUser"));
+    modGlobe::WriteLog(QStringLiteral("操作员授权"));
+}
+
+void fMain::mnuChangeCZY_Click()
+{
+    if (iOpenForms != 0) {
+        Seams::MsgBox(QStringLiteral("必须关闭所有窗口才能更换操作员!"), Seams::OkOnly, Seams::Exclamation);
+        return;
+    }
+    Commands::run(QStringLiteral("sCngCZY"));
+}
+
+void fMain::mnuSysOption_Click()
+{
+    if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
+        return;
+    Commands::run(QStringLiteral("fSetting"));
+}
+
+void fMain::mnuPrintSetup_Click()
+{
+    try {
+        Commands::run(QStringLiteral("PrintSetup"));
+    } catch (...) {
+    }
+}
+
+void fMain::mnuLogView_Click()
+{
+    if (sOperator != kAdministrator) {
+        Seams::MsgBox(QStringLiteral("您无此权限"), Seams::OkOnly, Seams::Critical);
+        return;
+    }
+    Commands::run(QStringLiteral("ViewLog"));
+}
+
+void fMain::mnuDelet_Click()
+{
+    // The log is the record of what operators did: only the administrator, who alone may read it, clears it.
+    if (sOperator != kAdministrator) {
+        Seams::MsgBox(QStringLiteral("您无此权限"), Seams::OkOnly, Seams::Critical);
+        return;
+    }
+    try {
+        auto rs = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
+        if (rs->bof() && rs->eof())
+            return;
+        rs->moveFirst();
+        while (!rs->eof()) {
+            rs->deleteRecord();
+            rs->moveNext();
+        }
+    } catch (...) {
+        modGlobe::ReportError();
+        return;
+    }
+    modGlobe::WriteLog(QStringLiteral("删除上机日志"));
+}
+
+void fMain::mnuExit_Click()
+{
+    close();
+}
+
+void fMain::mnuAZRY_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("资料录入")))
+        Commands::run(QStringLiteral("fAZRY"));
+}
+
+void fMain::mnuQiYi_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("资料录入")))
+        Commands::run(QStringLiteral("fQiYi"));
+}
+
+void fMain::mnuJiBue_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("资料录入")))
+        Commands::run(QStringLiteral("fYHLX"));
+}
+
+void fMain::mnuLeiXing_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("资料录入")))
+        Commands::run(QStringLiteral("fSFLX"));
+}
+
+void fMain::mnuStar_Click()
+{
+    if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
+        return;
+    if (Seams::MsgBox(QStringLiteral("真的录入完所有用户的初始资料了吗？"), Seams::YesNo, Seams::Question) != Seams::Yes)
+        return;
+    try {
+        rSystem->edit();
+        rSystem->setValue(QStringLiteral("Star"), true);
+        rSystem->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(rSystem.get());
+        modGlobe::ReportError();
+        return;
+    }
+    mnuStar->setVisible(false);
+    mnuUser->menuAction()->setVisible(true);
+    mnuSF->menuAction()->setVisible(true);
+    m_buttons[4]->setText(QStringLiteral("开户"));
+    bStar = true;
+}
+
+void fMain::mnuNewUser_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("用户管理")))
+        Commands::run(QStringLiteral("fNewUser"));
+    modGlobe::WriteLog(QStringLiteral("用户管理"));
+}
+
+void fMain::mnuPaiGongDan_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("用户管理")))
+        Commands::run(QStringLiteral("fPaiGongDan"));
+}
+
+void fMain::mnuViewUser_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("用户管理")))
+        Commands::run(QStringLiteral("fUser"));
+    modGlobe::WriteLog(QStringLiteral("查看用户"));
+}
+
+void fMain::mnuNoStop_Click()
+{
+    Commands::run(QStringLiteral("mnuNoStop"));
+}
+
+void fMain::mnuStopCalc_Click()
+{
+    Commands::run(QStringLiteral("mnuStopCalc"));
+}
+
+void fMain::mnuQueryUser_Click()
+{
+    Commands::run(QStringLiteral("fFindUser"));
+}
+
+void fMain::mnuUserY_Click()
+{
+    Commands::run(QStringLiteral("mnuUserY"));
+}
+
+void fMain::mnuUserW_Click()
+{
+    Commands::run(QStringLiteral("mnuUserW"));
+}
+
+void fMain::mnuUserT_Click()
+{
+    Commands::run(QStringLiteral("mnuUserT"));
+}
+
+void fMain::mnuSFLR_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("收费管理")))
+        Commands::run(QStringLiteral("fPay"));
+    modGlobe::WriteLog(QStringLiteral("收费管理"));
+}
+
+void fMain::mnuViewSF_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("账务辅助")))
+        Commands::run(QStringLiteral("fViewMoney"));
+    modGlobe::WriteLog(QStringLiteral("查看金额"));
+}
+
+void fMain::mnuJieZhang_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("账务辅助")))
+        Commands::run(QStringLiteral("fRPDangBanToravex"));
+}
+
+void fMain::mnuUserFind_Click()
+{
+    if (modGlobe::CheckRight(QStringLiteral("用户管理")))
+        Commands::run(QStringLiteral("fQuery"));
+}
+
+void fMain::mnuCompar_Click()
+{
+    Commands::run(QStringLiteral("mnuCompar"));
+}
+
+void fMain::mnuUserTongJI_Click()
+{
+    Commands::run(QStringLiteral("mnuUserTongJI"));
+}
+
+void fMain::mnuToolbar_Click()
+{
+    tbr->setVisible(m_items.value(QStringLiteral("mnuToolbar"))->isChecked());
+}
+
+void fMain::mnuStatus_Click()
+{
+    Pic->setVisible(m_items.value(QStringLiteral("mnuStatus"))->isChecked());
+}
+
+void fMain::mnuWindowCascade_Click()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+namespace {
+
+// Lays the open, not minimised child windows out as bands across (horizontal) or columns (vertical).
+void tileBands(QMdiArea *area, bool horizontal)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : area->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect r = area->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *w = windows[i];
+        if (w->isMaximized())
+            w->showNormal();
+        if (horizontal) {
+            const int h = r.height() / n;
+            w->setGeometry(0, i * h, r.width(), i == n - 1 ? r.height() - i * h : h);
+        } else {
+            const int wd = r.width() / n;
+            w->setGeometry(i * wd, 0, i == n - 1 ? r.width() - i * wd : wd, r.height());
+        }
+    }
+}
+
+} // namespace
+
+void fMain::mnuWindowTileHorizontal_Click()
+{
+    tileBands(m_mdi, true);
+}
+
+void fMain::mnuWindowTileVertical_Click()
+{
+    tileBands(m_mdi, false);
+}
+
+void fMain::mnuWindowArrangeIcons_Click()
+{
+    // Minimised child windows line up along the bottom edge.
+    const QRect r = m_mdi->viewport()->rect();
+    int x = 0;
+    int y = r.height();
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        const QSize s = w->size();
+        if (x > 0 && x + s.width() > r.width()) {
+            x = 0;
+            y -= s.height();
+        }
+        w->move(x, y - s.height());
+        x += s.width();
+    }
+}
+
+void fMain::mnuTopic_Click()
+{
+    if (QFileInfo::exists(m_helpFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+void fMain::mnuHlpSerch_Click()
+{
+    if (QFileInfo::exists(m_helpFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+void fMain::mnuAbout_Click()
+{
+    Commands::run(QStringLiteral("fAbout"));
+}

@@ -1,0 +1,117 @@
+#include "fSplash.h"
+
+#include "Commands.h"
+#include "fMain.h"
+#include "modGlobe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVersionNumber>
+
+namespace {
+QPointer<fSplash> g_splash;
+}
+
+fSplash::fSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    g_splash = this;
+    setObjectName(QStringLiteral("fSplash"));
+    resize(420, 260);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xE8, 0xEE, 0xF6));
+    setPalette(pal);
+
+    // The product name twice, a shadow one pixel across and down.
+    QFont big = font();
+    big.setPointSize(28);
+    big.setBold(true);
+    auto *shadow = new QLabel(QStringLiteral("Ostrivan"), this);
+    shadow->setFont(big);
+    shadow->setStyleSheet(QStringLiteral("color: green"));
+    shadow->move(41, 61);
+    auto *name = new QLabel(QStringLiteral("Ostrivan"), this);
+    name->setFont(big);
+    name->setStyleSheet(QStringLiteral("color: black"));
+    name->move(40, 60);
+    auto *starting = new QLabel(QStringLiteral("正在启动 ..."), this);
+    starting->move(40, 150);
+    lblVer = new QLabel(versionText(), this);
+    lblVer->setObjectName(QStringLiteral("lblVer"));
+    lblVer->move(40, 200);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &fSplash::Timer1_Timer);
+    Timer1->start();
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().topLeft());
+}
+
+fSplash::~fSplash() = default;
+
+QString fSplash::versionText()
+{
+    QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    return QStringLiteral("Ver:%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
+}
+
+void fSplash::Timer1_Timer()
+{
+    // Only the first tick counts: the splash is closed during it.
+    Timer1->stop();
+    if (m_ticked)
+        return;
+    m_ticked = true;
+    try {
+        m_main = new fMain;
+        connect(m_main, &fMain::programEnded, this, &fSplash::programEnded);
+        m_main->loginDialog();
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+    try {
+        if (m_main)
+            m_main->startUp();
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+    try {
+        Commands::run(QStringLiteral("CreateListPrinter"));
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+    CloseSplash();
+}
+
+void fSplash::mousePressEvent(QMouseEvent *)
+{
+    close();
+}
+
+void fSplash::keyPressEvent(QKeyEvent *)
+{
+    close();
+}
+
+void fSplash::closeEvent(QCloseEvent *event)
+{
+    // Before the first tick no other window exists: closing the splash ends the program.
+    if (!m_ticked) {
+        Timer1->stop();
+        emit programEnded();
+    }
+    event->accept();
+}
+
+void CloseSplash()
+{
+    if (g_splash && g_splash->isVisible())
+        g_splash->close();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+class fMain;
+
+// The borderless start-up window. Its timer's first tick loads the login dialog and the main window, whose
+// start-up does the rest; a click or a key before that tick ends the program.
+class fSplash : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit fSplash(QWidget *parent = nullptr);
+    ~fSplash() override;
+
+    // "Ver:" followed by major.minor.revision of the program.
+    static QString versionText();
+
+    QLabel *lblVer = nullptr;
+    QTimer *Timer1 = nullptr;
+    // The main window made by the tick (nullptr before it).
+    fMain *mainWindow() const { return m_main; }
+    bool ticked() const { return m_ticked; }
+
+signals:
+    // The tick found that the program must end (no login, or a start-up check refused).
+    void programEnded();
+
+public slots:
+    void Timer1_Timer();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    fMain *m_main = nullptr;
+    bool m_ticked = false;
+};
+
+// Closes the splash window when one is showing (the start-up does so before its first question).
+void CloseSplash();

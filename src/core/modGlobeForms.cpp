@@ -1,0 +1,420 @@
+#include "modGlobeForms.h"
+
+#include "Globals.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace modGlobe {
+
+namespace {
+
+const char *const kTagProperty = "Tag";
+const QChar kBackspace(8);
+const QChar kFullWidthStop(0x3002);
+
+// Applies FilterKey to the characters typed into one line edit.
+class KeyFilter : public QObject
+{
+public:
+    KeyFilter(QLineEdit *edit, const QString &allowed, bool allowBackspace)
+        : QObject(edit), m_allowed(allowed), m_backspace(allowBackspace)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Backspace) {
+            QChar c = kBackspace;
+            return FilterKey(c, m_allowed, m_backspace).isNull();
+        }
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false; // Enter, Tab, cursor keys and shortcuts are no characters
+        QChar c = text.at(0);
+        const QChar kept = FilterKey(c, m_allowed, m_backspace);
+        if (kept.isNull())
+            return true;
+        if (c != text.at(0)) {
+            // The key was changed (the full-width stop): type the changed character instead.
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                edit->insert(QString(c));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QString m_allowed;
+    bool m_backspace;
+};
+
+void setControlText(QWidget *control, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        e->setText(text);
+    else if (auto *c = qobject_cast<QComboBox *>(control)) {
+        if (c->isEditable())
+            c->setEditText(text);
+        else
+            c->setCurrentText(text);
+    }
+    else if (auto *s = qobject_cast<QAbstractSpinBox *>(control)) {
+        if (QLineEdit *le = s->findChild<QLineEdit *>())
+            le->setText(text);
+        s->interpretText();
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(control))
+        p->setPlainText(text);
+    else if (auto *t = qobject_cast<QTextEdit *>(control))
+        t->setPlainText(text);
+}
+
+void selectAll(QWidget *control)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        e->setSelection(0, int(e->text().size()));
+    else if (auto *c = qobject_cast<QComboBox *>(control)) {
+        if (c->lineEdit())
+            c->lineEdit()->selectAll();
+    } else if (auto *s = qobject_cast<QAbstractSpinBox *>(control))
+        s->selectAll();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(control))
+        p->selectAll();
+    else if (auto *t = qobject_cast<QTextEdit *>(control))
+        t->selectAll();
+}
+
+// Fills the default when one is given, selects the whole text and gives the input the focus.
+void stopAt(QWidget *control, const QString &defaultText)
+{
+    if (!defaultText.isEmpty())
+        setControlText(control, defaultText);
+    selectAll(control);
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+void FillComboFromRs(engine::Recordset *rs, QComboBox *box, const QString &field)
+{
+    const bool blocked = box->blockSignals(true);
+    box->clear();
+    QStringList items;
+    if (!(rs->bof() && rs->eof())) {
+        rs->moveFirst();
+        while (!rs->eof()) {
+            const QVariant v = rs->value(field);
+            if (!v.isNull())
+                items << v.toString();
+            rs->moveNext();
+        }
+    }
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    if (box->isEditable())
+        box->setEditText(QString());
+    box->blockSignals(blocked);
+}
+
+void FillListFromRs(engine::Recordset *rs, QListWidget *box, const QString &field)
+{
+    box->clear();
+    if (rs->bof() && rs->eof())
+        return;
+    rs->moveFirst();
+    while (!rs->eof()) {
+        const QVariant v = rs->value(field);
+        if (!v.isNull())
+            box->addItem(v.toString());
+        rs->moveNext();
+    }
+}
+
+QChar FilterKey(QChar &key, const QString &allowed, bool allowBackspace)
+{
+    if (key == kFullWidthStop)
+        key = QLatin1Char('.');
+    QString accepted = allowed.toUpper();
+    if (allowBackspace)
+        accepted += kBackspace;
+    const QString upper = QString(key).toUpper();
+    if (!upper.isEmpty() && accepted.contains(upper, Qt::CaseInsensitive))
+        return key;
+    return QChar();
+}
+
+void InstallKeyFilter(QLineEdit *edit, const QString &allowed, bool allowBackspace)
+{
+    edit->installEventFilter(new KeyFilter(edit, allowed, allowBackspace));
+}
+
+bool IsLetter(const QString &text)
+{
+    if (text.isEmpty())
+        engine::raise(5, QStringLiteral("无效的过程调用或参数"));
+    const QChar c = text.at(0).toUpper();
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+
+void CancelPendingEdit(engine::Recordset *rs)
+{
+    try {
+        if (rs && rs->editMode() != engine::dbEditNone)
+            rs->cancelUpdate();
+    } catch (...) {
+    }
+}
+
+QString Tag(const QWidget *control)
+{
+    return control ? control->property(kTagProperty).toString() : QString();
+}
+
+void SetTag(QWidget *control, const QString &tag)
+{
+    if (control)
+        control->setProperty(kTagProperty, tag);
+}
+
+void ClearVisitMarks(const QList<QWidget *> &controls)
+{
+    for (QWidget *c : controls)
+        SetTag(c, QString());
+}
+
+QString ControlText(const QWidget *control)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(control))
+        return c->currentText();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(control))
+        return s->text();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(control))
+        return p->toPlainText();
+    if (auto *t = qobject_cast<const QTextEdit *>(control))
+        return t->toPlainText();
+    return QString();
+}
+
+bool FocusIfUnvisited(QWidget *control, const QString &defaultText)
+{
+    if (!control || !Tag(control).isEmpty())
+        return false;
+    try {
+        stopAt(control, defaultText);
+    } catch (...) {
+    }
+    SetTag(control, QStringLiteral("T"));
+    return true;
+}
+
+bool FocusIfEmpty(QWidget *control, const QString &defaultText)
+{
+    if (!control || !ControlText(control).isEmpty())
+        return false;
+    try {
+        stopAt(control, defaultText);
+    } catch (...) {
+    }
+    return true;
+}
+
+ScaleFactors ScaleFactorsFor(const QSize &screenPixels)
+{
+    ScaleFactors f;
+    if (screenPixels.width() == 800 && screenPixels.height() == 600)
+        return f;
+    f.identity = false;
+    f.rx = float(screenPixels.width()) / 800.0f;
+    f.ry = float(screenPixels.height()) / 600.0f;
+    return f;
+}
+
+void ScaleFormToScreen(QWidget *form)
+{
+    QScreen *screen = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    ScaleFormToScreen(form, screen->size());
+}
+
+void ScaleFormToScreen(QWidget *form, const QSize &screenPixels)
+{
+    if (!form)
+        return;
+    const ScaleFactors f = ScaleFactorsFor(screenPixels);
+    if (f.identity)
+        return;
+    try {
+        form->resize(qRound(form->width() * f.rx), qRound(form->height() * f.ry));
+        // Every control is scaled from its own font; reading them all first keeps an inherited font from
+        // being scaled twice.
+        const QList<QWidget *> controls = form->findChildren<QWidget *>();
+        QList<double> sizes;
+        for (QWidget *w : controls)
+            sizes << w->font().pointSizeF();
+        for (int i = 0; i < controls.size(); ++i) {
+            QWidget *w = controls[i];
+            if (w->isWindow())
+                continue;
+            const QWidget *parent = w->parentWidget();
+            const bool laidOut = parent && parent->layout() && parent->layout()->indexOf(w) >= 0;
+            if (!laidOut) {
+                const QRect g = w->geometry();
+                w->setGeometry(qRound(g.left() * f.rx), qRound(g.top() * f.ry), qRound(g.width() * f.rx),
+                               qRound(g.height() * f.ry));
+            }
+            if (sizes[i] > 0) {
+                QFont font = w->font();
+                font.setPointSizeF(sizes[i] * f.rx);
+                w->setFont(font);
+            }
+        }
+    } catch (...) {
+    }
+}
+
+bool FileExists(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    f.close();
+    return true;
+}
+
+bool IsWinNT()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace modGlobe
+
+namespace ModSql {
+
+namespace {
+
+QString cellText(const QString &field, int type, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (field == QStringLiteral("性别"))
+        return v.toBool() ? QStringLiteral("女") : QStringLiteral("男");
+    if (field == QStringLiteral("计费状态"))
+        return v.toBool() ? QStringLiteral("计费中") : QStringLiteral("已报停");
+    if (type == engine::dbBoolean)
+        return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v.toString();
+}
+
+template <class F>
+void tryStep(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hiddenFields)
+{
+    tryStep([&] {
+        lvw->clear();
+        lvw->setHeaderLabels({});
+        lvw->setColumnCount(0);
+    });
+    bool empty = true;
+    tryStep([&] { empty = rs->bof() && rs->eof(); });
+    if (empty)
+        return false;
+
+    int count = 0;
+    tryStep([&] {
+        rs->moveLast();
+        rs->moveFirst();
+        count = rs->recordCount();
+    });
+    QProgressBar *bar = pProgressBar;
+    tryStep([&] {
+        if (bar && count > 0)
+            sngStep = float(bar->maximum()) / float(count);
+    });
+
+    QList<int> shown;
+    QStringList headers;
+    int fieldCount = 0;
+    tryStep([&] { fieldCount = rs->fieldCount(); });
+    for (int i = 0; i < fieldCount; ++i) {
+        tryStep([&] {
+            if (i == 0 || i >= hiddenFields.size() || !hiddenFields[i]) {
+                headers << rs->fieldName(i);
+                shown << i;
+            }
+        });
+    }
+    tryStep([&] {
+        lvw->setColumnCount(int(headers.size()));
+        lvw->setHeaderLabels(headers);
+    });
+
+    QList<QTreeWidgetItem *> items;
+    int done = 0;
+    bool atEnd = false;
+    tryStep([&] { atEnd = rs->eof(); });
+    while (!atEnd) {
+        auto *item = new QTreeWidgetItem;
+        for (int col = 0; col < shown.size(); ++col) {
+            const int f = shown[col];
+            tryStep([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
+        }
+        items << item;
+        ++done;
+        tryStep([&] {
+            if (bar)
+                bar->setValue(qMin(bar->maximum(), int(sngStep * float(done))));
+        });
+        bool moved = false;
+        tryStep([&] {
+            rs->moveNext();
+            moved = true;
+            atEnd = rs->eof();
+        });
+        if (!moved)
+            break;
+    }
+    tryStep([&] { lvw->addTopLevelItems(items); });
+    tryStep([&] {
+        if (bar)
+            bar->hide();
+    });
+    SetStatusText(QStringLiteral("就绪"));
+    return true;
+}
+
+} // namespace ModSql

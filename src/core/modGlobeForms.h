@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+class QChar;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace engine {
+class Recordset;
+}
+
+// Helpers the record forms and list windows share.
+namespace modGlobe {
+
+// Clears the box and adds the named field of every row that is not Null, from the first row on; the recordset
+// is left after its last row. Like the original boxes, no item is chosen afterwards (a drop-down list shows
+// nothing, an editable box an empty text). Engine errors reach the caller.
+void FillComboFromRs(engine::Recordset *rs, QComboBox *box, const QString &field);
+void FillListFromRs(engine::Recordset *rs, QListWidget *box, const QString &field);
+
+// The key filter of numeric inputs: the full-width "。" becomes "." (changed in place), and the key is kept
+// when it occurs, in upper case, among the allowed characters (or is Backspace, when allowed); else 0.
+QChar FilterKey(QChar &key, const QString &allowed, bool allowBackspace);
+// Filters what is typed into edit with FilterKey; Enter, Tab, Escape and the cursor keys always pass.
+void InstallKeyFilter(QLineEdit *edit, const QString &allowed, bool allowBackspace = true);
+
+// True when the first character, in upper case, is a Latin letter A to Z. Throws for an empty text.
+bool IsLetter(const QString &text);
+
+// Cancels a pending new row or edit of rs; errors are ignored.
+void CancelPendingEdit(engine::Recordset *rs);
+
+// Enter-walk. The visit mark is the text "T" in the control's "Tag" property.
+// A visit: stops the walk at an input not yet visited (filling the default when one is given) and marks it.
+bool FocusIfUnvisited(QWidget *control, const QString &defaultText = QString());
+// A required input: stops the walk while the input is empty (filling the default when one is given).
+bool FocusIfEmpty(QWidget *control, const QString &defaultText = QString());
+QString Tag(const QWidget *control);
+void SetTag(QWidget *control, const QString &tag);
+// Clears the visit marks of the inputs when a new record starts.
+void ClearVisitMarks(const QList<QWidget *> &controls);
+// The text an input holds (line edit, combo box, spin or date box, text edit); empty for anything else.
+QString ControlText(const QWidget *control);
+
+// Scale factors from a form laid out for 800 x 600 pixels to a screen of the given size.
+struct ScaleFactors
+{
+    double rx = 1.0;
+    double ry = 1.0;
+    bool identity = true; // the screen is exactly 800 x 600: nothing changes
+};
+ScaleFactors ScaleFactorsFor(const QSize &screenPixels);
+// Scales the form and, in order, every control of it: position and size by the ratios (controls laid out by a
+// layout are placed by it), and the font size by rx. The form's own font stays.
+void ScaleFormToScreen(QWidget *form);
+void ScaleFormToScreen(QWidget *form, const QSize &screenPixels);
+
+// True when the file can be opened for reading.
+bool FileExists(const QString &path);
+// True on the Windows NT family (every Windows this program runs on); false elsewhere.
+bool IsWinNT();
+
+} // namespace modGlobe
+
+namespace ModSql {
+
+// Lists every row of rs in lvw: field 0 and every further field not hidden by hiddenFields, with the display
+// texts of 性别, 计费状态 and Boolean fields; moves the main window's progress bar. False when rs has no row.
+bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hiddenFields = {});
+
+} // namespace ModSql
