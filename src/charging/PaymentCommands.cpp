@@ -1,0 +1,10 @@
+#include "PaymentCommands.h"
+
+#include "fPay.h"
+
+#include "core/Commands.h"
+
+void installPaymentCommands()
+{
+    Commands::set(QStringLiteral("fPay"), [] { return fPay::Open() != nullptr; });
+}

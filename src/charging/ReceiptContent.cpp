@@ -1,0 +1,107 @@
+#include "ReceiptContent.h"
+
+#include "BoxValue.h"
+#include "core/Seams.h"
+#include "core/Settings.h"
+#include "core/modGlobe.h"
+#include "printing/AmountInCapitals.h"
+#include "printing/TblPrint.h"
+
+#include <QRegularExpression>
+
+namespace ReceiptContent {
+
+namespace {
+
+const QString RentKind = QStringLiteral("月租费");
+
+} // namespace
+
+int ReceiptFormat()
+{
+    // The options dialog stores the chosen list text ("0-缺省格式", "1-Velsor格式"); its leading number is the format.
+    const QString text = GetSetting(QStringLiteral("System"), QStringLiteral("收费单格式"), QStringLiteral("0"));
+    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch m = leading.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+long ReceiptMode(int format)
+{
+    return format != 0 ? 31 : 30;
+}
+
+QString RentPeriodText(const QDate &periodBase, Money months)
+{
+    const QDate base = periodBase.isValid() ? periodBase : Seams::today();
+    const QDate start = QDate(base.year(), base.month(), 1).addMonths(1);
+    const Money monthSum = (Money::fromInt(base.month()) + months + Money::fromInt(1)).rounded(0, Money::Rounding::HalfEven);
+    const int month = static_cast<int>(monthSum.units() / Money::Scale);
+    // Day 0 of month n is the last day of month n - 1; months beyond 12 (or below 1) roll into other years.
+    const QDate end = QDate(base.year(), 1, 1).addMonths(month - 1).addDays(-1);
+    const QString pattern = QStringLiteral("yyyy.MM.dd");
+    return QStringLiteral("(") + start.toString(pattern) + QStringLiteral("-") + end.toString(pattern)
+        + QStringLiteral(")");
+}
+
+QVariantList Build(const PayValues &v, int receiptFormat)
+{
+    const Money collected = boxValue(v.shiJiao);
+    QVariantList items{v.banHao,  v.name,    v.payNum,
+                       v.address, v.leiXing, v.dianHua,
+                       AmountInCapitals(collected), collected.toString(2),
+                       v.beiZhu,  v.operatorName};
+    auto line = [&items](const QString &name, const QString &amount) {
+        items << name << amount;
+    };
+    const Money discount = boxValue(v.youHui);
+    if (v.feeKind == RentKind) {
+        const Money rent = boxValue(v.yueZu);
+        const Money months = boxValue(v.month);
+        if (!rent.isZero()) {
+            const QString name = receiptFormat != 0 ? QStringLiteral("网络使用费：")
+                                                    : RentKind + RentPeriodText(v.periodBase, months);
+            line(name, rent.times(months).toString(2));
+        }
+        const Money lateFee = boxValue(v.xnj);
+        if (!lateFee.isZero())
+            line(QStringLiteral("滞纳金"), lateFee.toString(2));
+        if (!discount.isZero())
+            line(QStringLiteral("优惠金额"), QStringLiteral("-") + v.youHui);
+        const Money extra = boxValue(v.addFei);
+        if (!extra.isZero())
+            line(v.addFeeName, extra.toString(2));
+    } else {
+        line(v.feeKind, v.shiJiao);
+        if (!discount.isZero())
+            line(QStringLiteral("优惠金额"), QStringLiteral("-") + v.youHui);
+    }
+    return items;
+}
+
+bool PrintPay(const PayValues &values, bool bShowSetup)
+{
+    if (!modGlobe::CheckRight(QStringLiteral("打印权限")))
+        return false;
+    const int format = ReceiptFormat();
+    TblPrint job;
+    job.cContent = Build(values, format);
+    job.iPrintTvMode = ReceiptMode(format);
+    try {
+        job.SetInfo();
+    } catch (const std::exception &) {
+        // Skipped like every failing step here; printing reads the settings again and reports what fails.
+    }
+    if (bShowSetup) {
+        try {
+            job.doSetup();
+        } catch (const std::exception &) {
+        }
+    } else {
+        job.bWithPrinter = true;
+        job.doPrint(0);
+    }
+    return true;
+}
+
+} // namespace ReceiptContent

@@ -1,0 +1,872 @@
+#include "fPay.h"
+
+#include "BoxValue.h"
+#include "FeeStatus.h"
+#include "PayKeys.h"
+#include "PayLookup.h"
+#include "fPayFind.h"
+
+#include "core/Commands.h"
+#include "core/Seams.h"
+#include "core/Settings.h"
+#include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<fPay> fPay::s_instance;
+
+namespace {
+
+const QString kRent = QStringLiteral("月租费");
+const QString kSystem = QStringLiteral("System");
+const QDate kNotSet(2000, 1, 1);
+
+QFont songTi(double points, bool bold = false, bool italic = false)
+{
+    QFont f(QStringList{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+QLabel *boxLabel(QWidget *parent, double points = 9.75, bool bold = false)
+{
+    auto *l = new QLabel(parent);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumHeight(22);
+    l->setFont(songTi(points, bold));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+void setForeground(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+QString fieldText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromVariant(v).toPlainString();
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v.toString();
+    }
+}
+
+QDate fieldDate(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+bool isEnter(const QKeyEvent *k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+fPay::fPay(QWidget *parent)
+    : QWidget(parent)
+{
+    s_instance = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("用户交费--回车确认 F5 清空 ESC 退出"));
+    setFont(songTi(9.75));
+    buildUi();
+    load();
+}
+
+fPay::~fPay()
+{
+    --iOpenForms;
+}
+
+fPay *fPay::instance()
+{
+    return s_instance.data();
+}
+
+fPay *fPay::Open()
+{
+    fPay *w = s_instance.data();
+    if (!w)
+        w = new fPay;
+    Commands::showChild(w, true);
+    w->txtBanHao->setFocus();
+    return w;
+}
+
+void fPay::buildUi()
+{
+    auto *root = new QVBoxLayout(this);
+
+    lblTip = new QLabel(QStringLiteral("    提示: 交费后余额=交费前余额+应交金额-滞纳金；应交金额=月租合计*缴费月数+滞纳金；实收金额＝应交金额－优惠金额 "
+                                       "(要手工输入滞纳金和优惠额，请在系统设置选项中设定)"),
+                        this);
+    lblTip->setWordWrap(true);
+    setForeground(lblTip, QColor(0x80, 0x80, 0x80));
+    root->addWidget(lblTip);
+
+    // Subscriber group.
+    auto *user = new QGroupBox(QStringLiteral("用户资料(输入编号，或用户名称、地址或单位的关键字后回车以检索用户)"), this);
+    auto *ug = new QGridLayout(user);
+    auto *lblInput = new QLabel(QStringLiteral("输 入: &Z:"), user);
+    txtBanHao = new QLineEdit(user);
+    txtBanHao->setFont(songTi(10.5));
+    lblInput->setBuddy(txtBanHao);
+    ug->addWidget(lblInput, 0, 0);
+    ug->addWidget(txtBanHao, 0, 1);
+    lblName = boxLabel(user);
+    lblIPDiZhi = boxLabel(user);
+    lblDate = boxLabel(user);
+    lblLeiXing = boxLabel(user);
+    lblZT = boxLabel(user);
+    lblYueZu = boxLabel(user);
+    lblDianHua = boxLabel(user);
+    lblAddress = boxLabel(user);
+    lblYiCiFeiYong = new QLabel(QStringLiteral("月租费:"), user);
+    ug->addWidget(new QLabel(QStringLiteral("名 称:"), user), 0, 2);
+    ug->addWidget(lblName, 0, 3);
+    ug->addWidget(new QLabel(QStringLiteral("IP地址:"), user), 1, 0);
+    ug->addWidget(lblIPDiZhi, 1, 1);
+    ug->addWidget(new QLabel(QStringLiteral("开通日期:"), user), 1, 2);
+    ug->addWidget(lblDate, 1, 3);
+    ug->addWidget(new QLabel(QStringLiteral("类 型:"), user), 2, 0);
+    ug->addWidget(lblLeiXing, 2, 1);
+    ug->addWidget(new QLabel(QStringLiteral("状态(是否计费):"), user), 2, 2);
+    ug->addWidget(lblZT, 2, 3);
+    ug->addWidget(lblYiCiFeiYong, 3, 0);
+    ug->addWidget(lblYueZu, 3, 1);
+    ug->addWidget(new QLabel(QStringLiteral("电 话:"), user), 3, 2);
+    ug->addWidget(lblDianHua, 3, 3);
+    ug->addWidget(new QLabel(QStringLiteral("地 址:"), user), 4, 0);
+    ug->addWidget(lblAddress, 4, 1, 1, 3);
+
+    lstItems = new QListWidget(user);
+    lstItems->setFont(songTi(10.5));
+    lstItems->addItems(PayLookup::DefaultOrder());
+    lstItems->setToolTip(QStringLiteral("检索用户的检索顺序，选中项目，单击检索顺序按扭，可优先按此项目检索用户"));
+    lstItems->setMaximumWidth(90);
+    lstItems->setMaximumHeight(70);
+    cmdSorted = new QPushButton(QStringLiteral("检索顺序↑"), user);
+    cmdSorted->setFont(songTi(9));
+    ug->addWidget(lstItems, 0, 4, 3, 1);
+    ug->addWidget(cmdSorted, 3, 4);
+
+    auto *lblLei = new QLabel(QStringLiteral("收费类型:"), user);
+    cboLei = new QComboBox(user);
+    lblCiShu = new QLabel(QStringLiteral("缴费月数:"), user);
+    txtMonth = new QLineEdit(user);
+    auto *lblEnd = new QLabel(QStringLiteral("月租至(服务期限):"), user);
+    DtpEnd = new QDateEdit(user);
+    DtpEnd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DtpEnd->setCalendarPopup(true);
+    DtpEnd->setDate(kNotSet);
+    auto *lblJiaoLai = new QLabel(QStringLiteral("交来:"), user);
+    lblJiaoLai->setFont(songTi(9.75, false, true));
+    txtJiaoLai = new QLineEdit(user);
+    txtJiaoLai->setFont(songTi(11.25));
+    auto *lblZhao = new QLabel(QStringLiteral("找赎:"), user);
+    lblZhao->setFont(songTi(9.75, false, true));
+    lblZhaoShu = boxLabel(user, 11.25);
+    ug->addWidget(lblLei, 5, 0);
+    ug->addWidget(cboLei, 5, 1);
+    ug->addWidget(lblCiShu, 5, 2);
+    ug->addWidget(txtMonth, 5, 3);
+    ug->addWidget(lblEnd, 6, 0);
+    ug->addWidget(DtpEnd, 6, 1);
+    ug->addWidget(lblJiaoLai, 6, 2);
+    ug->addWidget(txtJiaoLai, 6, 3);
+    ug->addWidget(lblZhao, 6, 4);
+    ug->addWidget(lblZhaoShu, 6, 5);
+    root->addWidget(user);
+
+    // Payment group.
+    auto *pay = new QGroupBox(QStringLiteral("交费资料"), this);
+    auto *pg = new QGridLayout(pay);
+    lblYuE = boxLabel(pay, 9.75, true);
+    txtYingJiao = new QLineEdit(pay);
+    txtYingJiao->setFont(songTi(9.75, true));
+    txtYingJiao->setEnabled(false);
+    lblShiJiao = boxLabel(pay, 9.75, true);
+    lblYouHui = boxLabel(pay);
+    txtXNJ = new QLineEdit(pay);
+    txtXNJ->setFont(songTi(9.75, true));
+    txtYouHui = new QLineEdit(pay);
+    txtYouHui->setFont(songTi(9.75, true));
+    for (QWidget *w : {static_cast<QWidget *>(txtYingJiao), static_cast<QWidget *>(txtXNJ),
+                       static_cast<QWidget *>(txtYouHui)})
+        setForeground(w, FeeStatus::Blue());
+    cboPayModal = new QComboBox(pay);
+    cboPayModal->setEditable(true);
+    cboPayModal->addItems({QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("其它")});
+    cboPayModal->setCurrentText(QStringLiteral("现金"));
+    lblPayNum = boxLabel(pay);
+    lblJiaofeiDate = boxLabel(pay, 10.5);
+    txtBeiZhu = new QLineEdit(pay);
+    cboAddFei = new QComboBox(pay);
+    cboAddFei->setEditable(true);
+    txtAddFei = new QLineEdit(pay);
+    pg->addWidget(new QLabel(QStringLiteral("交费前余额:"), pay), 0, 0);
+    pg->addWidget(lblYuE, 0, 1);
+    pg->addWidget(new QLabel(QStringLiteral("应交金额:"), pay), 0, 2);
+    pg->addWidget(txtYingJiao, 0, 3);
+    pg->addWidget(new QLabel(QStringLiteral("实收金额:"), pay), 0, 4);
+    pg->addWidget(lblShiJiao, 0, 5);
+    pg->addWidget(new QLabel(QStringLiteral("优惠方式:"), pay), 1, 0);
+    pg->addWidget(lblYouHui, 1, 1);
+    pg->addWidget(new QLabel(QStringLiteral("滞 纳 金："), pay), 1, 2);
+    pg->addWidget(txtXNJ, 1, 3);
+    pg->addWidget(new QLabel(QStringLiteral("优惠金额:"), pay), 1, 4);
+    pg->addWidget(txtYouHui, 1, 5);
+    pg->addWidget(new QLabel(QStringLiteral("收费方式："), pay), 2, 0);
+    pg->addWidget(cboPayModal, 2, 1);
+    pg->addWidget(new QLabel(QStringLiteral("收费编号:"), pay), 2, 2);
+    pg->addWidget(lblPayNum, 2, 3);
+    pg->addWidget(new QLabel(QStringLiteral("收费日期:"), pay), 2, 4);
+    pg->addWidget(lblJiaofeiDate, 2, 5);
+    pg->addWidget(new QLabel(QStringLiteral("备 注:"), pay), 3, 0);
+    pg->addWidget(txtBeiZhu, 3, 1, 1, 3);
+    pg->addWidget(new QLabel(QStringLiteral("增加收费:"), pay), 4, 0);
+    pg->addWidget(cboAddFei, 4, 1);
+    pg->addWidget(txtAddFei, 4, 2);
+    root->addWidget(pay);
+
+    auto *buttons = new QHBoxLayout;
+    cmdPay = new QPushButton(QStringLiteral("收 费 &O"), this);
+    cmdPrint = new QPushButton(QStringLiteral("打 印 &P"), this);
+    cmdPrintSetup = new QPushButton(QStringLiteral("设 置 &S"), this);
+    cmdPaiGong = new QPushButton(QStringLiteral("派 工 &G"), this);
+    cmdDangAn = new QPushButton(QStringLiteral("档 案 &D"), this);
+    cmdDangAn->setFont(songTi(10.5));
+    cmdPay->setDefault(true);
+    for (QPushButton *b : {cmdPay, cmdPrint, cmdPrintSetup, cmdPaiGong, cmdDangAn})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    root->addLayout(buttons);
+    root->addStretch();
+
+    cmdPay->setEnabled(false);
+    cmdPrint->setEnabled(false);
+    cmdPrintSetup->setEnabled(false);
+    // The work-order window and the general list window are not part of this program yet.
+    cmdPaiGong->setEnabled(false);
+    cmdDangAn->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal),
+                       static_cast<QWidget *>(cboAddFei), static_cast<QWidget *>(txtAddFei),
+                       static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(txtYouHui)})
+        setInputEnabled(w, false);
+
+    connect(cmdPay, &QPushButton::clicked, this, &fPay::cmdPay_Click);
+    connect(cmdSorted, &QPushButton::clicked, this, &fPay::cmdSorted_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintPay(false); });
+    connect(cmdPrintSetup, &QPushButton::clicked, this, [this] { PrintPay(true); });
+    connect(cboLei, &QComboBox::activated, this, [this](int) { feeKindChanged(); });
+    connect(cboAddFei, &QComboBox::currentTextChanged, this, [this](const QString &) { extraFeeChanged(); });
+    connect(txtMonth, &QLineEdit::textChanged, this, [this](const QString &) { monthsChanged(); });
+    connect(txtAddFei, &QLineEdit::textChanged, this, [this](const QString &) { JiaoFeiStatus(); });
+    connect(txtJiaoLai, &QLineEdit::textChanged, this, [this](const QString &) {
+        lblZhaoShu->setText(FeeStatus::ChangeText(txtJiaoLai->text(), lblShiJiao->text()));
+    });
+    for (QLineEdit *box : {txtXNJ, txtYouHui})
+        connect(box, &QLineEdit::textChanged, this,
+                [box](const QString &t) { setForeground(box, FeeStatus::DueColour(boxValue(t))); });
+
+    // The window sees every key before its controls.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void fPay::load()
+{
+    SetStatusText(QStringLiteral("正在加载数据..."));
+    ++iOpenForms;
+    try {
+        if (!dbData)
+            engine::raise(engine::ErrObjectInvalid);
+        rUser = dbData->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
+        rUser->setIndex(QStringLiteral("编号"));
+        rPay = dbData->openRecordset(QStringLiteral("收费资料"), engine::RecordsetType::Table);
+        rLeiXing = dbData->openRecordset(QStringLiteral("收费类型"), engine::RecordsetType::Table);
+
+        cboLei->clear();
+        cboAddFei->blockSignals(true);
+        cboAddFei->clear();
+        auto types = dbData->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型"), engine::RecordsetType::Snapshot);
+        for (; !types->eof(); types->moveNext()) {
+            const QVariant v = types->value(0);
+            if (v.isNull() || v.toString().isEmpty())
+                continue;
+            cboLei->addItem(v.toString());
+            cboAddFei->addItem(v.toString());
+        }
+        cboLei->insertItem(0, kRent);
+        cboLei->setCurrentIndex(0);
+        cboAddFei->setCurrentIndex(-1);
+        cboAddFei->setEditText(QString());
+        cboAddFei->blockSignals(false);
+
+        m_sBeiZhu = GetSetting(kSystem, QStringLiteral("BeiZhu"), QString());
+        m_bReReadMony = GetSettingBool(kSystem, QStringLiteral("ReReadMony"), true);
+        m_bMoneyEdit = GetSettingBool(kSystem, QStringLiteral("MoneyEdit"), true);
+        m_number = DocumentNumber::load(QStringLiteral("PayNumStart"));
+        m_bLoaded = false;
+        m_loadOk = true;
+        SetStatusText(QStringLiteral("就绪"));
+    } catch (const engine::EngineError &e) {
+        cboAddFei->blockSignals(false);
+        modGlobe::ReportError(e);
+    }
+}
+
+QStringList fPay::searchOrder() const
+{
+    QStringList out;
+    for (int i = 0; i < lstItems->count(); ++i)
+        out << lstItems->item(i)->text();
+    return out;
+}
+
+void fPay::setInputEnabled(QWidget *w, bool enabled)
+{
+    w->setEnabled(enabled);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, enabled ? QColor(Qt::white) : palette().color(QPalette::Window));
+    w->setPalette(p);
+}
+
+void fPay::setBalanceText(const QString &text)
+{
+    lblYuE->setText(text);
+    setForeground(lblYuE, FeeStatus::BalanceColour(text));
+}
+
+void fPay::setCollectedText(const QString &text)
+{
+    lblShiJiao->setText(text);
+    setForeground(lblShiJiao, FeeStatus::CollectedColour(text));
+}
+
+void fPay::setStateText(const QString &text)
+{
+    lblZT->setText(text);
+    setForeground(lblZT, FeeStatus::StateColour(text));
+}
+
+void fPay::SetText()
+{
+    m_bLoaded = true;
+    cmdDangAn->setEnabled(false); // the payment history opens in the general list window, not offered yet
+    QString number;
+    try {
+        number = rUser->value(QStringLiteral("编号")).toString();
+    } catch (const engine::EngineError &) {
+        return;
+    }
+    // The row as the data file holds it now: other workstations may have paid since the recordset read it.
+    engine::Recordset *row = nullptr;
+    RecordsetPtr fresh;
+    try {
+        fresh = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"),
+                                      engine::RecordsetType::Snapshot, {number});
+        if (!fresh->eof())
+            row = fresh.get();
+    } catch (const engine::EngineError &) {
+    }
+    if (!row)
+        row = rUser.get();
+    auto field = [row](const char *name) -> QVariant {
+        try {
+            return row->value(QString::fromUtf8(name));
+        } catch (const engine::EngineError &) {
+            return QVariant();
+        }
+    };
+
+    m_loadedNumber = fieldText(field("编号"));
+    lblName->setText(fieldText(field("名称")));
+    lblDate->setText(fieldText(field("开通日期")));
+    txtBanHao->setText(m_loadedNumber);
+    const QDate end = fieldDate(field("终止日期"));
+    m_dPeriodBase = end.isValid() ? end : Seams::today();
+    DtpEnd->setDate(m_dPeriodBase);
+    txtBanHao->end(false);
+    lblIPDiZhi->setText(fieldText(field("IP地址")));
+    lblLeiXing->setText(fieldText(field("用户类型")));
+    m_loadedRent = fieldText(field("月租"));
+    lblYueZu->setText(m_loadedRent);
+    setBalanceText(fieldText(field("当前余额")));
+    txtXNJ->setText(fieldText(field("滞纳金")));
+    const QVariant state = field("计费状态");
+    setStateText(!state.isNull() && state.toBool() ? QStringLiteral("计费中") : QStringLiteral("未计费"));
+    lblAddress->setText(fieldText(field("地址")));
+    lblDianHua->setText(fieldText(field("电话")));
+
+    cboLei->setCurrentIndex(0);
+    feeKindChanged();
+    modGlobe::SetTag(txtJiaoLai, QString());
+    m_number.offer();
+    lblPayNum->setText(m_number.text());
+    lblJiaofeiDate->setText(QLocale().toString(Seams::today(), QLocale::ShortFormat));
+    cboPayModal->setCurrentText(QStringLiteral("现金"));
+    SetEdit(true);
+}
+
+void fPay::ClearText()
+{
+    m_bLoaded = false;
+    for (QLabel *l : {lblName, lblDate, lblLeiXing, lblPayNum, lblIPDiZhi, lblYouHui, lblAddress, lblDianHua,
+                      lblJiaofeiDate, lblYueZu})
+        l->clear();
+    setCollectedText(QString());
+    setBalanceText(QString());
+    setStateText(QString());
+    txtYingJiao->clear();
+    txtYouHui->clear();
+    cboPayModal->setCurrentText(QString());
+    txtXNJ->clear();
+    txtAddFei->clear();
+    cboAddFei->setCurrentText(QString());
+    DtpEnd->setDate(kNotSet);
+    SetEdit(false);
+}
+
+void fPay::SetEdit(bool bEdit)
+{
+    if (bEdit) {
+        setInputEnabled(txtBeiZhu, true);
+        txtBeiZhu->setText(m_sBeiZhu);
+        setInputEnabled(cboPayModal, true);
+        setInputEnabled(cboAddFei, true);
+        setInputEnabled(txtAddFei, true);
+        if (!m_bMoneyEdit) {
+            setInputEnabled(txtXNJ, true);
+            setInputEnabled(txtYouHui, true);
+        }
+    } else {
+        for (QWidget *w : {static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal),
+                           static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(cboAddFei),
+                           static_cast<QWidget *>(txtAddFei), static_cast<QWidget *>(txtYouHui)})
+            setInputEnabled(w, false);
+        txtMonth->clear();
+        txtJiaoLai->clear();
+        lblZhaoShu->clear();
+        cmdPrintSetup->setEnabled(false);
+        cmdPrint->setEnabled(false);
+        m_bLoaded = false;
+    }
+    cmdPay->setEnabled(bEdit);
+    cmdDangAn->setEnabled(false); // not offered until the general list window exists
+}
+
+QString fPay::subscriberRent() const
+{
+    return m_loadedRent;
+}
+
+void fPay::ChooseFeeKind(const QString &name)
+{
+    const int i = cboLei->findText(name);
+    if (i < 0)
+        return;
+    cboLei->setCurrentIndex(i);
+    feeKindChanged();
+}
+
+void fPay::feeKindChanged()
+{
+    const QString kind = cboLei->currentText();
+    if (kind != kRent) {
+        lblCiShu->setText(QStringLiteral("交费次数"));
+        txtMonth->setText(QStringLiteral("1"));
+        txtMonth->setReadOnly(true);
+        QPalette p = txtMonth->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Window));
+        txtMonth->setPalette(p);
+        lblYiCiFeiYong->setText(QStringLiteral("一次费用"));
+        QVariant amount;
+        bool found = false;
+        try {
+            auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
+                                            engine::RecordsetType::Snapshot, {kind});
+            if (!rs->eof()) {
+                found = true;
+                amount = rs->value(0);
+            }
+        } catch (const engine::EngineError &) {
+        }
+        if (found) {
+            lblYueZu->setText(fieldText(amount));
+        } else {
+            Seams::MsgBox(QStringLiteral("不能找到一次收费类型'") + kind + QStringLiteral("'不能交一次性费用!"),
+                          Seams::OkOnly, Seams::Exclamation);
+            cboLei->setCurrentIndex(0);
+            feeKindChanged();
+            return;
+        }
+    } else {
+        lblCiShu->setText(QStringLiteral("交费月数"));
+        txtMonth->setReadOnly(false);
+        QPalette p = txtMonth->palette();
+        p.setColor(QPalette::Base, cboLei->palette().color(QPalette::Base));
+        txtMonth->setPalette(p);
+        txtMonth->clear();
+        if (boxValue(txtMonth->text()).isZero())
+            txtMonth->setText(QStringLiteral("6"));
+        lblYiCiFeiYong->setText(QStringLiteral("月租费"));
+        if (m_bLoaded)
+            lblYueZu->setText(subscriberRent());
+    }
+    JiaoFeiStatus();
+}
+
+void fPay::extraFeeChanged()
+{
+    const QString name = cboAddFei->currentText();
+    if (name.isEmpty()) {
+        txtAddFei->clear();
+        return;
+    }
+    try {
+        auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
+                                        engine::RecordsetType::Snapshot, {name});
+        if (!rs->eof())
+            txtAddFei->setText(fieldText(rs->value(0)));
+    } catch (const engine::EngineError &) {
+    }
+    JiaoFeiStatus();
+}
+
+void fPay::monthsChanged()
+{
+    JiaoFeiStatus();
+    const QDate d = FeeStatus::PaidUntil(m_dPeriodBase, txtMonth->text());
+    if (d.isValid())
+        DtpEnd->setDate(d);
+}
+
+void fPay::JiaoFeiStatus()
+{
+    const FeeStatus::Result r = FeeStatus::JiaoFeiStatus(
+        {lblYueZu->text(), txtMonth->text(), txtXNJ->text(), txtAddFei->text(), txtYouHui->text()}, m_sFeeFormula);
+    txtYingJiao->setText(r.dueText);
+    if (r.enablePrint && PrintAvailable()) {
+        cmdPrint->setEnabled(true);
+        cmdPrintSetup->setEnabled(true);
+    }
+    if (txtYouHui->text() != r.discountText)
+        txtYouHui->setText(r.discountText);
+    setCollectedText(r.collectedText);
+    txtJiaoLai->setText(r.handedOverText);
+    setForeground(txtYingJiao, FeeStatus::DueColour(r.due));
+}
+
+bool fPay::paymentWalk()
+{
+    if (modGlobe::FocusIfUnvisited(cboLei, QString()))
+        return true;
+    if (cboLei->currentText() == kRent && !!modGlobe::Tag(txtMonth).isEmpty()) {
+        modGlobe::FocusIfUnvisited(txtMonth, QStringLiteral("6"));
+        JiaoFeiStatus();
+        return true;
+    }
+    if (modGlobe::FocusIfUnvisited(cboAddFei, QString()))
+        return true;
+    return false;
+}
+
+void fPay::EnterKey(QWidget *from)
+{
+    if (!m_bLoaded) {
+        txtBanHao->setFocus();
+        if (from == txtBanHao)
+            Lookup();
+        return;
+    }
+    if (paymentWalk())
+        return;
+    cmdPay->setEnabled(true);
+    cmdPay->setFocus();
+}
+
+void fPay::Lookup()
+{
+    const QString text = txtBanHao->text();
+    if (m_bLoaded || text.isEmpty() || !rUser)
+        return;
+    try {
+        const bool found = PayLookup::FindExact(*rUser, text);
+        modGlobe::SetTag(txtMonth, QString());
+        modGlobe::SetTag(cboLei, QString());
+        if (found) {
+            SetText();
+            txtBanHao->end(false);
+            return;
+        }
+        ClearText();
+        m_bLoaded = false;
+        const PayLookup::KeywordResult result = PayLookup::SearchKeyword(*dbData, text, searchOrder());
+        if (result.candidates.isEmpty()) {
+            ClearText();
+            txtBanHao->setFocus();
+            return;
+        }
+        fPayFind *chooser = fPayFind::instance();
+        chooser->Lst->clear();
+        for (const PayLookup::Candidate &c : result.candidates)
+            if (!chooser->AddEntry(c.name, c.number, c.address))
+                break;
+        chooser->rUser = rUser;
+        chooser->bTagPaiGong = false;
+        chooser->SelectFirst();
+        chooser->exec();
+        if (chooser->sName.isEmpty()) {
+            txtBanHao->setFocus();
+            return;
+        }
+        txtBanHao->setText(chooser->sName);
+        txtBanHao->end(false);
+        fPayFind::Unload();
+    } catch (const engine::EngineError &e) {
+        modGlobe::ReportError(e);
+    }
+}
+
+void fPay::cmdSorted_Click()
+{
+    const int row = lstItems->currentRow();
+    if (row <= 0 || !lstItems->currentItem() || !lstItems->currentItem()->isSelected())
+        return;
+    QListWidgetItem *item = lstItems->takeItem(row);
+    lstItems->insertItem(row - 1, item);
+    lstItems->setCurrentRow(row - 1);
+}
+
+void fPay::cmdPay_Click()
+{
+    const bool rent = cboLei->currentText() == kRent;
+    if (rent && !!modGlobe::Tag(txtMonth).isEmpty()) {
+        paymentWalk();
+        return;
+    }
+    if (!!modGlobe::Tag(txtJiaoLai).isEmpty()) {
+        JiaoFeiStatus();
+        txtJiaoLai->selectAll();
+        txtJiaoLai->setFocus();
+        modGlobe::SetTag(txtJiaoLai, QStringLiteral("T"));
+        return;
+    }
+    if (m_loadedNumber.isEmpty())
+        return;
+
+    const Money due = boxValue(txtYingJiao->text());
+    const Money late = boxValue(txtXNJ->text());
+    const Money extra = boxValue(txtAddFei->text());
+    if (m_bReReadMony) {
+        Money stored;
+        try {
+            stored = PaymentSave::StoredBalance(*dbData, m_loadedNumber);
+        } catch (const engine::EngineError &e) {
+            modGlobe::ReportError(e);
+        }
+        const Money balance = FeeStatus::NewBalance(stored, rent, due, late, extra);
+        if (Seams::MsgBox(FeeStatus::ConfirmationText(DtpEnd->date(), balance), Seams::YesNo, Seams::Exclamation,
+                          QString(), 2)
+            != Seams::Yes)
+            return;
+    }
+
+    JiaoFeiStatus();
+    PaymentSave::Payment p;
+    p.subscriber = m_loadedNumber;
+    p.rent = rent;
+    p.collected = boxValue(lblShiJiao->text());
+    p.discount = boxValue(txtYouHui->text());
+    p.due = boxValue(txtYingJiao->text());
+    p.lateFee = boxValue(txtXNJ->text());
+    p.extraFee = boxValue(txtAddFei->text());
+    p.paidUntil = DtpEnd->date();
+    p.payDate = Seams::today();
+    p.method = cboPayModal->currentText();
+    p.operatorName = sOperator;
+    p.remark = txtBeiZhu->text();
+
+    PaymentSave::Outcome outcome;
+    try {
+        outcome = PaymentSave::Save(*dbData, m_number, p, afterChargeRow);
+    } catch (const engine::EngineError &e) {
+        modGlobe::ReportError(e);
+        Seams::MsgBox(QStringLiteral("本次收费没有保存，用户资料也未改变!"), Seams::OkOnly, Seams::Exclamation);
+        return;
+    }
+    lblPayNum->setText(outcome.receiptNumber);
+    if (rent)
+        setBalanceText(outcome.newBalance.toString(2));
+    SaveSetting(kSystem, QStringLiteral("PayNumStart"), outcome.receiptNumber);
+
+    if (PrintAvailable()
+        && Seams::MsgBox(QStringLiteral("收费记录已被系统保存!打印收费记录吗?"), Seams::YesNo, Seams::Question,
+                         QString(), 2)
+               == Seams::Yes)
+        PrintPay(false);
+    if (rent)
+        m_dPeriodBase = DtpEnd->date();
+
+    cmdPay->setEnabled(false);
+    SetEdit(false);
+    modGlobe::SetTag(txtMonth, QString());
+    modGlobe::SetTag(cboLei, QString());
+    txtYingJiao->clear();
+    txtBanHao->selectAll();
+    txtBanHao->setFocus();
+}
+
+bool fPay::lookupKey(QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Space) {
+        const int from = txtBanHao->cursorPosition();
+        txtBanHao->setSelection(from, int(txtBanHao->text().size()));
+        txtBanHao->setFocus();
+        m_bLoaded = false;
+        return true;
+    }
+    if (!key->text().isEmpty() && !lblName->text().isEmpty())
+        ClearText();
+    return false;
+}
+
+bool fPay::amountKey(QLineEdit *box, QKeyEvent *key)
+{
+    if (key->text().isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key->key() == Qt::Key_Backspace)
+        return false;
+    const QString allowed = (box == txtAddFei || box == txtJiaoLai) ? PayKeys::kSigned : PayKeys::kUnsigned;
+    const QString c = PayKeys::FilterKey(key->text(), allowed, box);
+    if (c.isEmpty())
+        return true;
+    if (c != key->text()) {
+        if (!box->isReadOnly())
+            box->insert(c);
+        return true;
+    }
+    return false;
+}
+
+bool fPay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == txtBeiZhu) {
+        QMetaObject::invokeMethod(txtBeiZhu, &QLineEdit::selectAll, Qt::QueuedConnection);
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease && (watched == txtXNJ || watched == txtYouHui)) {
+        if (boxValue(static_cast<QLineEdit *>(watched)->text()) > Money())
+            JiaoFeiStatus();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    QWidget *from = qobject_cast<QWidget *>(watched);
+    // The editor inside an editable combo box stands for the combo box.
+    if (from && qobject_cast<QComboBox *>(from->parentWidget()))
+        from = from->parentWidget();
+
+    if (isEnter(key)) {
+        auto *button = qobject_cast<QPushButton *>(from);
+        if (button && button != cmdPay && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        if (cmdPay->isEnabled()) {
+            cmdPay_Click();
+            return true;
+        }
+        EnterKey(from);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        closeWindow();
+        return true;
+    }
+    if (key->key() == Qt::Key_F5) {
+        ClearText();
+        txtBanHao->setFocus();
+        return true;
+    }
+    if (from == txtBanHao)
+        return lookupKey(key);
+    for (QLineEdit *box : {txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai})
+        if (from == box)
+            return amountKey(box, key);
+    return false;
+}
+
+void fPay::closeWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void fPay::closeEvent(QCloseEvent *event)
+{
+    if (cmdPay->isEnabled()
+        && Seams::MsgBox(QStringLiteral("未确定交费，退出此操作吗"), Seams::YesNo, Seams::Exclamation, QString(), 2)
+               != Seams::Yes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void fPay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (area && !m_activationHooked) {
+        m_activationHooked = true;
+        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
+            if (active == sub)
+                txtBanHao->setFocus();
+        });
+    }
+    txtBanHao->setFocus();
+}
