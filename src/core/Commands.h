@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+// The main window lives in the core, the windows it opens in the libraries above it. Each library registers
+// what it opens under a name; the program's main installs them all, and a test only what it needs.
+namespace Commands {
+
+using Handler = std::function<bool()>;
+
+void set(const QString &name, Handler handler);
+bool has(const QString &name);
+// Runs the named command; false when nothing is registered under that name or the command said so.
+bool run(const QString &name);
+void clear();
+
+// The MDI area of the main window, where data windows open as children.
+void setMdiArea(QMdiArea *area);
+QMdiArea *mdiArea();
+// Shows w as a child of the main window (or as a top-level window when there is none) and activates it.
+void showChild(QWidget *w, bool maximized = false);
+
+} // namespace Commands

@@ -1,0 +1,21 @@
+#include "Globals.h"
+
+void SetStatusText(const QString &text)
+{
+    if (pStatusPanel)
+        pStatusPanel->setText(text);
+}
+
+void CloseDataFile()
+{
+    rSysUser.reset();
+    rLog.reset();
+    rPrintSetup.reset();
+    rSystem.reset();
+    if (dbData)
+        dbData->close();
+    dbData.reset();
+    if (wsData)
+        wsData->close();
+    wsData.reset();
+}

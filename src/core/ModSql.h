@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace ModSql {
+
+// Opens the data file at sDataPath with its standing recordsets and upgrades the schema when needed.
+// Failures to create the workspace or to open the file itself are thrown (engine::EngineError) so that the
+// caller can show them with its own question; a later failure is reported and the result is false.
+bool OpenDataBase();
+
+// Adds the fields of schema 2.3 when System has no Ver. All or nothing: Ver is written last in the same
+// transaction, so a failure leaves the file as it was and the next open tries again. Throws on failure.
+void UpgradeDataBase();
+
+// Runs before the upgrade's first message, so that the splash window can get out of its way.
+void SetBeforeUpgradeMessage(std::function<void()> hook);
+
+// Puts rSysUser back on the named operator's row; false when there is no such operator.
+bool PositionOperator(const QString &name);
+
+} // namespace ModSql

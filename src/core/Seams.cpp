@@ -1,0 +1,140 @@
+#include "Seams.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace Seams {
+
+namespace {
+
+Handler *g_handler = nullptr;
+QPointer<QWidget> g_parent;
+
+QString defaultTitle()
+{
+    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Ostrivan")
+                                                            : QApplication::applicationDisplayName();
+}
+
+int showMessage(const MessageRequest &r)
+{
+    QMessageBox box(g_parent);
+    box.setText(r.prompt);
+    box.setWindowTitle(r.title.isEmpty() ? defaultTitle() : r.title);
+    switch (r.icon) {
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton std; int answer; };
+    QList<B> buttons;
+    switch (r.buttons) {
+    case OkCancel: buttons = {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}}; break;
+    case AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}};
+        break;
+    case YesNoCancel: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}}; break;
+    case YesNo: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}}; break;
+    case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
+    default: buttons = {{QMessageBox::Ok, Ok}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B &b : buttons)
+        set |= b.std;
+    box.setStandardButtons(set);
+    const int def = qBound(1, r.defaultButton, int(buttons.size())) - 1;
+    box.setDefaultButton(buttons[def].std);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const B &b : buttons)
+        if (b.std == clicked)
+            return b.answer;
+    // Closing the box counts as its cancel button, or the only one.
+    for (const B &b : buttons)
+        if (b.answer == Cancel || b.answer == No)
+            return b.answer;
+    return buttons.first().answer;
+}
+
+} // namespace
+
+void setHandler(Handler *handler) { g_handler = handler; }
+Handler *handler() { return g_handler; }
+void setParentWidget(QWidget *parent) { g_parent = parent; }
+QWidget *parentWidget() { return g_parent; }
+
+int MsgBox(const QString &prompt, int buttons, int icon, const QString &title, int defaultButton)
+{
+    const MessageRequest r{prompt, buttons, icon, title, defaultButton};
+    if (g_handler)
+        return g_handler->message(r);
+    return showMessage(r);
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *ok, bool password)
+{
+    const InputRequest r{prompt, title, defaultText, password};
+    QString text;
+    bool accepted = false;
+    if (g_handler) {
+        accepted = g_handler->input(r, &text);
+    } else {
+        text = QInputDialog::getText(g_parent, title.isEmpty() ? defaultTitle() : title, prompt,
+                                     password ? QLineEdit::Password : QLineEdit::Normal, defaultText, &accepted);
+    }
+    if (ok)
+        *ok = accepted;
+    return accepted ? text : QString();
+}
+
+static QString fileRequest(FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter)
+{
+    const FileRequest r{kind, caption, dir, filter};
+    if (g_handler)
+        return g_handler->file(r);
+    switch (kind) {
+    case FileDialogKind::Open: return QFileDialog::getOpenFileName(g_parent, caption, dir, filter);
+    case FileDialogKind::Save: return QFileDialog::getSaveFileName(g_parent, caption, dir, filter);
+    case FileDialogKind::Folder: return QFileDialog::getExistingDirectory(g_parent, caption, dir);
+    }
+    return QString();
+}
+
+QString GetOpenFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    return fileRequest(FileDialogKind::Open, caption, directory, filter);
+}
+
+QString GetSaveFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    return fileRequest(FileDialogKind::Save, caption, directory, filter);
+}
+
+QString GetFolder(const QString &caption, const QString &directory)
+{
+    return fileRequest(FileDialogKind::Folder, caption, directory, QString());
+}
+
+QDate today() { return now().date(); }
+
+QDateTime now()
+{
+    return g_handler ? g_handler->now() : QDateTime::currentDateTime();
+}
+
+void beep()
+{
+    if (g_handler)
+        g_handler->beep();
+    else
+        QApplication::beep();
+}
+
+} // namespace Seams

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+namespace engine {
+class EngineError;
+}
+
+namespace modGlobe {
+
+// The eight Boolean rights of an operator, in the order of the operators window.
+const QStringList &RightFields();
+
+// True when the logged-in operator holds the right; otherwise beeps (only when the right is False) and refuses.
+// The right is read from the operator's own SysUser row, found by sOperator; before any login, from the row
+// rSysUser stands on.
+bool CheckRight(const QString &right);
+
+// Appends a row to 上机日志; on failure reports it, shows "不能更新日志文件!" and returns false.
+bool WriteLog(const QString &action, bool done = true);
+
+// Shows an error as counter staff know it. Call it inside a catch block, or hand over number and description.
+void ReportError();
+void ReportError(const engine::EngineError &error);
+void ReportError(int number, const QString &description);
+// The text ReportError shows for a number and description; empty for 364, which shows nothing.
+QString ErrorText(int number, const QString &description);
+
+// Error number of a window closed during its own loading; never shown.
+constexpr int ErrWindowClosedWhileLoading = 364;
+
+} // namespace modGlobe

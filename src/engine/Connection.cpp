@@ -1,0 +1,367 @@
+#include "Connection.h"
+
+#include "Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace engine {
+
+void Connection::close()
+{
+    for (sqlite3_stmt *s : std::as_const(cache))
+        sqlite3_finalize(s);
+    cache.clear();
+    if (db) {
+        if (txDepth > 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    txDepth = 0;
+}
+
+void Connection::ensureOpen() const
+{
+    if (!db)
+        raise(ErrObjectInvalid);
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql)
+{
+    ensureOpen();
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd())
+        return *it;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raiseSqlite(db, rc, sql);
+    }
+    if (!stmt)
+        raise(ErrSyntax, sql);
+    // Statements made of operator-built SQL are many and used once; keep the cache from growing without bound.
+    if (cache.size() > 200) {
+        for (sqlite3_stmt *s : std::as_const(cache))
+            sqlite3_finalize(s);
+        cache.clear();
+    }
+    cache.insert(sql, stmt);
+    return stmt;
+}
+
+void raiseSqlite(sqlite3 *db, int rc, const QString &context)
+{
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        raise(ErrDuplicateKey);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_BUSY_RECOVERY:
+    case SQLITE_BUSY_SNAPSHOT:
+        raise(ErrLocked);
+    case SQLITE_NOTADB:
+        raise(ErrBadPassword);
+    case SQLITE_CORRUPT:
+        raise(ErrCorrupt, message);
+    case SQLITE_CANTOPEN:
+        raise(ErrFileNotFound, context);
+    case SQLITE_READONLY:
+        raise(ErrReadOnly);
+    default:
+        break;
+    }
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        raise(ErrGeneral, message);
+    if ((rc & 0xff) == SQLITE_CORRUPT)
+        raise(ErrCorrupt, message);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        raise(ErrLocked);
+    if ((rc & 0xff) == SQLITE_IOERR)
+        raise(ErrGeneral, message);
+    if (message.startsWith(QLatin1String("no such table")))
+        raise(ErrTableNotFound, message.mid(15).trimmed());
+    if ((rc & 0xff) == SQLITE_ERROR)
+        raise(ErrSyntax, message);
+    raise(ErrGeneral, message);
+}
+
+Statement::Statement(Connection &conn, const QString &sql, const QVariantList &params)
+    : m_conn(conn)
+    , m_stmt(conn.prepare(sql))
+{
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (expected != params.size()) {
+        sqlite3_reset(m_stmt);
+        raise(ErrGeneral, QStringLiteral("参数个数不符。"));
+    }
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(m_stmt, i + 1, params[i]);
+}
+
+Statement::~Statement()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int ext = sqlite3_extended_errcode(m_conn.db);
+    sqlite3_reset(m_stmt);
+    raiseSqlite(m_conn.db, ext ? ext : rc);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QByteArray t = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+int fieldTypeFromDecl(const QString &decl, int *size)
+{
+    const QString d = decl.trimmed().toUpper();
+    if (size)
+        *size = 0;
+    if (d.isEmpty())
+        return 0;
+    if (d.startsWith(QLatin1String("BOOL")) || d == QLatin1String("BIT") || d == QLatin1String("YESNO"))
+        return dbBoolean;
+    if (d.startsWith(QLatin1String("DATE")) || d.startsWith(QLatin1String("TIME")))
+        return dbDate;
+    if (d.startsWith(QLatin1String("MEMO")))
+        return dbMemo;
+    if (d.startsWith(QLatin1String("TEXT")) || d.contains(QLatin1String("CHAR"))) {
+        static const QRegularExpression re(QStringLiteral("\\((\\d+)\\)"));
+        const auto m = re.match(d);
+        if (size)
+            *size = m.hasMatch() ? m.captured(1).toInt() : 0;
+        return m.hasMatch() ? dbText : dbMemo;
+    }
+    if (d.startsWith(QLatin1String("BYTE")))
+        return dbByte;
+    if (d.startsWith(QLatin1String("SHORT")) || d.startsWith(QLatin1String("SMALLINT")))
+        return dbInteger;
+    if (d.startsWith(QLatin1String("INT")) || d.startsWith(QLatin1String("LONG")))
+        return dbLong;
+    if (d.startsWith(QLatin1String("CURRENCY")) || d.startsWith(QLatin1String("MONEY")))
+        return dbCurrency;
+    if (d.startsWith(QLatin1String("SINGLE")))
+        return dbSingle;
+    if (d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("REAL")) || d.startsWith(QLatin1String("FLOAT"))
+        || d.startsWith(QLatin1String("NUM")) || d.startsWith(QLatin1String("DEC")))
+        return dbDouble;
+    return dbText;
+}
+
+namespace {
+
+QVariant nativeValue(sqlite3_stmt *stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                 sqlite3_column_bytes(stmt, col));
+    }
+}
+
+QVariant parseDate(const QString &t)
+{
+    if (t.size() == 10) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            return d;
+    }
+    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm"));
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
+
+} // namespace
+
+QVariant readValue(sqlite3_stmt *stmt, int col, int fieldType)
+{
+    const QVariant v = nativeValue(stmt, col);
+    if (v.isNull() || fieldType == 0)
+        return v;
+    switch (fieldType) {
+    case dbBoolean:
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v.toString() == "1"
+                || v.toString() == "-1";
+        return v.toLongLong() != 0;
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+        if (v.typeId() == QMetaType::LongLong)
+            return QVariant(int(v.toLongLong()));
+        return QVariant(int(qRound64(v.toDouble())));
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double d = QLocale::c().toDouble(v.toString(), &ok);
+            return ok ? QVariant(d) : v;
+        }
+        return QVariant(v.toDouble());
+    case dbDate:
+        if (v.typeId() == QMetaType::QString) {
+            const QVariant d = parseDate(v.toString());
+            return d.isValid() ? d : v;
+        }
+        return v;
+    default:
+        if (v.typeId() == QMetaType::QByteArray)
+            return v;
+        return v.toString();
+    }
+}
+
+QVariant toStorage(const QVariant &value, int fieldType, int size)
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    const int t = value.typeId();
+    const bool isText = t == QMetaType::QString;
+    switch (fieldType) {
+    case dbBoolean: {
+        if (t == QMetaType::Bool)
+            return value;
+        if (isText) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("-1"))
+                return true;
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
+                return false;
+            bool ok = false;
+            const double d = QLocale::c().toDouble(s, &ok);
+            if (!ok)
+                raise(ErrTypeConversion);
+            return d != 0;
+        }
+        return value.toDouble() != 0;
+    }
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble: {
+        double d = 0;
+        if (isText) {
+            bool ok = false;
+            d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+            if (!ok)
+                raise(ErrTypeConversion);
+        } else if (t == QMetaType::Bool) {
+            d = value.toBool() ? -1 : 0;
+        } else if (t == QMetaType::QDate || t == QMetaType::QDateTime) {
+            raise(ErrTypeConversion);
+        } else {
+            bool ok = false;
+            d = value.toDouble(&ok);
+            if (!ok)
+                raise(ErrTypeConversion);
+        }
+        if (fieldType == dbByte || fieldType == dbInteger || fieldType == dbLong)
+            return QVariant(qlonglong(qRound64(d)));
+        return QVariant(d);
+    }
+    case dbDate: {
+        if (t == QMetaType::QDate || t == QMetaType::QDateTime)
+            return value;
+        if (isText) {
+            const QVariant d = parseDate(value.toString().trimmed());
+            if (!d.isValid())
+                raise(ErrTypeConversion);
+            return d;
+        }
+        raise(ErrTypeConversion);
+    }
+    case dbText:
+    case dbMemo: {
+        QString s;
+        if (t == QMetaType::Bool)
+            s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else if (t == QMetaType::QDate)
+            s = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        else if (t == QMetaType::QDateTime)
+            s = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        else
+            s = value.toString();
+        if (fieldType == dbText && size > 0 && s.size() > size)
+            raise(ErrFieldTooLong);
+        return s;
+    }
+    default:
+        return value;
+    }
+}
+
+} // namespace engine

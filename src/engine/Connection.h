@@ -1,0 +1,58 @@
+#pragma once
+
+// Internal to the engine: the SQLCipher handle shared by a database and its recordsets.
+
+#include "EngineError.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace engine {
+
+struct Connection
+{
+    sqlite3 *db = nullptr;
+    QString path;
+    bool readOnly = false;
+    int txDepth = 0;
+    QHash<QString, sqlite3_stmt *> cache;
+
+    ~Connection() { close(); }
+    void close();
+    void ensureOpen() const;
+    sqlite3_stmt *prepare(const QString &sql); // cached; reset and unbound
+};
+
+// Raises the engine error that matches an SQLite result code.
+[[noreturn]] void raiseSqlite(sqlite3 *db, int rc, const QString &context = QString());
+
+// A borrowed, cached statement: bound on construction, reset when it goes out of scope so that no lock is held.
+class Statement
+{
+public:
+    Statement(Connection &conn, const QString &sql, const QVariantList &params = {});
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool step(); // true while there is a row
+    sqlite3_stmt *handle() const { return m_stmt; }
+    int columnCount() const;
+
+private:
+    Connection &m_conn;
+    sqlite3_stmt *m_stmt;
+};
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+// Field type and size from a declared column type such as "TEXT(35)" or "BOOLEAN".
+int fieldTypeFromDecl(const QString &decl, int *size = nullptr);
+// Reads a column, converting by field type (0 = by the stored value's own kind).
+QVariant readValue(sqlite3_stmt *stmt, int col, int fieldType);
+// Converts a value for storage in a field of that type: 3421 when it cannot be, 3017 when text is too long.
+QVariant toStorage(const QVariant &value, int fieldType, int size);
+
+} // namespace engine

@@ -1,0 +1,428 @@
+#include "Database.h"
+
+#include "Connection.h"
+#include "Recordset.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace engine {
+
+namespace {
+
+int g_sharedBusyMs = 30000; // other workstations wait for a lock rather than fail
+constexpr int kExclusiveBusyMs = 2000;
+const QString kCompactAlias = QStringLiteral("ostrivan_compact");
+
+void execPlain(Connection &conn, const char *sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        raiseSqlite(conn.db, sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
+}
+
+std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
+    auto conn = std::make_shared<Connection>();
+    conn->path = path;
+    conn->readOnly = mode == OpenMode::ReadOnly;
+    const int flags = conn->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &conn->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        // The half-open handle closes with conn on the way out.
+        raiseSqlite(conn->db, conn->db ? sqlite3_extended_errcode(conn->db) : rc, path);
+    }
+    sqlite3_extended_result_codes(conn->db, 1);
+    const QByteArray key = password.toUtf8();
+    if (!key.isEmpty())
+        sqlite3_key(conn->db, key.constData(), int(key.size()));
+    sqlite3_busy_timeout(conn->db, mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs);
+    // The first read decrypts page one: a wrong password or a file of another kind fails here, not later.
+    rc = sqlite3_exec(conn->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(conn->db);
+        if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
+            raise(ErrBadPassword);
+        raiseSqlite(conn->db, code, path);
+    }
+    if (mode == OpenMode::Exclusive) {
+        execPlain(*conn, "PRAGMA locking_mode=EXCLUSIVE");
+        execPlain(*conn, "BEGIN EXCLUSIVE");
+        execPlain(*conn, "COMMIT");
+    }
+    return conn;
+}
+
+} // namespace
+
+void setBusyTimeout(int milliseconds)
+{
+    g_sharedBusyMs = milliseconds;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+std::shared_ptr<Database> Database::open(const QString &path, const QString &password, OpenMode mode)
+{
+    std::shared_ptr<Database> db(new Database);
+    db->m_conn = openConnection(path, password, mode);
+    db->m_password = password;
+    return db;
+}
+
+void Database::compact(const QString &source, const QString &target, const QString &password)
+{
+    auto db = open(source, password, OpenMode::Shared);
+    db->compactTo(target);
+    db->close();
+}
+
+QStringList Database::check(const QString &path, const QString &password)
+{
+    try {
+        auto db = open(path, password, OpenMode::ReadOnly);
+        const QStringList problems = db->integrityCheck();
+        db->close();
+        return problems;
+    } catch (const EngineError &e) {
+        return {e.description()};
+    }
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (m_conn)
+        m_conn->close();
+}
+
+bool Database::isOpen() const
+{
+    return m_conn && m_conn->db;
+}
+
+QString Database::path() const
+{
+    return m_conn ? m_conn->path : QString();
+}
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    m_conn->ensureOpen();
+    Statement st(*m_conn, sql, params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(m_conn->db);
+}
+
+std::shared_ptr<Recordset> Database::openRecordset(const QString &source, RecordsetType type,
+                                                   const QVariantList &params)
+{
+    m_conn->ensureOpen();
+    return std::make_shared<Recordset>(m_conn, source, type, params);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    m_conn->ensureOpen();
+    Statement st(*m_conn, sql, params);
+    if (!st.step())
+        return QVariant();
+    return readValue(st.handle(), 0, 0);
+}
+
+void Database::beginTrans()
+{
+    m_conn->ensureOpen();
+    if (m_conn->txDepth == 0)
+        execPlain(*m_conn, "BEGIN IMMEDIATE");
+    else
+        execPlain(*m_conn, QStringLiteral("SAVEPOINT t%1").arg(m_conn->txDepth).toUtf8().constData());
+    ++m_conn->txDepth;
+}
+
+void Database::commitTrans()
+{
+    m_conn->ensureOpen();
+    if (m_conn->txDepth == 0)
+        raise(ErrGeneral, QStringLiteral("没有开始事务。"));
+    if (m_conn->txDepth == 1)
+        execPlain(*m_conn, "COMMIT");
+    else
+        execPlain(*m_conn, QStringLiteral("RELEASE t%1").arg(m_conn->txDepth - 1).toUtf8().constData());
+    --m_conn->txDepth;
+}
+
+void Database::rollback()
+{
+    m_conn->ensureOpen();
+    if (m_conn->txDepth == 0)
+        raise(ErrGeneral, QStringLiteral("没有开始事务。"));
+    if (m_conn->txDepth == 1) {
+        execPlain(*m_conn, "ROLLBACK");
+    } else {
+        const QByteArray name = QStringLiteral("t%1").arg(m_conn->txDepth - 1).toUtf8();
+        execPlain(*m_conn, ("ROLLBACK TO " + name).constData());
+        execPlain(*m_conn, ("RELEASE " + name).constData());
+    }
+    --m_conn->txDepth;
+}
+
+int Database::transactionDepth() const
+{
+    return m_conn ? m_conn->txDepth : 0;
+}
+
+QStringList Database::tableNames() const
+{
+    m_conn->ensureOpen();
+    QStringList out;
+    Statement st(*m_conn,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                "ESCAPE '\\' ORDER BY rowid"));
+    while (st.step())
+        out << readValue(st.handle(), 0, dbText).toString();
+    return out;
+}
+
+bool Database::tableExists(const QString &table) const
+{
+    m_conn->ensureOpen();
+    Statement st(*m_conn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+    return st.step();
+}
+
+QList<FieldInfo> Database::fields(const QString &table) const
+{
+    m_conn->ensureOpen();
+    if (!tableExists(table))
+        raise(ErrTableNotFound, QStringLiteral("'%1'。").arg(table));
+    QList<FieldInfo> out;
+    Statement st(*m_conn, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    while (st.step()) {
+        FieldInfo f;
+        f.name = readValue(st.handle(), 1, dbText).toString();
+        f.type = fieldTypeFromDecl(readValue(st.handle(), 2, dbText).toString(), &f.size);
+        if (f.type == 0)
+            f.type = dbText;
+        out << f;
+    }
+    return out;
+}
+
+bool Database::hasField(const QString &table, const QString &field) const
+{
+    for (const FieldInfo &f : fields(table))
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<IndexInfo> Database::indexes(const QString &table) const
+{
+    m_conn->ensureOpen();
+    QList<IndexInfo> out;
+    QStringList names;
+    QList<bool> unique;
+    {
+        Statement st(*m_conn, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+        while (st.step()) {
+            names << readValue(st.handle(), 1, dbText).toString();
+            unique << (sqlite3_column_int(st.handle(), 2) != 0);
+        }
+    }
+    const QString prefix = table + QLatin1Char('.');
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].startsWith(QLatin1String("sqlite_")))
+            continue;
+        IndexInfo info;
+        info.name = names[i].startsWith(prefix) ? names[i].mid(prefix.size()) : names[i];
+        info.unique = unique[i];
+        Statement st(*m_conn, QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(names[i])));
+        while (st.step())
+            info.fields << readValue(st.handle(), 2, dbText).toString();
+        out << info;
+    }
+    return out;
+}
+
+void Database::appendTextField(const QString &table, const QString &field, int size)
+{
+    execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT(%3) COLLATE NOCASE")
+                .arg(quoteIdentifier(table), quoteIdentifier(field))
+                .arg(size));
+}
+
+QStringList Database::queryNames() const
+{
+    m_conn->ensureOpen();
+    QStringList out;
+    Statement st(*m_conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name"));
+    while (st.step())
+        out << readValue(st.handle(), 0, dbText).toString();
+    return out;
+}
+
+QString Database::querySql(const QString &name) const
+{
+    m_conn->ensureOpen();
+    Statement st(*m_conn, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"), {name});
+    if (!st.step())
+        raise(ErrItemNotFound, name);
+    const QString sql = readValue(st.handle(), 0, dbText).toString();
+    // Stored as "CREATE VIEW "name" AS <select>": hand back the select.
+    const int as = sql.indexOf(QLatin1String(" AS "), quoteIdentifier(name).size());
+    return as >= 0 ? sql.mid(as + 4) : sql;
+}
+
+void Database::createQueryDef(const QString &name, const QString &sql)
+{
+    if (name.trimmed().isEmpty())
+        raise(ErrGeneral, QStringLiteral("查询名称不能为空。"));
+    if (queryNames().contains(name, Qt::CaseInsensitive) || tableExists(name))
+        raise(ErrGeneral, QStringLiteral("对象 '%1' 已存在。").arg(name));
+    execute(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteIdentifier(name), sql));
+}
+
+void Database::deleteQueryDef(const QString &name)
+{
+    if (!queryNames().contains(name, Qt::CaseInsensitive))
+        raise(ErrItemNotFound, name);
+    execute(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(name)));
+}
+
+void Database::compactTo(const QString &target)
+{
+    m_conn->ensureOpen();
+    if (QFileInfo::exists(target))
+        raise(ErrTargetExists, target);
+    if (m_conn->txDepth > 0)
+        raise(ErrGeneral, QStringLiteral("事务进行中，不能压缩。"));
+    bool attached = false;
+    try {
+        // The connection may not create files; an empty file is a database the export can fill.
+        QFile empty(target);
+        if (!empty.open(QIODevice::WriteOnly))
+            raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(target));
+        empty.close();
+        execute(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kCompactAlias), {target, m_password});
+        attached = true;
+        scalar(QStringLiteral("SELECT sqlcipher_export('%1')").arg(kCompactAlias));
+        execute(QStringLiteral("DETACH DATABASE %1").arg(kCompactAlias));
+        attached = false;
+    } catch (const EngineError &) {
+        if (attached)
+            sqlite3_exec(m_conn->db, "DETACH DATABASE ostrivan_compact", nullptr, nullptr, nullptr);
+        QFile::remove(target);
+        throw;
+    }
+}
+
+QStringList Database::integrityCheck()
+{
+    m_conn->ensureOpen();
+    QStringList out;
+    try {
+        Statement st(*m_conn, QStringLiteral("PRAGMA integrity_check"));
+        while (st.step()) {
+            const QString line = readValue(st.handle(), 0, dbText).toString();
+            if (line != QLatin1String("ok"))
+                out << line;
+        }
+    } catch (const EngineError &e) {
+        out << e.description();
+    }
+    return out;
+}
+
+Workspace::Workspace(const QString &name)
+    : m_name(name)
+{
+}
+
+std::shared_ptr<Database> Workspace::openDatabase(const QString &path, const QString &password, OpenMode mode)
+{
+    auto db = Database::open(path, password, mode);
+    m_databases << db;
+    return db;
+}
+
+void Workspace::beginTrans()
+{
+    for (const auto &w : std::as_const(m_databases))
+        if (auto db = w.lock(); db && db->isOpen())
+            db->beginTrans();
+}
+
+void Workspace::commitTrans()
+{
+    for (const auto &w : std::as_const(m_databases))
+        if (auto db = w.lock(); db && db->isOpen())
+            db->commitTrans();
+}
+
+void Workspace::rollback()
+{
+    for (const auto &w : std::as_const(m_databases))
+        if (auto db = w.lock(); db && db->isOpen() && db->transactionDepth() > 0)
+            db->rollback();
+}
+
+void Workspace::close()
+{
+    for (const auto &w : std::as_const(m_databases))
+        if (auto db = w.lock())
+            db->close();
+    m_databases.clear();
+}
+
+Transaction::Transaction(Database &db)
+    : m_db(&db)
+{
+    m_db->beginTrans();
+}
+
+Transaction::Transaction(Workspace &ws)
+    : m_ws(&ws)
+{
+    m_ws->beginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_db && m_db->isOpen() && m_db->transactionDepth() > 0)
+            m_db->rollback();
+        if (m_ws)
+            m_ws->rollback();
+    } catch (...) {
+        // A rollback that fails leaves the engine to discard the open transaction when the file closes.
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_db)
+        m_db->commitTrans();
+    if (m_ws)
+        m_ws->commitTrans();
+    m_done = true;
+}
+
+} // namespace engine

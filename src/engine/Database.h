@@ -1,0 +1,150 @@
+#pragma once
+
+#include "EngineError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace engine {
+
+class Recordset;
+struct Connection;
+
+enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
+
+enum class OpenMode {
+    Shared, // read/write, waits for other workstations' locks
+    Exclusive, // read/write, keeps every other opener out until closed
+    ReadOnly, // never writes and never takes a write lock
+};
+
+// Field type codes as the callers test them (1 = Boolean).
+enum FieldType : int {
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbText = 10,
+    dbMemo = 12,
+};
+
+struct FieldInfo
+{
+    QString name;
+    int type = dbText;
+    int size = 0; // characters for Text, 0 otherwise
+};
+
+struct IndexInfo
+{
+    QString name;
+    QStringList fields;
+    bool unique = false;
+};
+
+// One open data file. Every value reaches SQL as a bound parameter; names that come from data are quoted.
+class Database : public std::enable_shared_from_this<Database>
+{
+public:
+    // Never creates a missing file. A wrong password or a file that is not a data file fails here.
+    static std::shared_ptr<Database> open(const QString &path, const QString &password,
+                                          OpenMode mode = OpenMode::Shared);
+    // Writes a new encrypted copy of source into target, which must not exist.
+    static void compact(const QString &source, const QString &target, const QString &password);
+    // Integrity check of a closed file; an empty list means the file is sound.
+    static QStringList check(const QString &path, const QString &password);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void close();
+    bool isOpen() const;
+    QString path() const;
+
+    int execute(const QString &sql, const QVariantList &params = {});
+    // Source: a table name, a stored query name or an SQL text.
+    std::shared_ptr<Recordset> openRecordset(const QString &source, RecordsetType type = RecordsetType::Dynaset,
+                                             const QVariantList &params = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const;
+
+    QStringList tableNames() const;
+    bool tableExists(const QString &table) const;
+    QList<FieldInfo> fields(const QString &table) const;
+    bool hasField(const QString &table, const QString &field) const;
+    QList<IndexInfo> indexes(const QString &table) const;
+    // A Text field of the given size that allows the empty text.
+    void appendTextField(const QString &table, const QString &field, int size = 35);
+
+    // Stored queries. An empty name makes no stored query: open the SQL text instead.
+    QStringList queryNames() const;
+    QString querySql(const QString &name) const;
+    void createQueryDef(const QString &name, const QString &sql);
+    void deleteQueryDef(const QString &name);
+
+    void compactTo(const QString &target);
+    QStringList integrityCheck();
+
+    std::shared_ptr<Connection> connection() const { return m_conn; }
+
+private:
+    Database() = default;
+    std::shared_ptr<Connection> m_conn;
+    QString m_password;
+};
+
+// How long an open waits for another workstation's lock before failing with ErrLocked (for files opened later).
+void setBusyTimeout(int milliseconds);
+
+// Names from data enter SQL only through this.
+QString quoteIdentifier(const QString &name);
+
+// Workspace: makes the changes of every database opened in it one unit between beginTrans and commitTrans.
+class Workspace
+{
+public:
+    explicit Workspace(const QString &name = QStringLiteral("W1"));
+    std::shared_ptr<Database> openDatabase(const QString &path, const QString &password,
+                                           OpenMode mode = OpenMode::Shared);
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    void close();
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    QList<std::weak_ptr<Database>> m_databases;
+};
+
+// Rolls back unless committed: no path out of a block leaves half a change behind.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    explicit Transaction(Workspace &ws);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database *m_db = nullptr;
+    Workspace *m_ws = nullptr;
+    bool m_done = false;
+};
+
+} // namespace engine

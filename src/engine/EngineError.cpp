@@ -1,0 +1,45 @@
+#include "EngineError.h"
+
+namespace engine {
+
+EngineError::EngineError(int number, const QString &description)
+    : std::runtime_error(description.toStdString())
+    , m_number(number)
+    , m_description(description)
+{
+}
+
+QString describe(int number)
+{
+    switch (number) {
+    case ErrFieldTooLong: return QStringLiteral("字段太小，不能接受所要添加的数据的数量。");
+    case ErrUpdateWithoutEdit: return QStringLiteral("没有 AddNew 或 Edit 的 Update 或 CancelUpdate。");
+    case ErrNoCurrentRecord: return QStringLiteral("无当前记录。");
+    case ErrDuplicateKey:
+        return QStringLiteral("由于将在索引、主关键字或关系中创建重复的值，请求对表的改变没有成功。");
+    case ErrFileNotFound: return QStringLiteral("找不到文件");
+    case ErrReadOnly: return QStringLiteral("不能更新。数据库或对象为只读。");
+    case ErrBadPassword: return QStringLiteral("密码无效，或该文件不是本系统的数据文件。");
+    case ErrSyntax: return QStringLiteral("查询表达式中语法错误。");
+    case ErrTableNotFound: return QStringLiteral("找不到输入表或查询");
+    case ErrVersion: return QStringLiteral("数据库版本不同。");
+    case ErrRecordDeleted: return QStringLiteral("记录已删除。");
+    case ErrTargetExists: return QStringLiteral("数据库已存在。");
+    case ErrLocked: return QStringLiteral("不能更新；当前被其他用户锁定。");
+    case ErrItemNotFound: return QStringLiteral("在此集合中找不到项目。");
+    case ErrCorrupt: return QStringLiteral("数据文件已损坏或不是可识别的数据文件。");
+    case ErrObjectInvalid: return QStringLiteral("对象无效或不再被设置。");
+    case ErrTypeConversion: return QStringLiteral("数据类型转换错误。");
+    default: return QStringLiteral("数据库操作失败。");
+    }
+}
+
+void raise(int number, const QString &detail)
+{
+    QString text = describe(number);
+    if (!detail.isEmpty())
+        text += QStringLiteral(" ") + detail;
+    throw EngineError(number, text);
+}
+
+} // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace engine {
+
+// The error numbers callers act on keep the numbers counter staff and older code know them by.
+enum ErrorNumber : int {
+    ErrFieldTooLong = 3017,
+    ErrNoCurrentRecord = 3021,
+    ErrDuplicateKey = 3022,
+    ErrFileNotFound = 3024,
+    ErrReadOnly = 3027,
+    ErrBadPassword = 3031,
+    ErrSyntax = 3075,
+    ErrTableNotFound = 3078,
+    ErrUpdateWithoutEdit = 3020,
+    ErrVersion = 3126,
+    ErrRecordDeleted = 3167,
+    ErrTargetExists = 3204,
+    ErrLocked = 3260,
+    ErrItemNotFound = 3265,
+    ErrCorrupt = 3343,
+    ErrObjectInvalid = 3420,
+    ErrTypeConversion = 3421,
+    ErrGeneral = 3000,
+};
+
+class EngineError : public std::runtime_error
+{
+public:
+    EngineError(int number, const QString &description);
+
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+// Raises the error with the engine's own description for that number; detail is appended where it helps.
+[[noreturn]] void raise(int number, const QString &detail = QString());
+QString describe(int number);
+
+} // namespace engine

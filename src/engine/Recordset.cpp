@@ -1,0 +1,646 @@
+#include "Recordset.h"
+
+#include "Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtEndian>
+
+namespace engine {
+
+namespace {
+
+bool tableOrViewExists(Connection &conn, const QString &name, const char *kind)
+{
+    Statement st(conn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
+                 {QString::fromLatin1(kind), name});
+    return st.step();
+}
+
+// "SELECT <list> FROM <one table> [WHERE ...] [ORDER BY ...]": such a recordset can be updated row by row.
+bool parseSimpleSelect(const QString &sql, QString *list, QString *table, QString *tail)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*SELECT\\s+(.+?)\\s+FROM\\s+(\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[^\\s,;()\"\\[]+)"
+                       "(\\s+(?:WHERE|ORDER\\s+BY)\\s.*)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch())
+        return false;
+    const QString cols = m.captured(1).trimmed();
+    const QString rest = m.captured(3);
+    static const QRegularExpression complex(QStringLiteral("\\b(DISTINCT|GROUP\\s+BY|UNION|JOIN|HAVING|LIMIT)\\b|"
+                                                           "\\b(SUM|COUNT|AVG|MIN|MAX)\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (complex.match(cols).hasMatch() || complex.match(rest).hasMatch())
+        return false;
+    QString t = m.captured(2);
+    if (t.startsWith(QLatin1Char('"')))
+        t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    else if (t.startsWith(QLatin1Char('[')))
+        t = t.mid(1, t.size() - 2);
+    *list = cols;
+    *table = t;
+    *tail = rest;
+    return true;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const int ta = a.typeId();
+    if (ta == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    if (ta == QMetaType::QDate || ta == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toDouble() == b.toDouble();
+}
+
+QByteArray rowidBookmark(qint64 rowid)
+{
+    QByteArray b(8, Qt::Uninitialized);
+    qToBigEndian(rowid, b.data());
+    return b;
+}
+
+} // namespace
+
+Recordset::Recordset(std::shared_ptr<Connection> conn, const QString &source, RecordsetType type,
+                     const QVariantList &params)
+    : m_conn(std::move(conn))
+    , m_source(source)
+    , m_type(type)
+    , m_params(params)
+{
+    open();
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::open()
+{
+    m_conn->ensureOpen();
+    const QString src = m_source.trimmed();
+    const bool isSql = src.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    const bool wantsKeys = m_type == RecordsetType::Table || m_type == RecordsetType::Dynaset;
+    m_keyed = false;
+    if (!isSql) {
+        if (tableOrViewExists(*m_conn, src, "table")) {
+            if (wantsKeys) {
+                m_keyed = true;
+                m_table = src;
+                m_selectList = QStringLiteral("*");
+                m_tail.clear();
+            } else {
+                materialize(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(src)));
+            }
+        } else if (tableOrViewExists(*m_conn, src, "view")) {
+            materialize(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(src)));
+        } else {
+            raise(ErrTableNotFound, QStringLiteral("'%1'。").arg(src));
+        }
+    } else if (wantsKeys && parseSimpleSelect(src, &m_selectList, &m_table, &m_tail)
+               && tableOrViewExists(*m_conn, m_table, "table")) {
+        m_keyed = true;
+    } else {
+        materialize(src);
+    }
+
+    if (m_keyed) {
+        // Field list and the table column behind each field.
+        Statement st(*m_conn,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE 0").arg(m_selectList, quoteIdentifier(m_table)));
+        st.step(); // brings a cached statement up to date with the schema before its columns are read
+        const int n = st.columnCount();
+        m_fields.clear();
+        m_columns.clear();
+        for (int i = 0; i < n; ++i) {
+            FieldInfo f;
+            f.name = QString::fromUtf8(sqlite3_column_name(st.handle(), i));
+            const char *decl = sqlite3_column_decltype(st.handle(), i);
+            f.type = fieldTypeFromDecl(decl ? QString::fromUtf8(decl) : QString(), &f.size);
+            if (f.type == 0)
+                f.type = dbText;
+            const char *origin = sqlite3_column_origin_name(st.handle(), i);
+            m_columns << (origin ? QString::fromUtf8(origin) : QString());
+            m_fields << f;
+        }
+        Statement keys(*m_conn, keysetSql(), m_tail.isEmpty() || !m_index.isEmpty() ? QVariantList() : m_params);
+        m_keys.clear();
+        while (keys.step())
+            m_keys << sqlite3_column_int64(keys.handle(), 0);
+    }
+    m_fieldByName.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fieldByName.insert(m_fields[i].name.toLower(), i);
+    m_pos = recordCount() > 0 ? 0 : -1;
+    m_afterDelete = false;
+    m_cachedPos = -2;
+    m_editMode = dbEditNone;
+    m_open = true;
+}
+
+QString Recordset::keysetSql() const
+{
+    const QString t = quoteIdentifier(m_table);
+    if (!m_index.isEmpty()) {
+        QStringList order;
+        for (const QString &f : m_indexFields)
+            order << quoteIdentifier(f);
+        order << QStringLiteral("rowid");
+        return QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(t, order.join(QLatin1String(", ")));
+    }
+    return QStringLiteral("SELECT %1.rowid FROM %1%2").arg(t, m_tail);
+}
+
+void Recordset::materialize(const QString &sql)
+{
+    Statement st(*m_conn, sql, m_params);
+    bool hasRow = st.step(); // before the columns are read: a step brings the statement up to date
+    const int n = st.columnCount();
+    m_fields.clear();
+    m_columns.clear();
+    QVector<int> types(n, 0);
+    for (int i = 0; i < n; ++i) {
+        FieldInfo f;
+        f.name = QString::fromUtf8(sqlite3_column_name(st.handle(), i));
+        const char *decl = sqlite3_column_decltype(st.handle(), i);
+        f.type = fieldTypeFromDecl(decl ? QString::fromUtf8(decl) : QString(), &f.size);
+        types[i] = f.type;
+        m_fields << f;
+        m_columns << QString();
+    }
+    m_rows.clear();
+    for (; hasRow; hasRow = st.step()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i) {
+            row[i] = readValue(st.handle(), i, types[i]);
+            if (m_fields[i].type == 0 && !row[i].isNull()) {
+                switch (row[i].typeId()) {
+                case QMetaType::LongLong: m_fields[i].type = dbLong; break;
+                case QMetaType::Double: m_fields[i].type = dbDouble; break;
+                default: m_fields[i].type = dbText; break;
+                }
+            }
+        }
+        m_rows << row;
+    }
+    for (FieldInfo &f : m_fields)
+        if (f.type == 0)
+            f.type = dbText;
+}
+
+void Recordset::close()
+{
+    m_open = false;
+    m_keys.clear();
+    m_rows.clear();
+    m_row.clear();
+    m_editMode = dbEditNone;
+}
+
+bool Recordset::isOpen() const
+{
+    return m_open && m_conn && m_conn->db;
+}
+
+void Recordset::ensureOpen() const
+{
+    if (!isOpen())
+        raise(ErrObjectInvalid);
+}
+
+void Recordset::requery()
+{
+    ensureOpen();
+    open();
+}
+
+int Recordset::recordCount() const
+{
+    return m_keyed ? int(m_keys.size()) : int(m_rows.size());
+}
+
+bool Recordset::bof() const
+{
+    return recordCount() == 0 || m_pos < 0;
+}
+
+bool Recordset::eof() const
+{
+    return recordCount() == 0 || m_pos >= recordCount();
+}
+
+void Recordset::requireCurrent() const
+{
+    ensureOpen();
+    if (m_pos < 0 || m_pos >= recordCount())
+        raise(ErrNoCurrentRecord);
+    if (m_afterDelete)
+        raise(ErrRecordDeleted);
+}
+
+// Moving drops a pending addition or edit, as the original engine did.
+void Recordset::moveFirst()
+{
+    ensureOpen();
+    if (recordCount() == 0)
+        raise(ErrNoCurrentRecord);
+    m_editMode = dbEditNone;
+    m_afterDelete = false;
+    m_pos = 0;
+}
+
+void Recordset::moveLast()
+{
+    ensureOpen();
+    if (recordCount() == 0)
+        raise(ErrNoCurrentRecord);
+    m_editMode = dbEditNone;
+    m_afterDelete = false;
+    m_pos = recordCount() - 1;
+}
+
+void Recordset::moveNext()
+{
+    ensureOpen();
+    if (eof())
+        raise(ErrNoCurrentRecord);
+    m_editMode = dbEditNone;
+    if (m_afterDelete)
+        m_afterDelete = false; // the row after the deleted one is already at m_pos
+    else
+        ++m_pos;
+}
+
+void Recordset::movePrevious()
+{
+    ensureOpen();
+    if (bof())
+        raise(ErrNoCurrentRecord);
+    m_editMode = dbEditNone;
+    m_afterDelete = false;
+    --m_pos;
+}
+
+int Recordset::absolutePosition() const
+{
+    return (m_pos >= 0 && m_pos < recordCount() && !m_afterDelete) ? m_pos : -1;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    ensureOpen();
+    if (position < 0 || position >= recordCount())
+        raise(ErrNoCurrentRecord);
+    m_editMode = dbEditNone;
+    m_afterDelete = false;
+    m_pos = position;
+}
+
+int Recordset::fieldCount() const
+{
+    return int(m_fields.size());
+}
+
+QString Recordset::fieldName(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        raise(ErrItemNotFound);
+    return m_fields[index].name;
+}
+
+int Recordset::fieldType(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        raise(ErrItemNotFound);
+    return m_fields[index].type;
+}
+
+int Recordset::fieldSize(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        raise(ErrItemNotFound);
+    return m_fields[index].size;
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    return m_fieldByName.value(name.toLower(), -1);
+}
+
+QStringList Recordset::fieldNames() const
+{
+    QStringList out;
+    for (const FieldInfo &f : m_fields)
+        out << f.name;
+    return out;
+}
+
+void Recordset::loadRow() const
+{
+    if (m_cachedPos == m_pos)
+        return;
+    if (!m_keyed) {
+        m_row = m_rows[m_pos];
+    } else {
+        Statement st(*m_conn,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, quoteIdentifier(m_table)),
+                     {m_keys[m_pos]});
+        if (!st.step())
+            raise(ErrRecordDeleted); // removed by another workstation since the recordset opened
+        m_row.resize(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_row[i] = readValue(st.handle(), i, m_fields[i].type);
+    }
+    m_cachedPos = m_pos;
+}
+
+QVariant Recordset::value(int index) const
+{
+    if (index < 0 || index >= m_fields.size())
+        raise(ErrItemNotFound);
+    if (m_editMode != dbEditNone)
+        return m_buffer[index];
+    requireCurrent();
+    loadRow();
+    return m_row[index];
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raise(ErrItemNotFound, name);
+    return value(i);
+}
+
+void Recordset::setValue(int index, const QVariant &value)
+{
+    ensureOpen();
+    if (index < 0 || index >= m_fields.size())
+        raise(ErrItemNotFound);
+    if (m_editMode == dbEditNone)
+        raise(ErrUpdateWithoutEdit);
+    if (m_columns[index].isEmpty())
+        raise(ErrReadOnly, m_fields[index].name);
+    m_buffer[index] = toStorage(value, m_fields[index].type, m_fields[index].size);
+    m_dirty[index] = true;
+}
+
+void Recordset::setValue(const QString &name, const QVariant &value)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raise(ErrItemNotFound, name);
+    setValue(i, value);
+}
+
+void Recordset::setIndex(const QString &indexName)
+{
+    ensureOpen();
+    if (!m_keyed)
+        raise(ErrGeneral, QStringLiteral("该记录集不支持索引。"));
+    QStringList fields;
+    for (const QString &candidate : {m_table + QLatin1Char('.') + indexName, indexName}) {
+        Statement info(*m_conn, QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(candidate)));
+        while (info.step())
+            fields << readValue(info.handle(), 2, dbText).toString();
+        if (!fields.isEmpty())
+            break;
+    }
+    if (fields.isEmpty())
+        raise(ErrItemNotFound, indexName);
+    m_index = indexName;
+    m_indexFields = fields;
+    Statement keys(*m_conn, keysetSql());
+    m_keys.clear();
+    while (keys.step())
+        m_keys << sqlite3_column_int64(keys.handle(), 0);
+    m_pos = recordCount() > 0 ? 0 : -1;
+    m_cachedPos = -2;
+    m_afterDelete = false;
+    m_editMode = dbEditNone;
+}
+
+void Recordset::seek(const QString &comparison, const QVariantList &keys)
+{
+    ensureOpen();
+    if (m_index.isEmpty())
+        raise(ErrGeneral, QStringLiteral("未设置索引。"));
+    static const QStringList ops{QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"),
+                                 QStringLiteral("<="), QStringLiteral("<")};
+    const QString op = comparison.trimmed();
+    if (!ops.contains(op) || keys.isEmpty() || keys.size() > m_indexFields.size())
+        raise(ErrGeneral, QStringLiteral("Seek 参数无效。"));
+    QStringList where;
+    QStringList order;
+    for (int i = 0; i < keys.size(); ++i)
+        where << QStringLiteral("%1 %2 ?").arg(quoteIdentifier(m_indexFields[i]), i + 1 == keys.size() ? op : "=");
+    const bool descending = op.startsWith(QLatin1Char('<'));
+    for (const QString &f : m_indexFields)
+        order << quoteIdentifier(f) + (descending ? QStringLiteral(" DESC") : QString());
+    order << (descending ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    Statement st(*m_conn,
+                 QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                     .arg(quoteIdentifier(m_table), where.join(QLatin1String(" AND ")), order.join(QLatin1String(", "))),
+                 keys);
+    m_editMode = dbEditNone;
+    if (!st.step()) {
+        m_noMatch = true;
+        return;
+    }
+    const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
+    int pos = positionOfRowid(rowid);
+    if (pos < 0) {
+        // Added by another workstation since the keys were read: take it in.
+        m_keys << rowid;
+        pos = int(m_keys.size()) - 1;
+    }
+    m_noMatch = false;
+    m_afterDelete = false;
+    m_pos = pos;
+}
+
+int Recordset::positionOfRowid(qint64 rowid) const
+{
+    return int(m_keys.indexOf(rowid));
+}
+
+void Recordset::findFirst(const QString &field, const QVariant &value)
+{
+    ensureOpen();
+    const int fi = fieldIndex(field);
+    if (fi < 0)
+        raise(ErrItemNotFound, field);
+    m_noMatch = true;
+    if (m_keyed && !m_columns[fi].isEmpty()) {
+        const QVariant key = toStorage(value, m_fields[fi].type, 0);
+        QSet<qint64> hits;
+        {
+            Statement st(*m_conn,
+                         QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3")
+                             .arg(quoteIdentifier(m_table), quoteIdentifier(m_columns[fi]),
+                                  key.isNull() ? QStringLiteral("IS NULL") : QStringLiteral("= ?")),
+                         key.isNull() ? QVariantList() : QVariantList{key});
+            while (st.step())
+                hits.insert(sqlite3_column_int64(st.handle(), 0));
+        }
+        if (hits.isEmpty())
+            return;
+        for (int i = 0; i < m_keys.size(); ++i) {
+            if (hits.contains(m_keys[i])) {
+                m_editMode = dbEditNone;
+                m_afterDelete = false;
+                m_pos = i;
+                m_noMatch = false;
+                return;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < recordCount(); ++i) {
+        const QVariant v = m_keyed ? QVariant() : m_rows[i][fi];
+        if (sameValue(v, value)) {
+            m_editMode = dbEditNone;
+            m_afterDelete = false;
+            m_pos = i;
+            m_noMatch = false;
+            return;
+        }
+    }
+}
+
+void Recordset::addNew()
+{
+    ensureOpen();
+    if (!m_keyed || m_conn->readOnly)
+        raise(ErrReadOnly);
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_dirty = QVector<bool>(m_fields.size(), false);
+    m_editMode = dbEditAdd;
+}
+
+void Recordset::edit()
+{
+    ensureOpen();
+    if (!m_keyed || m_conn->readOnly)
+        raise(ErrReadOnly);
+    requireCurrent();
+    m_cachedPos = -2; // read the row as it is now, not as it was when last shown
+    loadRow();
+    m_buffer = m_row;
+    m_dirty = QVector<bool>(m_fields.size(), false);
+    m_editMode = dbEditInProgress;
+}
+
+void Recordset::update()
+{
+    ensureOpen();
+    if (m_editMode == dbEditNone)
+        raise(ErrUpdateWithoutEdit);
+    QStringList cols;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_dirty[i]) {
+            cols << quoteIdentifier(m_columns[i]);
+            values << m_buffer[i];
+        }
+    }
+    const QString t = quoteIdentifier(m_table);
+    // A failed save keeps the pending addition or edit, so the caller can correct it or cancel it.
+    if (m_editMode == dbEditAdd) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t);
+        } else {
+            QStringList marks;
+            for (int i = 0; i < cols.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(t, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        }
+        {
+            Statement st(*m_conn, sql, values);
+            st.step();
+        }
+        const qint64 rowid = sqlite3_last_insert_rowid(m_conn->db);
+        const bool hadCurrent = m_pos >= 0 && m_pos < recordCount() && !m_afterDelete;
+        m_keys << rowid;
+        if (!hadCurrent && !m_afterDelete)
+            m_pos = int(m_keys.size()) - 1;
+        m_lastModified = rowidBookmark(rowid);
+    } else {
+        const qint64 rowid = m_keys[m_pos];
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : cols)
+                sets << c + QStringLiteral(" = ?");
+            values << rowid;
+            Statement st(*m_conn,
+                         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, sets.join(QLatin1String(", "))),
+                         values);
+            st.step();
+            if (sqlite3_changes(m_conn->db) == 0)
+                raise(ErrRecordDeleted);
+        }
+        m_lastModified = rowidBookmark(rowid);
+    }
+    m_editMode = dbEditNone;
+    m_cachedPos = -2;
+}
+
+void Recordset::cancelUpdate()
+{
+    ensureOpen();
+    if (m_editMode == dbEditNone)
+        raise(ErrUpdateWithoutEdit);
+    m_editMode = dbEditNone;
+    m_buffer.clear();
+    m_dirty.clear();
+}
+
+void Recordset::deleteRecord()
+{
+    ensureOpen();
+    if (!m_keyed || m_conn->readOnly)
+        raise(ErrReadOnly);
+    requireCurrent();
+    m_editMode = dbEditNone;
+    Statement st(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
+                 {m_keys[m_pos]});
+    st.step();
+    m_keys.remove(m_pos);
+    m_afterDelete = true;
+    m_cachedPos = -2;
+}
+
+QByteArray Recordset::bookmark() const
+{
+    requireCurrent();
+    if (m_keyed)
+        return rowidBookmark(m_keys[m_pos]);
+    QByteArray b(4, Qt::Uninitialized);
+    qToBigEndian(qint32(m_pos), b.data());
+    return b;
+}
+
+void Recordset::setBookmark(const QByteArray &bookmark)
+{
+    ensureOpen();
+    int pos = -1;
+    if (m_keyed && bookmark.size() == 8)
+        pos = positionOfRowid(qFromBigEndian<qint64>(bookmark.constData()));
+    else if (!m_keyed && bookmark.size() == 4)
+        pos = qFromBigEndian<qint32>(bookmark.constData());
+    if (pos < 0 || pos >= recordCount())
+        raise(ErrRecordDeleted);
+    m_editMode = dbEditNone;
+    m_afterDelete = false;
+    m_pos = pos;
+}
+
+} // namespace engine

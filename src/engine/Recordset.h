@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVector>
+
+struct sqlite3_stmt;
+
+namespace engine {
+
+enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+
+// A cursor over a table, a stored query or an SQL text.
+// Table and dynaset recordsets over one table keep the row keys and read each row when it becomes current, so
+// they hold no lock between calls; snapshots, forward-only recordsets and anything else are read whole at open.
+class Recordset
+{
+public:
+    Recordset(std::shared_ptr<Connection> conn, const QString &source, RecordsetType type,
+              const QVariantList &params);
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    RecordsetType type() const { return m_type; }
+    bool updatable() const { return m_keyed; }
+    void close();
+    bool isOpen() const;
+    void requery();
+
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    int recordCount() const;
+    int absolutePosition() const; // 0-based; -1 when there is no current row
+    void setAbsolutePosition(int position);
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int fieldType(int index) const;
+    int fieldSize(int index) const;
+    int fieldIndex(const QString &name) const; // -1 when unknown
+    QStringList fieldNames() const;
+
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+    void setValue(int index, const QVariant &value);
+    void setValue(const QString &name, const QVariant &value);
+
+    // Table recordsets
+    void setIndex(const QString &indexName);
+    QString index() const { return m_index; }
+    void seek(const QString &comparison, const QVariantList &keys);
+    bool noMatch() const { return m_noMatch; }
+
+    // Dynaset recordsets
+    void findFirst(const QString &field, const QVariant &value);
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void deleteRecord();
+    int editMode() const { return m_editMode; }
+    QByteArray bookmark() const;
+    void setBookmark(const QByteArray &bookmark);
+    QByteArray lastModified() const { return m_lastModified; }
+
+private:
+    void open();
+    void ensureOpen() const;
+    void requireCurrent() const;
+    void loadRow() const;
+    void materialize(const QString &sql);
+    QVariant readColumn(sqlite3_stmt *stmt, int col, int fieldType) const;
+    int positionOfRowid(qint64 rowid) const;
+    QString keysetSql() const;
+
+    std::shared_ptr<Connection> m_conn;
+    QString m_source;
+    RecordsetType m_type;
+    QVariantList m_params;
+    bool m_open = false;
+
+    // Keyed mode
+    bool m_keyed = false;
+    QString m_table;
+    QString m_selectList; // "*" or the columns of a simple SELECT
+    QString m_tail; // WHERE / ORDER BY of a simple SELECT
+    QString m_index;
+    QStringList m_indexFields;
+    QVector<qint64> m_keys;
+    QStringList m_columns; // table column behind each field, empty when computed
+
+    // Materialised mode
+    QVector<QVector<QVariant>> m_rows;
+
+    QVector<FieldInfo> m_fields;
+    QHash<QString, int> m_fieldByName; // lower-case name -> index
+
+    int m_pos = -1; // current row; m_pos == -1 before the first, == count after the last
+    bool m_afterDelete = false;
+    mutable int m_cachedPos = -2;
+    mutable QVector<QVariant> m_row;
+
+    bool m_noMatch = false;
+    int m_editMode = dbEditNone;
+    QVector<QVariant> m_buffer;
+    QVector<bool> m_dirty;
+    QByteArray m_lastModified;
+};
+
+} // namespace engine

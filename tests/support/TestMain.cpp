@@ -1,0 +1,18 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrivan"));
+    QApplication::setOrganizationName(QStringLiteral("Ostrivan"));
+    // Settings never touch the real user's store.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testsupport::tempFolder() + "/settings");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,101 @@
+#include "TestSupport.h"
+
+#include "DataFileMaker.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace testsupport {
+
+QString tempFolder()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+QString newTempDir()
+{
+    const QString path = tempFolder() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString makeTestDataFile(bool legacy, const QString &fileName)
+{
+    const QString path = newTempDir() + "/" + fileName;
+    DataFileMaker::Options options;
+    options.legacy = legacy;
+    DataFileMaker::create(path, options);
+    return path;
+}
+
+bool openAsDataFile(const QString &path)
+{
+    sDataPath = path;
+    return ModSql::OpenDataBase();
+}
+
+void clearSettings()
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "Ostrivan", "Ostrivan");
+    s.clear();
+    s.sync();
+}
+
+ScriptedSeams::ScriptedSeams()
+{
+    Seams::setHandler(this);
+}
+
+ScriptedSeams::~ScriptedSeams()
+{
+    if (Seams::handler() == this)
+        Seams::setHandler(nullptr);
+}
+
+QStringList ScriptedSeams::prompts() const
+{
+    QStringList out;
+    for (const auto &m : messages)
+        out << m.prompt;
+    return out;
+}
+
+int ScriptedSeams::message(const Seams::MessageRequest &request)
+{
+    messages << request;
+    if (onMessage)
+        return onMessage(request);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    static const QList<QList<int>> byButtons{{Seams::Ok},
+                                             {Seams::Ok, Seams::Cancel},
+                                             {Seams::Abort, Seams::Retry, Seams::Ignore},
+                                             {Seams::Yes, Seams::No, Seams::Cancel},
+                                             {Seams::Yes, Seams::No},
+                                             {Seams::Retry, Seams::Cancel}};
+    const auto &set = byButtons.value(request.buttons, byButtons.first());
+    return set.value(qBound(1, request.defaultButton, int(set.size())) - 1);
+}
+
+bool ScriptedSeams::input(const Seams::InputRequest &request, QString *text)
+{
+    inputRequests << request;
+    if (inputs.isEmpty())
+        return false;
+    const auto next = inputs.takeFirst();
+    *text = next.second;
+    return next.first;
+}
+
+QString ScriptedSeams::file(const Seams::FileRequest &request)
+{
+    fileRequests << request;
+    return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+} // namespace testsupport

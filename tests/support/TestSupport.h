@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Seams.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace testsupport {
+
+// The temporary folder of this test program (settings live under it too).
+QString tempFolder();
+// A fresh folder under tempFolder() for one test.
+QString newTempDir();
+// Writes a new delivered data file (optionally as before schema 2.3) into a fresh folder; returns its path.
+QString makeTestDataFile(bool legacy = false, const QString &fileName = QStringLiteral("kardu.dat"));
+// Opens path as the program's data file (sDataPath + ModSql::OpenDataBase); false when it failed.
+bool openAsDataFile(const QString &path);
+// Clears every setting of the test program.
+void clearSettings();
+
+// Answers the seams from queues and records what was asked. An unexpected message box is answered with its
+// default button and recorded; an unexpected input or file dialog is answered as cancelled.
+class ScriptedSeams : public Seams::Handler
+{
+public:
+    ScriptedSeams(); // installs itself
+    ~ScriptedSeams() override; // restores the real dialogs
+
+    QList<int> answers; // answers to message boxes, in order
+    QList<std::pair<bool, QString>> inputs; // (accepted, text)
+    QStringList files; // answers to file dialogs ("" = cancelled)
+    QDateTime clock = QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0));
+    std::function<int(const Seams::MessageRequest &)> onMessage; // optional: decides instead of `answers`
+
+    QList<Seams::MessageRequest> messages; // every message box shown
+    QList<Seams::InputRequest> inputRequests;
+    QList<Seams::FileRequest> fileRequests;
+    int beeps = 0;
+
+    QStringList prompts() const;
+
+    int message(const Seams::MessageRequest &request) override;
+    bool input(const Seams::InputRequest &request, QString *text) override;
+    QString file(const Seams::FileRequest &request) override;
+    QDateTime now() override { return clock; }
+    void beep() override { ++beeps; }
+};
+
+} // namespace testsupport

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace DataFileMaker {
+
+struct Options
+{
+    QString password; // empty: the configured database password
+    QString initialPassword; // empty: the configured initial password of 管理员
+    bool legacy = false; // as before schema 2.3: no System.Ver, no 工程申请.用户类型 / 新用户类型
+};
+
+// Writes a new data file with every table, key and index, the System row, the standard fee types and the
+// administrator. Fails (throws engine::EngineError) when the file exists.
+void create(const QString &path, const Options &options = {});
+
+} // namespace DataFileMaker
