@@ -1,0 +1,174 @@
+#include "SubscriberStore.h"
+
+#include "core/Globals.h"
+#include "core/Seams.h"
+
+namespace subscribers {
+
+namespace {
+const QString kTable = QStringLiteral("用户资料");
+const QString kNumber = QStringLiteral("编号");
+const QString kName = QStringLiteral("名称");
+const QString kBalance = QStringLiteral("当前余额");
+
+QString numberOf(const FieldValues &values)
+{
+    for (const auto &[field, value] : values)
+        if (field.compare(kNumber, Qt::CaseInsensitive) == 0)
+            return value.toString();
+    return QString();
+}
+} // namespace
+
+SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db)
+    : m_db(std::move(db))
+{
+}
+
+std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
+{
+    return m_db->openRecordset(kTable, engine::RecordsetType::Dynaset);
+}
+
+bool SubscriberStore::numberExists(const QString &number) const
+{
+    auto rs = m_db->openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                                      .arg(engine::quoteIdentifier(kNumber), engine::quoteIdentifier(kTable)),
+                                  engine::RecordsetType::Snapshot, {number});
+    return !(rs->bof() && rs->eof());
+}
+
+qint64 SubscriberStore::currentSerial() const
+{
+    const QVariant v = m_db->scalar(QStringLiteral("SELECT liushuihao FROM System"));
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+qint64 SubscriberStore::raiseSerial()
+{
+    qint64 serial = 0;
+    {
+        engine::Transaction t(*m_db);
+        m_db->execute(QStringLiteral("UPDATE System SET liushuihao = COALESCE(liushuihao, 0) + 1"));
+        serial = m_db->scalar(QStringLiteral("SELECT liushuihao FROM System")).toLongLong();
+        t.commit();
+    }
+    refreshStandingSystem();
+    return serial;
+}
+
+// The standing System recordset may hold the row as it was read earlier; let it read the new serial.
+void SubscriberStore::refreshStandingSystem() const
+{
+    try {
+        if (rSystem && rSystem->isOpen() && rSystem->editMode() == engine::dbEditNone) {
+            rSystem->requery();
+            if (!(rSystem->bof() && rSystem->eof()))
+                rSystem->moveFirst();
+        }
+    } catch (const std::exception &) {
+        // The next reader of rSystem moves to its row again; nothing is lost here.
+    }
+}
+
+SubscriberStore::SaveResult SubscriberStore::saveNew(engine::Recordset &rs, const FieldValues &values,
+                                                     const Money &balance)
+{
+    const QString number = numberOf(values);
+    for (int run = 0;; ++run) {
+        try {
+            // A failed write may have dropped the pending row: start it again with the same values.
+            if (rs.editMode() != engine::dbEditAdd)
+                rs.addNew();
+            rs.setValue(kBalance, balance.toVariant());
+            if (numberExists(number)) {
+                Seams::MsgBox(QStringLiteral("用户编号重复！"), Seams::OkOnly, Seams::Information);
+                return SaveResult::Duplicate;
+            }
+            raiseSerial();
+            for (const auto &[field, value] : values)
+                rs.setValue(field, value);
+            if (beforeWrite)
+                beforeWrite();
+            rs.update();
+            rs.setBookmark(rs.lastModified());
+            return SaveResult::Saved;
+        } catch (const engine::EngineError &e) {
+            if (e.number() != engine::ErrDuplicateKey || run > 0)
+                throw;
+            Seams::MsgBox(QStringLiteral("重复的编号或编号!"), Seams::OkOnly, Seams::Critical);
+        }
+    }
+}
+
+void SubscriberStore::saveEdit(engine::Recordset &rs, const FieldValues &values)
+{
+    if (rs.editMode() != engine::dbEditInProgress)
+        rs.edit();
+    for (const auto &[field, value] : values)
+        rs.setValue(field, value);
+    rs.update();
+}
+
+void SubscriberStore::deleteCurrent(engine::Recordset &rs)
+{
+    const QString number = rs.value(kNumber).toString();
+    try {
+        engine::Transaction t(*m_db);
+        m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                          .arg(engine::quoteIdentifier(QStringLiteral("工程申请")), engine::quoteIdentifier(kNumber)),
+                      {number});
+        m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                          .arg(engine::quoteIdentifier(QStringLiteral("收费资料")), engine::quoteIdentifier(kNumber)),
+                      {number});
+        rs.deleteRecord();
+        t.commit();
+    } catch (...) {
+        // The file is as it was; let the cursor see it so again, on the same subscriber.
+        try {
+            rs.requery();
+            findFirst(rs, kNumber, number);
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+    if (rs.recordCount() > 0) {
+        // The cursor now stands where the deleted row was: on the row after it, or past the end.
+        if (rs.eof()) {
+            rs.moveFirst();
+        } else {
+            rs.moveNext();
+            if (rs.eof())
+                rs.moveFirst();
+        }
+    } else {
+        rs.requery();
+    }
+}
+
+bool SubscriberStore::findFirst(engine::Recordset &rs, const QString &field, const QString &value) const
+{
+    if (rs.bof() && rs.eof())
+        return false;
+    QByteArray mark;
+    if (!rs.bof() && !rs.eof())
+        mark = rs.bookmark();
+    rs.findFirst(field, value);
+    if (!rs.noMatch())
+        return true;
+    if (!mark.isEmpty())
+        rs.setBookmark(mark);
+    return false;
+}
+
+bool SubscriberStore::findByNumber(engine::Recordset &rs, const QString &number) const
+{
+    return findFirst(rs, kNumber, number);
+}
+
+bool SubscriberStore::findByName(engine::Recordset &rs, const QString &name) const
+{
+    return findFirst(rs, kName, name);
+}
+
+} // namespace subscribers

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Money.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace subscribers {
+
+// Field name and value as the subscriber form hands them over, in the table's field order.
+using FieldValues = QList<std::pair<QString, QVariant>>;
+
+// What registering, editing, finding and deleting subscribers does to the data file, apart from any window.
+// The form keeps its own dynaset on 用户资料 and passes it in; everything else is read fresh from the file so
+// that two workstations see each other's work.
+class SubscriberStore
+{
+public:
+    explicit SubscriberStore(std::shared_ptr<engine::Database> db);
+
+    std::shared_ptr<engine::Database> database() const { return m_db; }
+
+    // Dynaset on 用户资料 in stored order.
+    std::shared_ptr<engine::Recordset> openSubscribers() const;
+
+    bool numberExists(const QString &number) const;
+
+    // Serial the next new subscriber is proposed with (System.liushuihao as the file holds it now).
+    qint64 currentSerial() const;
+    // Raises the serial by one in the file itself, in one statement of its own transaction, and returns the
+    // new value. Two workstations saving at once never both keep the same serial.
+    qint64 raiseSerial();
+
+    enum class SaveResult { Saved, Duplicate };
+    // Writes the pending new row of rs: its opening balance, a duplicate test on the number, the serial raised,
+    // then the row. A duplicate found by the test shows "用户编号重复！" and leaves the addition pending. A
+    // duplicate key while writing shows "重复的编号或编号!" and runs the whole block once more. Any other
+    // failure, and a second failed run, is thrown; the raised serial stays raised.
+    SaveResult saveNew(engine::Recordset &rs, const FieldValues &values, const Money &balance);
+
+    // Writes the values over the current row. Throws on failure; the row in the file is then unchanged.
+    void saveEdit(engine::Recordset &rs, const FieldValues &values);
+
+    // Deletes the current subscriber of rs with its work orders (工程申请) and charge records (收费资料), all
+    // in one transaction: on failure nothing is deleted and the error is thrown. Afterwards rs stands on the next
+    // row, on the first row when the deleted one was the last, or on nothing when the table is empty.
+    void deleteCurrent(engine::Recordset &rs);
+
+    // Makes the first row with that number (or name) current; when there is none rs stays where it was.
+    bool findByNumber(engine::Recordset &rs, const QString &number) const;
+    bool findByName(engine::Recordset &rs, const QString &name) const;
+
+    // Runs between the serial update and the row write; lets a test play the other workstation.
+    std::function<void()> beforeWrite;
+
+private:
+    bool findFirst(engine::Recordset &rs, const QString &field, const QString &value) const;
+    void refreshStandingSystem() const;
+
+    std::shared_ptr<engine::Database> m_db;
+};
+
+} // namespace subscribers
