@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QTreeWidget;
+
+namespace report {
+
+// A list as it is printed or exported: the texts of the shown columns, row by row in the order the list shows them.
+struct ListTable
+{
+    QStringList headers;
+    QVector<QStringList> rows;
+};
+
+// Reads the shown columns and the shown rows (top-level entries) of a list view; an empty table for no list.
+ListTable readListView(const QTreeWidget *list);
+
+// A value as printed: Null as the empty text, Booleans as 是/否, dates as yyyy-MM-dd (date-times with the time),
+// numbers in the C locale.
+QString displayText(const QVariant &value);
+
+} // namespace report

@@ -1,0 +1,290 @@
+#include "TestSupport.h"
+#include "XlsxReader.h"
+#include "report/ComponentError.h"
+#include "report/ListExporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using report::ListExporter;
+using report::ListTable;
+
+namespace {
+
+const QString kErrorText = QStringLiteral("如有问题，请与程序开发商联系!");
+
+// Cells that quoting or encoding could spoil.
+ListTable awkwardTable(bool carriageReturns)
+{
+    ListTable t;
+    t.headers = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址, 备注")};
+    t.rows << QStringList{QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("北京市, 海淀区")};
+    t.rows << QStringList{QStringLiteral("0002"), QStringLiteral("李\"四\""), QStringLiteral("第一行\n第二行")};
+    t.rows << QStringList{QStringLiteral("0003"), QString(), QStringLiteral(" 前后有空格 ")};
+    t.rows << QStringList{QStringLiteral("=1+1"), QStringLiteral("\"\""), QStringLiteral("end,\"")};
+    if (carriageReturns)
+        t.rows << QStringList{QStringLiteral("0005"), QStringLiteral("a\r\nb"), QStringLiteral("'单引号'")};
+    return t;
+}
+
+// A strict RFC 4180 reader: quoted fields may hold commas, doubled quotes and line breaks; records end in CRLF.
+QVector<QStringList> parseCsv(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QVector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row << field;
+            field.clear();
+            rows << row;
+            row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QVector<QStringList> withHeaders(const ListTable &t)
+{
+    QVector<QStringList> rows{t.headers};
+    rows += t.rows;
+    return rows;
+}
+
+TEST(ListExporterCsv, RoundTripsChineseCommasQuotesAndLineBreaks)
+{
+    const ListTable table = awkwardTable(true);
+    const QString path = testsupport::newTempDir() + QStringLiteral("/输出.csv");
+    ListExporter::writeCsv(table, path);
+    const QByteArray bytes = readAll(path);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(parseCsv(bytes.mid(3)), withHeaders(table));
+}
+
+TEST(ListExporterCsv, QuotesOnlyWhereNeededAndEndsRecordsWithCrLf)
+{
+    ListTable t;
+    t.headers = {QStringLiteral("a"), QStringLiteral("b,c")};
+    t.rows << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("plain")};
+    t.rows << QStringList{QStringLiteral("x")}; // short row: padded to the header count
+    const QString path = testsupport::newTempDir() + QStringLiteral("/t.csv");
+    ListExporter::writeCsv(t, path);
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF"
+                                        "a,\"b,c\"\r\n"
+                                        "\"say \"\"hi\"\"\",plain\r\n"
+                                        "x,\r\n"));
+}
+
+TEST(ListExporterXlsx, RoundTripsChineseCommasQuotesAndLineBreaks)
+{
+    const ListTable table = awkwardTable(false);
+    const QString path = testsupport::newTempDir() + QStringLiteral("/输出.xlsx");
+    ListExporter::writeXlsx(table, path, QStringLiteral("用户资料"));
+    QVector<QStringList> rows = xlsxreader::readSheet(path);
+    // Empty cells are not written; the reader gives them back as missing at the end of a row.
+    for (QStringList &row : rows)
+        while (row.size() < table.headers.size())
+            row << QString();
+    EXPECT_EQ(rows, withHeaders(table));
+    EXPECT_EQ(xlsxreader::firstSheetName(path), QStringLiteral("用户资料"));
+    // Nothing beside the finished file is left behind.
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(ListExporterXlsx, SheetNameFromAnyTitle)
+{
+    const QString path = testsupport::newTempDir() + QStringLiteral("/t.xlsx");
+    ListExporter::writeXlsx(awkwardTable(false), path, QStringLiteral("收费[统计]:2026/12*?这是一个很长很长很长很长很长很长很长的标题"));
+    const QString name = xlsxreader::firstSheetName(path);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_LE(name.size(), 31);
+    for (const QChar c : QStringLiteral("[]:*?/\\"))
+        EXPECT_FALSE(name.contains(c));
+}
+
+TEST(ListExporterXlsx, ReplacesAnExistingFile)
+{
+    const QString path = testsupport::newTempDir() + QStringLiteral("/t.xlsx");
+    ListTable t;
+    t.headers = {QStringLiteral("旧")};
+    ListExporter::writeXlsx(t, path, QStringLiteral("x"));
+    t.headers = {QStringLiteral("新")};
+    ListExporter::writeXlsx(t, path, QStringLiteral("x"));
+    EXPECT_EQ(xlsxreader::readSheet(path), QVector<QStringList>{{QStringLiteral("新")}});
+}
+
+class ExportFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::newTempDir();
+        list.setColumnCount(3);
+        list.setHeaderLabels({QStringLiteral("编号"), QStringLiteral("隐藏"), QStringLiteral("名称")});
+        list.setColumnHidden(1, true);
+        for (const auto &[number, name] : {std::pair{"0001", "张三"}, std::pair{"0002", "李,四"}}) {
+            auto *item = new QTreeWidgetItem(&list);
+            item->setText(0, QString::fromUtf8(number));
+            item->setText(1, QStringLiteral("不导出"));
+            item->setText(2, QString::fromUtf8(name));
+        }
+        exporter.SetListView(&list);
+        exporter.SetErrorText(kErrorText);
+        exporter.setFileChooser([this](const QString &caption, const QString &proposed, const QString &filter) {
+            asked << proposed;
+            filters << filter;
+            return answer;
+        });
+        exporter.setMessageSink([this](const QString &m) { messages << m; });
+    }
+
+    int exportList(const QString &title = QStringLiteral("用户资料"))
+    {
+        int result = 99;
+        const int returned = exporter.Export(report::kExportCode, folder, title, result);
+        EXPECT_EQ(result, returned);
+        return returned;
+    }
+
+    QString folder;
+    QTreeWidget list;
+    ListExporter exporter;
+    QString answer;
+    QStringList asked, filters, messages;
+};
+
+TEST_F(ExportFixture, WritesTheShownColumnsOfTheListToTheChosenCsv)
+{
+    answer = folder + QStringLiteral("/list.csv");
+    EXPECT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_EQ(asked, QStringList{QDir(folder).filePath(QStringLiteral("用户资料.xlsx"))});
+    EXPECT_TRUE(filters.value(0).contains(QStringLiteral("*.xlsx")) && filters.value(0).contains(QStringLiteral("*.csv")));
+    EXPECT_EQ(parseCsv(readAll(answer).mid(3)),
+              (QVector<QStringList>{{QStringLiteral("编号"), QStringLiteral("名称")},
+                                    {QStringLiteral("0001"), QStringLiteral("张三")},
+                                    {QStringLiteral("0002"), QStringLiteral("李,四")}}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(exporter.lastError().isEmpty());
+}
+
+TEST_F(ExportFixture, AnUpperCaseSuffixAndANameWithoutOneBothGiveAWorkbook)
+{
+    answer = folder + QStringLiteral("/LIST.XLSX");
+    EXPECT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_EQ(xlsxreader::readSheet(answer).value(2), (QStringList{QStringLiteral("0002"), QStringLiteral("李,四")}));
+    answer = folder + QStringLiteral("/noext");
+    EXPECT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_EQ(xlsxreader::readSheet(answer + QStringLiteral(".xlsx")).size(), 3);
+}
+
+TEST_F(ExportFixture, ListOrderAsShownAfterSorting)
+{
+    list.sortItems(0, Qt::DescendingOrder);
+    answer = folder + QStringLiteral("/sorted.csv");
+    ASSERT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_EQ(parseCsv(readAll(answer).mid(3)).value(1).value(0), QStringLiteral("0002"));
+}
+
+TEST_F(ExportFixture, CancelledDialogWritesNothingAndSaysNothing)
+{
+    answer.clear();
+    EXPECT_EQ(exportList(), ListExporter::Cancelled);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+struct FailCase
+{
+    const char *name;
+    const char *fileName;
+    const char *expected;
+};
+
+class ExportFailure : public ExportFixture, public ::testing::WithParamInterface<FailCase>
+{ };
+
+TEST_P(ExportFailure, IsToldInChineseWithTheErrorTextAndReturned)
+{
+    answer = folder + QString::fromUtf8(GetParam().fileName);
+    EXPECT_EQ(exportList(), ListExporter::Failed);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromUtf8(GetParam().expected))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(kErrorText));
+    EXPECT_EQ(exporter.lastError(), messages[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportFailure,
+                         ::testing::Values(FailCase{"csvMissingFolder", "/没有这个文件夹/a.csv", "无法写入文件"},
+                                           FailCase{"xlsxMissingFolder", "/没有这个文件夹/a.xlsx", "无法写入文件"},
+                                           FailCase{"unknownSuffix", "/a.txt", "不支持的文件类型"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ExportFixture, AFolderInPlaceOfTheFileFails)
+{
+    answer = folder + QStringLiteral("/dir.xlsx");
+    QDir().mkpath(answer);
+    EXPECT_EQ(exportList(), ListExporter::Failed);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(ExportFixture, NoListOrAWrongCodeFailsWithAMessage)
+{
+    int result = 0;
+    EXPECT_EQ(exporter.Export(1, folder, QStringLiteral("x"), result), ListExporter::Failed);
+    EXPECT_EQ(result, ListExporter::Failed);
+    ListExporter none;
+    none.setMessageSink([this](const QString &m) { messages << m; });
+    EXPECT_EQ(none.Export(report::kExportCode, folder, QStringLiteral("x"), result), ListExporter::Failed);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ExportFixture, ProgramWideChooserAndSinkServeNewExporters)
+{
+    QStringList seen;
+    ListExporter::setDefaultFileChooser([&](const QString &, const QString &proposed, const QString &) {
+        seen << proposed;
+        return folder + QStringLiteral("/没有/x.csv");
+    });
+    ListExporter::setDefaultMessageSink([&](const QString &m) { seen << m; });
+    ListExporter fresh;
+    fresh.SetListView(&list);
+    int result = 0;
+    EXPECT_EQ(fresh.Export(report::kExportCode, folder, QStringLiteral("a/b:c"), result), ListExporter::Failed);
+    ListExporter::setDefaultFileChooser(nullptr);
+    ListExporter::setDefaultMessageSink(nullptr);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QDir(folder).filePath(QStringLiteral("abc.xlsx"))); // no folder or drive taken from a title
+    EXPECT_TRUE(seen[1].contains(QStringLiteral("导出失败")));
+}
+
+} // namespace
