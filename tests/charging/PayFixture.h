@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "core/Globals.h"
+#include "core/Money.h"
+
+#include <QDate>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A fresh data file opened as the program's, a scripted seam for every dialog, and a few subscribers.
+class PayFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    struct Subscriber
+    {
+        QString number;
+        QString name;
+        QString address;
+        QString unit;
+        double rent = 100;
+        QVariant balance = 0.0;
+        double lateFee = 0;
+        QVariant paidUntil; // QDate or null
+        bool billed = true;
+    };
+    void addSubscriber(const Subscriber &s);
+    void addSubscriber(const QString &number, const QString &name, const QString &address = QString(),
+                       const QString &unit = QString());
+
+    QVariant field(const QString &number, const QString &name);
+    int chargeRows(const QString &where = QString(), const QVariantList &params = {});
+
+    QString path;
+    std::unique_ptr<testsupport::ScriptedSeams> seams;
+};
