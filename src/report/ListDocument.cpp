@@ -54,7 +54,7 @@ Layout layOut(const ListDocument &doc, QPaintDevice *device)
     l.smallLine = QFontMetricsF(l.smallFont, device).height();
     l.titleLine = QFontMetricsF(l.titleFont, device).height();
     l.textLine = QFontMetricsF(l.textFont, device).height();
-    l.pad = l.mm(1.5);
+    l.pad = l.mm(1.0);
     l.rowHeight = std::ceil(l.textLine + 2 * l.pad);
 
     qreal y = 0;
@@ -74,7 +74,7 @@ Layout layOut(const ListDocument &doc, QPaintDevice *device)
     if (doc.kind == ListDocument::RecordForm) {
         qreal nameWidth = 0;
         for (const QStringList &row : doc.rows)
-            nameWidth = std::max(nameWidth, bold.horizontalAdvance(row.value(0)) + 2 * l.pad);
+            nameWidth = std::max(nameWidth, std::ceil(bold.horizontalAdvance(row.value(0)) + 2 * l.pad + l.mm(0.5)));
         nameWidth = std::min(nameWidth, l.width * 0.35);
         const qreal valueWidth = l.width - nameWidth;
         l.columnWidths = {nameWidth, valueWidth};
