@@ -1,0 +1,166 @@
+#include "PrintOutput.h"
+
+#include "PrintSurface.h"
+#include "core/Seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <optional>
+
+namespace PrintOutput {
+
+namespace {
+
+std::optional<QPageLayout> g_chosenLayout;
+QString g_lastPdfFolder;
+
+QPrinterInfo targetPrinter()
+{
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (!all.isEmpty())
+            info = all.first();
+    }
+    return info;
+}
+
+QPageLayout pdfDefaultLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void sendToPrinter(const QPrinterInfo &info, const RecordingSurface &document)
+{
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Ostrivan"));
+    if (g_chosenLayout)
+        printer.setPageLayout(*g_chosenLayout);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw PrintError(QStringLiteral("打印机未准备好: ") + info.printerName());
+    try {
+        PainterSurface surface(painter);
+        document.replay(surface);
+    } catch (...) {
+        printer.abort();
+        painter.end();
+        throw;
+    }
+    if (!painter.end())
+        throw PrintError(QStringLiteral("打印机出错: ") + info.printerName());
+}
+
+bool sendToPdf(const RecordingSurface &document)
+{
+    const QString folder = g_lastPdfFolder.isEmpty() ? QDir::homePath() : g_lastPdfFolder;
+    QString path = Seams::GetSaveFileName(QStringLiteral("打印到文件"), folder, QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    g_lastPdfFolder = QFileInfo(path).absolutePath();
+
+    // Written beside the target first, so that a failure leaves neither a half page nor a damaged older file.
+    const QString partial = path + QStringLiteral(".part");
+    bool ok = false;
+    {
+        QPdfWriter writer(partial);
+        writer.setResolution(600);
+        writer.setTitle(QStringLiteral("Ostrivan"));
+        writer.setCreator(QStringLiteral("Ostrivan"));
+        writer.setPageLayout(PageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path));
+        try {
+            PainterSurface surface(painter);
+            document.replay(surface);
+            ok = painter.end();
+        } catch (...) {
+            painter.end();
+            QFile::remove(partial);
+            throw;
+        }
+    }
+    if (ok) {
+        QFile::remove(path);
+        ok = QFile::rename(partial, path);
+    }
+    if (!ok) {
+        QFile::remove(partial);
+        throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path));
+    }
+    return true;
+}
+
+} // namespace
+
+bool HasPrinter()
+{
+    return !targetPrinter().isNull();
+}
+
+QString PrinterName()
+{
+    return targetPrinter().printerName();
+}
+
+QPageLayout PageLayout()
+{
+    if (g_chosenLayout)
+        return *g_chosenLayout;
+    const QPrinterInfo info = targetPrinter();
+    if (info.isNull())
+        return pdfDefaultLayout();
+    QPrinter printer(info, QPrinter::HighResolution);
+    return printer.pageLayout();
+}
+
+void SetPageLayout(const QPageLayout &layout)
+{
+    g_chosenLayout = layout;
+}
+
+QSizeF PageSizeTwips()
+{
+    const QSizeF points = PageLayout().fullRectPoints().size();
+    return points * 20.0;
+}
+
+bool Send(const RecordingSurface &document)
+{
+    const QPrinterInfo info = targetPrinter();
+    if (info.isNull())
+        return sendToPdf(document);
+    sendToPrinter(info, document);
+    return true;
+}
+
+bool PageSetup(QWidget *parent)
+{
+    const QPrinterInfo info = targetPrinter();
+    QPrinter printer(QPrinter::HighResolution);
+    if (info.isNull())
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+        printer.setPrinterName(info.printerName());
+    printer.setPageLayout(PageLayout());
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QPageLayout layout = printer.pageLayout();
+    if (info.isNull())
+        layout.setMargins(QMarginsF(0, 0, 0, 0));
+    SetPageLayout(layout);
+    return true;
+}
+
+} // namespace PrintOutput

@@ -1,0 +1,134 @@
+// The payment receipt, on plain paper (mode 30) and on pre-printed stationery (mode 31).
+#include "basPrintTv.h"
+
+#include "core/Seams.h"
+
+#include <QDate>
+
+namespace basPrintTv {
+
+namespace {
+
+constexpr double FrameWidthMm = 150;
+// The frame closes 70 x 36.7 twips below its top edge: just under the remark row.
+constexpr double FrameHeightTw = 2569;
+
+// Charge lines are pairs (name, amount) from item 11 on; line k stands 6 mm below line k - 1.
+void PrintChargeLines(double nameX, double amountX, double firstY)
+{
+    const int count = static_cast<int>(cPrintContent.size());
+    int k = 0;
+    for (int i = 11; i <= count; i += 2, ++k) {
+        const double y = firstY + Mm(6 * k);
+        Resume([&] { PrintAt(nameX, y, Item(i)); });
+        Resume([&] { PrintAt(amountX, y, Item(i + 1)); });
+    }
+}
+
+} // namespace
+
+void PrintReceipt()
+{
+    PrintSurface &p = Device();
+    const double x0 = X0();
+    const double y0 = Y0();
+    const double yt = y0 + Mm(sngPrintTitleSize - 16);
+    const double yb = yt + Mm(30);
+    const bool full = !bPrintTaoDa;
+    const QDate today = Seams::today();
+
+    if (full) {
+        TitleFont();
+        p.setFontUnderline(true);
+        const QString title
+            = Title(QStringLiteral("收费单"), YearText() + QStringLiteral(" 年 专 线 用 户 收 费 专 用 收 据"));
+        PrintTitleCentred(title, FrameWidthMm, y0 + Mm(5));
+    }
+    ContentFont();
+    p.setFontBold(false);
+    p.setFontUnderline(false);
+    PrintAt(x0 + Mm(60), yt + Mm(12), QStringLiteral("(") + today.toString(QStringLiteral("yyyy年MM月dd日")) + ")");
+
+    // From here on an element that cannot be drawn is left out.
+    const double right = x0 + Mm(FrameWidthMm);
+    if (full) {
+        Resume([&] {
+            p.setDrawWidth(2 * sngPrintScale);
+            p.box(x0, yb, right, yb + Tw(FrameHeightTw));
+        });
+        Resume([&] { p.setDrawWidth(1); });
+        Resume([&] { p.line(x0, yb + Mm(8.5), right, yb + Mm(8.5)); });
+        Resume([&] { p.line(x0, yb + Mm(34), right, yb + Mm(34)); });
+        Resume([&] { p.line(x0, yb + Mm(40), right, yb + Mm(40)); });
+        Resume([&] { p.line(x0 + Mm(84), yb, x0 + Mm(84), yb + Mm(34)); });
+    }
+    Resume([&] {
+        ContentFont();
+        p.setFontUnderline(false);
+    });
+    if (full) {
+        struct Label
+        {
+            double x, y;
+            const char16_t *text;
+        };
+        const Label labels[] = {
+            {25, 3, u"项            目"},
+            {110, 3, u"金        额"},
+            {0, -11, u"编号:"},
+            {60, -11, u"用户名称:"},
+            {0, -6, u"用户地址:"},
+            {110, -11, u"收费流水号:"},
+            {110, -6, u"用户类型:"},
+            {2, 35, u"合计(大写):"},
+            {108, 35, u"(小写):"},
+            {2, 41, u"备 注:"},
+            {2, 47.5, u"制 票:"},
+            {70, 47.5, u"收费员:"},
+            {108, 47.5, u"收款单位:"},
+            {2, 53, u"说 明: 本收据经收款员盖章方为有效。"},
+        };
+        for (const Label &l : labels)
+            Resume([&] { PrintAt(x0 + Mm(l.x), yb + Mm(l.y), QString::fromUtf16(l.text)); });
+    }
+    struct Value
+    {
+        double x, y;
+        int item;
+    };
+    const Value values[] = {
+        {20, -11, 1}, {80, -11, 2}, {130, -11, 3}, {20, -6, 4}, {130, -6, 5},
+        {22, 35, 7},  {128, 35, 8}, {22, 41, 9},   {22, 47.5, 10},
+    };
+    for (const Value &v : values)
+        Resume([&] { PrintAt(x0 + Mm(v.x), yb + Mm(v.y), Item(v.item)); });
+    PrintChargeLines(x0 + Mm(5), x0 + Mm(110), yb + Mm(10));
+}
+
+void PrintReceiptTaoDa()
+{
+    PrintSurface &p = Device();
+    const double x0 = X0();
+    const double y0 = Y0();
+    const QDate today = Seams::today();
+
+    ContentFont();
+    p.setFontUnderline(false);
+    p.setFontBold(false);
+    PrintAt(x0 + Mm(120), y0 + Mm(18), today.toString(QStringLiteral("yyyy")));
+    PrintAt(x0 + Mm(135), y0 + Mm(18), today.toString(QStringLiteral("MM")));
+    PrintAt(x0 + Mm(145), y0 + Mm(18), today.toString(QStringLiteral("dd")));
+
+    // From here on an element that cannot be drawn is left out.
+    struct Value
+    {
+        double x, y;
+        int item;
+    };
+    const Value values[] = {{36, 23, 2}, {92, 23, 6}, {135, 23, 5}, {38, 68, 7}, {125, 68, 8}};
+    for (const Value &v : values)
+        Resume([&] { PrintAt(x0 + Mm(v.x), y0 + Mm(v.y), Item(v.item)); });
+    PrintChargeLines(x0 + Mm(38), x0 + Mm(80), y0 + Mm(37));
+}
+
+} // namespace basPrintTv

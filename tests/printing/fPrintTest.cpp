@@ -1,0 +1,263 @@
+#include "PrintTestHelpers.h"
+#include "TestSupport.h"
+#include "core/Settings.h"
+#include "printing/PrintOutput.h"
+#include "printing/TblPrint.h"
+#include "printing/basPrintTv.h"
+#include "printing/fPrint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+using namespace printtest;
+
+namespace {
+
+class fPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::clearSettings();
+        basPrintTv::pPrintDevice = nullptr;
+    }
+    void TearDown() override
+    {
+        if (fPrint *w = fPrint::Instance())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        basPrintTv::pPrintDevice = nullptr;
+    }
+
+    fPrint *openPreview(long mode, const QVariantList &content = receiptContent())
+    {
+        TblPrint job;
+        job.cContent = content;
+        job.iPrintTvMode = mode;
+        job.SetInfo();
+        job.doSetup();
+        return fPrint::Instance();
+    }
+
+    void closePreview()
+    {
+        fPrint::Instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    testsupport::ScriptedSeams seams;
+};
+
+TEST_F(fPrintTest, TheWindowShowsTheStoredSettingsAndStoresWhatTheOperatorChanged)
+{
+    SaveSetting("Print30", "sngLeft", "12.5");
+    SaveSetting("Print30", "sngTop", "8");
+    SaveSetting("Print30", "bTaoDa", "True");
+    SaveSetting("Print30", "bSale", "True");
+    SaveSetting("Print30", "sngBi", "1.5");
+    SaveSetting("Print30", "TitleSize", "20");
+    SaveSetting("Print30", "ContenSize", "11");
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("资料打印"));
+    EXPECT_EQ(w->txtTop->text(), "8");
+    EXPECT_EQ(w->txtLeft->text(), "12.5");
+    EXPECT_EQ(w->txtBi->text(), "150");
+    EXPECT_TRUE(w->cekTaoDa->isChecked());
+    EXPECT_EQ(w->txtTitleSize->text(), "20");
+    EXPECT_EQ(w->txtContenSize->text(), "11");
+    EXPECT_EQ(w->cboTitle->currentIndex(), -1);
+
+    w->UpDown3->stepBy(1); // top 9
+    w->UpDown4->stepBy(-1); // left 11.5
+    w->UpdBi->stepBy(-1); // 145 %
+    w->txtTitleSize->setText("100"); // out of range: drawn at 10, the box keeps 100
+    w->UpDown1->stepBy(10); // content size stops at 16
+    w->cekTaoDa->click();
+    EXPECT_EQ(w->txtTitleSize->text(), "100");
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintTitleSize, 10);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintTop, 9);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintBi, 1.45f);
+    EXPECT_FALSE(basPrintTv::bPrintTaoDa);
+    closePreview();
+
+    EXPECT_EQ(GetSetting("Print30", "sngTop"), "9");
+    EXPECT_EQ(GetSetting("Print30", "sngLeft"), "11.5");
+    EXPECT_EQ(GetSetting("Print30", "sngBi"), "1.45");
+    EXPECT_EQ(GetSetting("Print30", "TitleSize"), "10");
+    EXPECT_EQ(GetSetting("Print30", "ContenSize"), "16");
+    EXPECT_EQ(GetSetting("Print30", "bTaoDa"), "False");
+    EXPECT_EQ(GetSetting("Print30", "bSale"), "True");
+    EXPECT_EQ(GetSetting("Print30", "cekSize"), "1");
+
+    // The next job of the mode reads back exactly what the window stored.
+    TblPrint next;
+    next.iPrintTvMode = 30;
+    next.SetInfo();
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintTop, 9);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintLeft, 11.5f);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintBi, 1.45f);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintTitleSize, 10);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintContentSize, 16);
+    EXPECT_FALSE(basPrintTv::bPrintTaoDa);
+    EXPECT_TRUE(basPrintTv::bPrintSale);
+}
+
+TEST_F(fPrintTest, ASecondJobReplacesTheStateAndIsStoredUnderItsOwnMode)
+{
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    SaveSetting("Print31", "sngLeft", "20");
+    TblPrint second;
+    second.cContent = receiptContent();
+    second.iPrintTvMode = 31;
+    second.SetInfo();
+    second.doSetup();
+    EXPECT_EQ(fPrint::Instance(), w) << "one window";
+    EXPECT_EQ(w->txtLeft->text(), "10") << "the inputs keep the values of the load";
+    closePreview();
+    EXPECT_EQ(GetSetting("Print31", "sngLeft"), "20");
+    EXPECT_EQ(GetSetting("Print31", "cekSize"), "1");
+    EXPECT_EQ(GetSetting("Print30", "sngLeft", "absent"), "absent");
+}
+
+TEST_F(fPrintTest, ThePaperIsTwoThirdsOfThePageLessTheMarginsOfThePicture)
+{
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    w->SetPageTwipsForTesting(QSizeF(11906, 16838)); // A4
+    w->ResizePaper();
+    EXPECT_NEAR(w->PreviewScale(), 1.0 / 1.5, 1e-6);
+    EXPECT_NEAR(basPrintTv::sngPrintScale, 1.0 / 1.5, 1e-6);
+    const int tppX = 1440 / w->logicalDpiX();
+    EXPECT_NEAR(w->picP->width(), (11906 / 1.5 - 1417.5) / tppX, 1.0);
+    EXPECT_NEAR(w->picP->height(), (16838 / 1.5 - 453.6) / (1440 / w->logicalDpiY()), 1.0);
+
+    w->UpdBi->stepBy(10); // 150 %
+    EXPECT_NEAR(w->PreviewScale(), 1.5 / 1.5, 1e-6);
+
+    // A backdrop narrower than the paper puts the paper at its left edge.
+    w->showNormal();
+    w->resize(300, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->picP->x(), 0);
+    EXPECT_EQ(w->picP->y(), 0);
+}
+
+TEST_F(fPrintTest, ThePreviewDrawsTheDocumentOnItsPaper)
+{
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    QPixmap paper(w->picP->size());
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        w->PaintPaper(painter);
+    }
+    const QImage image = paper.toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 500);
+    EXPECT_EQ(basPrintTv::pPrintDevice, nullptr) << "painting leaves the state as it found it";
+}
+
+TEST_F(fPrintTest, TheTitleEditorOffersTheStoredTitleAndStoresOnlyAnAnswer)
+{
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    seams.inputs << std::make_pair(true, QStringLiteral("新收据标题"));
+    w->cboTitle->setCurrentIndex(0);
+    w->cboTitle_Click();
+    ASSERT_EQ(seams.inputRequests.size(), 1);
+    EXPECT_EQ(seams.inputRequests[0].prompt, QStringLiteral("请输入收费单 标题："));
+    EXPECT_EQ(seams.inputRequests[0].defaultText, QStringLiteral("2026 专 线 用 户 收 费 专 用 收 据"));
+    EXPECT_EQ(GetSetting("Print", "收费单"), QStringLiteral("新收据标题"));
+
+    seams.inputs << std::make_pair(false, QString());
+    w->cboTitle->setCurrentIndex(3);
+    w->cboTitle_Click();
+    ASSERT_EQ(seams.inputRequests.size(), 2);
+    EXPECT_EQ(seams.inputRequests[1].prompt, QStringLiteral("请输入移机 标题："));
+    EXPECT_EQ(seams.inputRequests[1].defaultText, QStringLiteral("移 机 登 记"));
+    EXPECT_EQ(GetSetting("Print", "移机", "absent"), "absent");
+
+    seams.inputs << std::make_pair(true, QStringLiteral("派 工 单 甲"));
+    w->cboTitle->setCurrentIndex(1);
+    w->cboTitle_Click();
+    seams.inputs << std::make_pair(true, QString());
+    w->cboTitle->setCurrentIndex(1);
+    w->cboTitle_Click();
+    EXPECT_EQ(seams.inputRequests[3].defaultText, QStringLiteral("派 工 单 甲"));
+    EXPECT_EQ(GetSetting("Print", "派工单"), QStringLiteral("派 工 单 甲")) << "an empty answer stores nothing";
+}
+
+TEST_F(fPrintTest, ThePrintButtonPrintsTheAdjustedDocumentAndKeepsItsOwnScale)
+{
+    if (PrintOutput::HasPrinter())
+        GTEST_SKIP() << "this machine has a printer";
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    const float previewScale = w->PreviewScale();
+    const QString pdf = testsupport::newTempDir() + "/preview.pdf";
+    seams.files << pdf;
+    w->cmdPrint_Click();
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintScale, previewScale);
+    EXPECT_EQ(basPrintTv::pPrintDevice, nullptr);
+}
+
+TEST_F(fPrintTest, AFailedPrintFromThePreviewReturnsThePreviewToItsScaleAndSurface)
+{
+    if (PrintOutput::HasPrinter())
+        GTEST_SKIP() << "this machine has a printer";
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    const float previewScale = w->PreviewScale();
+    RecordingSurface own;
+    basPrintTv::pPrintDevice = &own;
+
+    // The output cannot be written.
+    const QString dir = testsupport::newTempDir();
+    seams.files << dir + "/no/such/folder.pdf";
+    w->cmdPrint_Click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintScale, previewScale);
+    EXPECT_EQ(basPrintTv::pPrintDevice, &own);
+
+    // The layout fails before its resume point.
+    basPrintTv::RegisterLayout(99, [] {
+        basPrintTv::PrintAt(0, 0, QStringLiteral("半页"));
+        throw PrintError(QStringLiteral("打印机出错"));
+    });
+    basPrintTv::iPrintMode = 99;
+    w->cmdPrint_Click();
+    basPrintTv::UnregisterLayout(99);
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("打印机出错"));
+    EXPECT_EQ(seams.fileRequests.size(), 1) << "nothing was sent";
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintScale, previewScale);
+    EXPECT_EQ(basPrintTv::pPrintDevice, &own);
+    basPrintTv::iPrintMode = 30;
+}
+
+TEST_F(fPrintTest, NumericValueReadsTheLeadingNumber)
+{
+    EXPECT_EQ(fPrint::NumericValue("12"), 12);
+    EXPECT_EQ(fPrint::NumericValue("  7.5mm"), 7.5);
+    EXPECT_EQ(fPrint::NumericValue("abc"), 0);
+    EXPECT_EQ(fPrint::NumericValue(""), 0);
+    EXPECT_EQ(fPrint::NumericValue("-3"), 0);
+}
+
+} // namespace
