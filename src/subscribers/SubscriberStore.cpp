@@ -27,7 +27,9 @@ SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db)
 
 std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
 {
-    return m_db->openRecordset(kTable, engine::RecordsetType::Dynaset);
+    // Stored order spelled out: left to itself the file may walk the rows along a covering index (by name).
+    return m_db->openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(engine::quoteIdentifier(kTable)),
+                               engine::RecordsetType::Dynaset);
 }
 
 bool SubscriberStore::numberExists(const QString &number) const

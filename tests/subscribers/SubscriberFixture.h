@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 // A fresh delivered data file opened as the program's data file, with a few helpers to put rows into it.
 class SubscriberFixture : public ::testing::Test
 {

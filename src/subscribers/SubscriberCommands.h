@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the windows of the subscriber side under their names with Commands (see core/Commands.h).
+// "fNewUser": shows the one subscriber form, loading it on its first showing, maximised in the main window.
+void installSubscriberCommands();

@@ -1,0 +1,715 @@
+#include "fNewUser.h"
+
+#include "DataControl.h"
+#include "DateBox.h"
+#include "SubscriberNumbering.h"
+#include "core/Commands.h"
+#include "core/Globals.h"
+#include "core/Seams.h"
+#include "core/Settings.h"
+#include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using modGlobe::FocusIfEmpty;
+using modGlobe::FocusIfUnvisited;
+namespace numbering = SubscriberNumbering;
+
+std::function<void(const QString &number)> fNewUser::openAccountOrder;
+
+namespace {
+QPointer<fNewUser> g_instance;
+
+const QString kCapNew = QStringLiteral("新增用户 &N");
+const QString kCapConfirmNew = QStringLiteral("确定新增 &O");
+const QString kCapEdit = QStringLiteral("修改资料 &E");
+const QString kCapConfirmEdit = QStringLiteral("确定修改 &O");
+const QString kCapCancel = QStringLiteral("取消新增 &C");
+const QString kCapCancelEdit = QStringLiteral("取消修改 &C");
+const QString kAmountKeys = QStringLiteral("0.。123456789");
+const QDate kNotSetDate(2000, 1, 1);
+
+// Runs one statement of a step list whose failures are to be ignored.
+template<typename F> void quietly(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+} // namespace
+
+fNewUser::fNewUser(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("fNewUser"));
+    setWindowTitle(QStringLiteral("新增用户"));
+    buildUi();
+    g_instance = this;
+}
+
+fNewUser::~fNewUser()
+{
+    unload();
+}
+
+fNewUser *fNewUser::instance() { return g_instance; }
+
+std::shared_ptr<engine::Recordset> fNewUser::recordset() const { return dtaUser->recordset(); }
+
+void fNewUser::buildUi()
+{
+    auto *outer = new QVBoxLayout(this);
+    lblNote = new QLabel(QStringLiteral("说明:带*号为必填项目；用鼠标指针指向该项内容或按扭并停留可以查看提示。"), this);
+    outer->addWidget(lblNote);
+
+    auto *body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    auto *frame = new QGroupBox(QStringLiteral("用户资料"), this);
+    auto *grid = new QGridLayout(frame);
+    body->addWidget(frame, 1);
+
+    auto line = [this](const char *name, const QString &tip) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        if (!tip.isEmpty())
+            e->setToolTip(tip);
+        return e;
+    };
+    auto combo = [this](const char *name, const QString &tip) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->setReadOnly(true); // picked from the list, never typed
+        if (!tip.isEmpty())
+            c->setToolTip(tip);
+        return c;
+    };
+    auto date = [this](const char *name, const QString &tip) {
+        auto *d = new DateBox(this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setToolTip(tip);
+        return d;
+    };
+    int row = 0;
+    auto pair = [&](const QString &label, QWidget *w, int column, int span = 1) {
+        grid->addWidget(new QLabel(label, frame), row, column * 2);
+        grid->addWidget(w, row, column * 2 + 1, 1, span);
+    };
+
+    txtYongHuBanhao = line("txtYongHuBanhao", QStringLiteral("用户编号"));
+    txtName = line("txtName", QStringLiteral("在此输入用户的姓名或单位名称"));
+    {
+        QFont f = txtName->font();
+        f.setPointSizeF(10.5);
+        txtName->setFont(f);
+    }
+    txtDH = line("txtDH", QStringLiteral("在此输入电话号码"));
+    txtDW = line("txtDW", QStringLiteral("输入个人的单位或单位的详细名称"));
+    txtAddress = line("txtAddress", QStringLiteral("在此输入用户地址"));
+    txtShengFeiZheng = line("txtShengFeiZheng", QStringLiteral("用户的身份证号"));
+    cboQiYi = combo("cboQiYi", QStringLiteral("用户所在区域,可在基本资料中预定区域"));
+    cboLX = combo("cboLX", QString());
+    txtIPdizhi = line("txtIPdizhi", QStringLiteral("输入个人的单位或单位的详细名称"));
+    txtYouHui = line("txtYouHui", QString());
+    txtCZF = line("txtCZF", QStringLiteral("此用户的初装费"));
+    txtYeZu = line("txtYeZu", QStringLiteral("设定每月应扣的月租"));
+    dtpAZ = date("dtpAZ", QStringLiteral("未报停用户启用计费的日期."));
+    dtpEnd = date("dtpEnd", QStringLiteral("月租(服务)到期的日期."));
+    cboAZRY = combo("cboAZRY", QStringLiteral("新开户的有线安装人员,可在基本资料中设定"));
+    cekAutoCalc = new QCheckBox(QStringLiteral("启用计费(未启用不会计费,即处于停机状态)。"), this);
+    cekAutoCalc->setObjectName(QStringLiteral("cekAutoCalc"));
+    cekAutoCalc->setChecked(true);
+    txtBeiZhu = line("txtBeiZhu", QStringLiteral("备注内容"));
+    cmdOthers = new QPushButton(QStringLiteral("&Z 该用户其它资料"), this);
+    cmdOthers->setObjectName(QStringLiteral("cmdOthers"));
+    dtaUser = new DataControl(this);
+    dtaUser->setObjectName(QStringLiteral("dtaUser"));
+
+    pair(QStringLiteral("用户号*:"), txtYongHuBanhao, 0);
+    pair(QStringLiteral("名 称 *:"), txtName, 1);
+    ++row;
+    pair(QStringLiteral("电 话:"), txtDH, 0);
+    pair(QStringLiteral("单 位 :"), txtDW, 1);
+    ++row;
+    pair(QStringLiteral("地 址 *:"), txtAddress, 0, 3);
+    ++row;
+    pair(QStringLiteral("身份证号:"), txtShengFeiZheng, 0);
+    pair(QStringLiteral("区 域  :"), cboQiYi, 1);
+    ++row;
+    pair(QStringLiteral("用户类型:"), cboLX, 0);
+    pair(QStringLiteral("IP地址 :"), txtIPdizhi, 1);
+    ++row;
+    pair(QStringLiteral("优惠金额 :"), txtYouHui, 0);
+    pair(QStringLiteral("初装费 :"), txtCZF, 1);
+    ++row;
+    pair(QStringLiteral("月租 *:"), txtYeZu, 0);
+    pair(QStringLiteral("开通日期 *:"), dtpAZ, 1);
+    ++row;
+    pair(QStringLiteral("月租至 *:"), dtpEnd, 0);
+    pair(QStringLiteral("销售人员 :"), cboAZRY, 1);
+    ++row;
+    grid->addWidget(cekAutoCalc, row, 1, 1, 3);
+    ++row;
+    pair(QStringLiteral("备  注:"), txtBeiZhu, 0, 3);
+    ++row;
+    grid->addWidget(cmdOthers, row, 1);
+    ++row;
+    pair(QStringLiteral("状  态:"), dtaUser, 0, 3);
+    grid->setRowStretch(row + 1, 1);
+
+    auto *buttons = new QGroupBox(this);
+    auto *bl = new QVBoxLayout(buttons);
+    body->addWidget(buttons);
+    auto button = [&](QPushButton *&b, const char *name, const QString &caption, bool enabled, const QString &tip) {
+        b = new QPushButton(caption, buttons);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(enabled);
+        b->setToolTip(tip);
+        bl->addWidget(b);
+    };
+    button(CmdNew, "CmdNew", kCapNew, true, QStringLiteral("新增用户资料，输入内容后再确认；"));
+    button(cmdCancel, "cmdCancel", kCapCancel, false, QStringLiteral("取消新增用户状态"));
+    button(cmdEdit, "cmdEdit", kCapEdit, false, QStringLiteral("修改当前用户的资料"));
+    button(cmdDelet, "cmdDelet", QStringLiteral("删除用户 &D"), false, QStringLiteral("删除当前的用户"));
+    button(cmdFind2, "cmdFind2", QStringLiteral("查流水号 &I"), false, QStringLiteral("按用户编号查找"));
+    button(cmdPrint, "cmdPrint", QStringLiteral("打印全部 &P"), true, QStringLiteral("打印当前用户的所有资料"));
+    button(cmdSetup, "cmdSetup", QStringLiteral("设置单据 &S"), false, QStringLiteral("设定打印用户登记表参数"));
+    button(cmdPrintDJ, "cmdPrintDJ", QStringLiteral("打印单据 &U"), false, QStringLiteral("打印用户登记表单据"));
+    button(cmdYJ, "cmdYJ", QStringLiteral("迁户打印 &M"), false, QStringLiteral("打印用户的迁户记录。按打印位置可选三项"));
+    bl->addStretch(1);
+    setDefaultButton(CmdNew);
+
+    // Bound in the table's own field order.
+    dtaUser->bind(txtYongHuBanhao, QStringLiteral("编号"));
+    dtaUser->bind(txtName, QStringLiteral("名称"));
+    dtaUser->bind(txtDH, QStringLiteral("电话"));
+    dtaUser->bind(txtDW, QStringLiteral("单位"));
+    dtaUser->bind(txtAddress, QStringLiteral("地址"));
+    dtaUser->bind(txtShengFeiZheng, QStringLiteral("身份证"));
+    dtaUser->bind(cboQiYi, QStringLiteral("区域"));
+    dtaUser->bind(cboLX, QStringLiteral("用户类型"));
+    dtaUser->bind(txtIPdizhi, QStringLiteral("IP地址"));
+    dtaUser->bind(txtYouHui, QStringLiteral("优惠金额"));
+    dtaUser->bind(txtCZF, QStringLiteral("初装费"));
+    dtaUser->bind(txtYeZu, QStringLiteral("月租"));
+    dtaUser->bind(dtpAZ, QStringLiteral("开通日期"));
+    dtaUser->bind(dtpEnd, QStringLiteral("终止日期"));
+    dtaUser->bind(cboAZRY, QStringLiteral("销售人员"));
+    dtaUser->bind(cekAutoCalc, QStringLiteral("计费状态"));
+    dtaUser->bind(txtBeiZhu, QStringLiteral("备注"));
+
+    connect(dtaUser, &DataControl::reposition, this, &fNewUser::showStatusLine);
+    connect(CmdNew, &QPushButton::clicked, this, &fNewUser::CmdNew_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &fNewUser::cmdCancel_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &fNewUser::cmdEdit_Click);
+    connect(cmdDelet, &QPushButton::clicked, this, &fNewUser::cmdDelet_Click);
+    connect(cmdFind2, &QPushButton::clicked, this, &fNewUser::cmdFind2_Click);
+    // The documents and the other-information dialog live with the printing side; they find this form through
+    // instance() and are run by name when installed.
+    for (QPushButton *b : {cmdOthers, cmdPrint, cmdSetup, cmdPrintDJ, cmdYJ}) {
+        const QString name = QStringLiteral("fNewUser.") + b->objectName();
+        connect(b, &QPushButton::clicked, this, [name] { Commands::run(name); });
+    }
+
+    // Enter and Esc act on the default and cancel buttons from every input, as in a dialog.
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void fNewUser::Form_Load()
+{
+    auto step = [](auto &&f) {
+        try {
+            f();
+        } catch (...) {
+            modGlobe::ReportError();
+        }
+    };
+    step([&] {
+        ++iOpenForms;
+        m_loaded = true;
+        SetStatusText(QStringLiteral("正在加载数据...."));
+    });
+    step([&] {
+        // 10410 x 6660 twips at 15 twips to the pixel.
+        resize(694, 444);
+        modGlobe::ScaleFormToScreen(this);
+        Commands::showChild(this, true);
+    });
+    step([&] { sDateStem = numbering::dateStem(Seams::today()); });
+    step([&] { iCalcDate = GetSettingInt(QStringLiteral("System"), QStringLiteral("CalcDate"), 15); });
+    step([&] { setWindowTitle(bStar ? QStringLiteral("开 户") : QStringLiteral("新增用户...录入初始用户")); });
+    step([&] { bUseDate = GetSettingBool(QStringLiteral("System"), QStringLiteral("UseDate"), true); });
+    step([&] {
+        if (!dbData)
+            engine::raise(engine::ErrObjectInvalid);
+        m_store = std::make_unique<subscribers::SubscriberStore>(dbData);
+    });
+    auto fill = [&](QComboBox *box, const char *table, const char *field) {
+        step([&] {
+            auto rs = dbData->openRecordset(QString::fromUtf8(table), engine::RecordsetType::Snapshot);
+            modGlobe::FillComboFromRs(rs.get(), box, QString::fromUtf8(field));
+            box->setCurrentIndex(-1);
+        });
+    };
+    fill(cboAZRY, "销售人员", "Name");
+    fill(cboQiYi, "区域", "区域");
+    fill(cboLX, "用户类型", "用户类型");
+    step([&] {
+        auto rs = m_store->openSubscribers();
+        if (!(rs->bof() && rs->eof())) {
+            rs->moveLast();
+            rs->moveFirst();
+        }
+        dtaUser->setRecordset(rs);
+    });
+    step([&] {
+        Buttons(0);
+        SetStatusText(QStringLiteral("就绪"));
+    });
+    if (!bStar)
+        step([&] {
+            Seams::MsgBox(QStringLiteral("初始化用户资料时，确定了用户的服务期限后，系统将剩余服务月份按每月月租计算余额！ "),
+                          Seams::OkOnly, Seams::Information, QStringLiteral("初始化用户资料"));
+        });
+}
+
+void fNewUser::unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    --iOpenForms;
+}
+
+void fNewUser::closeEvent(QCloseEvent *event)
+{
+    if (bEditing) {
+        event->ignore();
+        Seams::MsgBox(QStringLiteral("您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
+                      Seams::OkOnly, Seams::Critical);
+        return;
+    }
+    // A pending row never outlives the window.
+    modGlobe::CancelPendingEdit(recordset().get());
+    unload();
+    event->accept();
+}
+
+bool fNewUser::hasRows() const
+{
+    auto rs = dtaUser->recordset();
+    try {
+        return rs && rs->recordCount() > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+void fNewUser::showStatusLine()
+{
+    quietly([&] {
+        auto rs = dtaUser->recordset();
+        if (!rs)
+            return;
+        const int count = rs->recordCount();
+        const int position = count > 0 ? rs->absolutePosition() + 1 : 0;
+        dtaUser->setCaption(QStringLiteral("登记用户共:") + QString::number(count) + QStringLiteral("  第:") +
+                            QString::number(position));
+    });
+}
+
+void fNewUser::setDefaultButton(QPushButton *button)
+{
+    for (QPushButton *b : {CmdNew, cmdEdit})
+        if (b)
+            b->setDefault(b == button);
+    m_default = button;
+}
+
+void fNewUser::Buttons(int iMode)
+{
+    const bool rows = hasRows();
+    switch (iMode) {
+    case 0:
+        showStatusLine();
+        CmdNew->setText(kCapNew);
+        CmdNew->setEnabled(true);
+        cmdEdit->setText(kCapEdit);
+        cmdEdit->setEnabled(rows);
+        cmdCancel->setText(kCapCancel);
+        cmdCancel->setEnabled(false);
+        cmdDelet->setEnabled(rows);
+        cmdFind2->setEnabled(rows);
+        for (QPushButton *b : {cmdPrint, cmdPrintDJ, cmdSetup, cmdYJ})
+            b->setEnabled(rows);
+        ControlEnabeld(false);
+        break;
+    case 1:
+        dtaUser->setCaption(QStringLiteral("正在增加用户..."));
+        CmdNew->setText(kCapConfirmNew);
+        cmdEdit->setEnabled(false);
+        cmdCancel->setEnabled(true);
+        cmdDelet->setEnabled(false);
+        cmdFind2->setEnabled(false);
+        ControlEnabeld(true);
+        break;
+    case 2:
+        dtaUser->setCaption(QStringLiteral("正在修改用户..."));
+        CmdNew->setEnabled(false);
+        cmdEdit->setText(kCapConfirmEdit);
+        cmdCancel->setEnabled(false);
+        cmdDelet->setEnabled(false);
+        cmdFind2->setEnabled(false);
+        ControlEnabeld(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void fNewUser::ControlEnabeld(bool bEnabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtYongHuBanhao, txtDH, txtDW, txtName, dtpAZ, dtpEnd, cboAZRY,
+                                                       cboLX, cboQiYi, txtAddress, txtShengFeiZheng, txtCZF,
+                                                       txtBeiZhu, cekAutoCalc, txtIPdizhi, txtYeZu, txtYouHui})
+        w->setEnabled(bEnabled);
+    dtaUser->setEnabled(!bEnabled);
+    cmdOthers->setEnabled(!bEnabled);
+    bEditing = bEnabled;
+}
+
+void fNewUser::ClearTags()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtYongHuBanhao, txtDH, txtDW, txtAddress, txtShengFeiZheng,
+                                                       txtCZF, txtBeiZhu, dtpEnd, cboLX, txtIPdizhi, txtYeZu,
+                                                       txtYouHui, cboAZRY})
+        modGlobe::SetTag(w, QString());
+}
+
+bool fNewUser::CheckEnbaled()
+{
+    try {
+        if (FocusIfUnvisited(txtYongHuBanhao))
+            return false;
+        if (FocusIfEmpty(txtYongHuBanhao))
+            return false;
+        if (FocusIfEmpty(txtName))
+            return false;
+        if (FocusIfUnvisited(txtDH))
+            return false;
+        if (FocusIfUnvisited(txtDW))
+            return false;
+        if (FocusIfUnvisited(txtAddress))
+            return false;
+        if (FocusIfEmpty(txtAddress))
+            return false;
+        if (FocusIfUnvisited(txtShengFeiZheng))
+            return false;
+        if (FocusIfUnvisited(cboQiYi))
+            return false;
+        if (FocusIfEmpty(cboLX))
+            return false;
+        if (FocusIfUnvisited(txtIPdizhi))
+            return false;
+        if (FocusIfUnvisited(txtYouHui))
+            return false;
+        if (FocusIfUnvisited(txtCZF))
+            return false;
+        if (FocusIfUnvisited(txtYeZu))
+            return false;
+        if (modGlobe::Tag(txtYeZu) == QLatin1String("T") && numbering::leadingAmount(txtYeZu->text()).isZero()) {
+            if (Seams::MsgBox(QStringLiteral("此用户月租为0 ？"), Seams::YesNo, Seams::Question) == Seams::Yes) {
+                modGlobe::SetTag(txtYeZu, QStringLiteral("8"));
+            } else {
+                txtYeZu->setFocus();
+                return false;
+            }
+        }
+        if (FocusIfEmpty(txtYeZu))
+            return false;
+        if (dtpAZ->date() == kNotSetDate) {
+            dtpAZ->setDate(Seams::today());
+            dtpAZ->setFocus();
+            return false;
+        }
+        if (!bStar && modGlobe::Tag(dtpEnd).isEmpty()) {
+            dtpEnd->setDate(QDate(Seams::today().year(), 12, 31));
+            modGlobe::SetTag(dtpEnd, QStringLiteral("T"));
+            dtpEnd->setFocus();
+            return false;
+        }
+        if (FocusIfUnvisited(cboAZRY))
+            return false;
+        if (FocusIfUnvisited(txtBeiZhu))
+            return false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void fNewUser::SetNewDefaults()
+{
+    const QDate today = Seams::today();
+    dtpAZ->setDate(kNotSetDate);
+    dtpEnd->setDate(numbering::defaultEndDate(bStar, today, iCalcDate));
+    cekAutoCalc->setChecked(true);
+}
+
+void fNewUser::CmdNew_Click()
+{
+    if (CmdNew->text() == kCapConfirmNew)
+        saveNew();
+    else
+        startNew();
+}
+
+void fNewUser::startNew()
+{
+    try {
+        auto rs = dtaUser->recordset();
+        if (!rs || !m_store)
+            engine::raise(engine::ErrObjectInvalid);
+        if (rs->editMode() == engine::dbEditNone)
+            rs->addNew();
+        dtaUser->showCurrent();
+        setDefaultButton(CmdNew);
+        SetNewDefaults();
+        Buttons(1);
+        txtYongHuBanhao->setText(numbering::formatNumber(bUseDate, sDateStem, m_store->currentSerial()));
+        FocusIfUnvisited(txtYongHuBanhao);
+    } catch (...) {
+        modGlobe::ReportError();
+        cancelAddition();
+    }
+}
+
+void fNewUser::saveNew()
+{
+    QString number;
+    try {
+        if (!CheckEnbaled())
+            return;
+        const QDate today = Seams::today();
+        const QDate end = dtpEnd->date();
+        const Money rent = numbering::leadingAmount(txtYeZu->text());
+        if (!bStar) {
+            const int m = numbering::monthsLeft(end, today);
+            const QString prompt = QStringLiteral("系统已计算出此用户还剩下: ") + QString::number(m) +
+                                   QStringLiteral(" 个月服务，按每月月租: ") + txtYeZu->text() +
+                                   QStringLiteral(" 计算，折换成余额相当于:") + (rent * m).toPlainString() +
+                                   QStringLiteral(",如果不是，请确定此用户的期限！");
+            if (Seams::MsgBox(prompt, Seams::YesNo, Seams::Information, QStringLiteral("初始化用户余额")) !=
+                Seams::Yes) {
+                dtpEnd->setFocus();
+                return;
+            }
+        }
+        ClearTags();
+        const subscribers::FieldValues values = dtaUser->boundValues();
+        number = txtYongHuBanhao->text();
+        const auto result =
+            m_store->saveNew(*dtaUser->recordset(), values, numbering::openingBalance(rent, end, today));
+        if (result == subscribers::SubscriberStore::SaveResult::Duplicate) {
+            txtYongHuBanhao->selectAll();
+            txtYongHuBanhao->setFocus();
+            return;
+        }
+    } catch (...) {
+        modGlobe::ReportError();
+        cancelAddition();
+        return;
+    }
+    Buttons(0);
+    dtaUser->notifyMoved();
+    CmdNew->setFocus();
+    if (bStar && openAccountOrder &&
+        Seams::MsgBox(QStringLiteral("成功保存用户资料!立即填写派工单吗？"), Seams::YesNo, Seams::Question, QString(),
+                      2) == Seams::Yes)
+        openAccountOrder(number);
+}
+
+void fNewUser::cancelAddition()
+{
+    modGlobe::CancelPendingEdit(dtaUser->recordset().get());
+    quietly([&] { Buttons(0); });
+    quietly([&] { dtaUser->notifyMoved(); });
+    CmdNew->setFocus();
+    ClearTags();
+}
+
+void fNewUser::cmdCancel_Click() { cancelAddition(); }
+
+void fNewUser::EditZiLiao(bool bPai)
+{
+    auto rs = dtaUser->recordset();
+    if (cmdEdit->text() == kCapEdit) {
+        if (bStar && !bPai)
+            Seams::MsgBox(QStringLiteral("此操作正常情况应在派工界面进行，通过录入一张派工单完成操作。"), Seams::OkOnly,
+                          Seams::Exclamation);
+        try {
+            if (!rs || !m_store)
+                engine::raise(engine::ErrObjectInvalid);
+            if (rs->editMode() == engine::dbEditNone)
+                rs->edit();
+            setDefaultButton(cmdEdit);
+            Buttons(2);
+        } catch (...) {
+            modGlobe::CancelPendingEdit(rs.get());
+            modGlobe::ReportError();
+        }
+        return;
+    }
+    // The typed values stay on screen until they are written: a failed write leaves the form editing, so that
+    // nothing the operator typed is lost and nothing is shown as saved that was not.
+    try {
+        m_store->saveEdit(*rs, dtaUser->boundValues());
+    } catch (...) {
+        modGlobe::ReportError();
+        Seams::MsgBox(QStringLiteral("修改没有保存！您输入的内容仍在窗口中，请更正后再按“确定修改”，或按“取消修改”放弃修改。"),
+                      Seams::OkOnly, Seams::Exclamation);
+        cmdCancel->setText(kCapCancelEdit);
+        cmdCancel->setEnabled(true);
+        return;
+    }
+    Buttons(0);
+    dtaUser->notifyMoved();
+}
+
+void fNewUser::cmdEdit_Click() { EditZiLiao(false); }
+
+bool fNewUser::DelRecordset()
+{
+    try {
+        auto rs = dtaUser->recordset();
+        if (!rs || !m_store || rs->bof() || rs->eof())
+            engine::raise(engine::ErrNoCurrentRecord);
+        const QString name = rs->value(QStringLiteral("名称")).toString();
+        if (bStar && !Money::fromVariant(rs->value(QStringLiteral("当前余额"))).isZero()) {
+            if (Seams::MsgBox(QStringLiteral("用户:'") + name +
+                                  QStringLiteral("',账户余额不为0!(服务未到期或欠费),真的要删除吗？"),
+                              Seams::YesNo, Seams::Critical) == Seams::No)
+                return false;
+        }
+        if (Seams::MsgBox(QStringLiteral("删除此用户将不可撤消操作，并且将删除施工单中及缴费记录中关于此户的记录， "
+                                         "确实要删除用户: '") +
+                              name + QStringLiteral("'"),
+                          Seams::YesNo, Seams::Question, QString(), 2) == Seams::No)
+            return false;
+        m_store->deleteCurrent(*rs);
+        dtaUser->notifyMoved();
+        Buttons(0);
+        return true;
+    } catch (...) {
+        modGlobe::ReportError();
+        quietly([&] { dtaUser->notifyMoved(); });
+        return false;
+    }
+}
+
+void fNewUser::cmdDelet_Click() { DelRecordset(); }
+
+bool fNewUser::FindUser(const QString &sFind)
+{
+    QString number = sFind;
+    if (number.isEmpty())
+        number = Seams::InputBox(QStringLiteral("请输入要查找的编号:"));
+    if (number.isEmpty())
+        return false;
+    bool found = false;
+    try {
+        found = m_store && m_store->findByNumber(*dtaUser->recordset(), number);
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+    quietly([&] { dtaUser->notifyMoved(); });
+    return found;
+}
+
+void fNewUser::cmdFind2_Click() { FindUser(QString()); }
+
+bool fNewUser::FindUserByName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    bool found = false;
+    try {
+        found = m_store && m_store->findByName(*dtaUser->recordset(), name);
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+    quietly([&] { dtaUser->notifyMoved(); });
+    return found;
+}
+
+bool fNewUser::filterComboKey(QKeyEvent *key)
+{
+    // Values come from the dictionaries only: every typed character, Backspace and Delete included, is dropped.
+    if (key->key() == Qt::Key_Delete || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
+        return true;
+    const QString text = key->text();
+    return !text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+}
+
+bool fNewUser::filterAmountKey(QLineEdit *box, QKeyEvent *key)
+{
+    const QString text = key->text();
+    if (text.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    QChar c = text[0];
+    const QChar original = c;
+    if (modGlobe::FilterKey(c, kAmountKeys, true).isNull())
+        return true;
+    if (c != original) {
+        box->insert(QString(c));
+        return true;
+    }
+    return false;
+}
+
+bool fNewUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A focused button takes the Enter itself, as it does in a dialog.
+        if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+        if (m_default && m_default->isEnabled())
+            m_default->click();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (cmdCancel->isEnabled())
+            cmdCancel->click();
+        return true;
+    }
+    for (QComboBox *c : {cboAZRY, cboLX, cboQiYi})
+        if (watched == c || watched == c->lineEdit())
+            return filterComboKey(key);
+    for (QLineEdit *e : {txtCZF, txtYeZu, txtYouHui})
+        if (watched == e)
+            return filterAmountKey(e, key);
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,439 @@
+#include "SubscriberFixture.h"
+#include "core/Commands.h"
+#include "subscribers/DataControl.h"
+#include "subscribers/DateBox.h"
+#include "subscribers/SubscriberCommands.h"
+#include "subscribers/fNewUser.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QWidget *inputOf(QWidget *w)
+{
+    // A combo box or date box may hand its focus to its own line edit.
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+            return p;
+    return w;
+}
+
+void sendKey(QWidget *target, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+class fNewUserTest : public SubscriberFixture
+{
+protected:
+    void SetUp() override
+    {
+        SubscriberFixture::SetUp();
+        iOpenForms = 0;
+        bStar = true;
+        seams.clock = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
+        for (const char *area : {"东区", "西区"})
+            dbData->execute("INSERT INTO 区域 (区域) VALUES (?)", {QString::fromUtf8(area)});
+        for (const char *type : {"家庭", "单位"})
+            dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", {QString::fromUtf8(type)});
+        dbData->execute("INSERT INTO 销售人员 (Name) VALUES ('张三')");
+        dbData->execute("UPDATE System SET liushuihao = 42");
+    }
+    void TearDown() override
+    {
+        delete form;
+        SubscriberFixture::TearDown();
+        bStar = false;
+    }
+    fNewUser *load()
+    {
+        form = new fNewUser;
+        form->Form_Load();
+        seams.messages.clear();
+        return form;
+    }
+    QString focused() const
+    {
+        QWidget *w = form->focusWidget();
+        return w ? inputOf(w)->objectName() : QString();
+    }
+    void enter() { sendKey(form->focusWidget() ? form->focusWidget() : form.data(), Qt::Key_Return); }
+    // Types into the focused input as an operator would, replacing the selected text.
+    void type(const QString &text)
+    {
+        QWidget *w = inputOf(form->focusWidget());
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(text);
+    }
+    // Walks a new subscriber to its save; every stop is checked.
+    void walkToSave(const QString &rent = QStringLiteral("50"))
+    {
+        form->CmdNew->click();
+        ASSERT_EQ(focused(), "txtYongHuBanhao");
+        enter();
+        ASSERT_EQ(focused(), "txtName");
+        type("赵六");
+        for (const char *stop : {"txtDH", "txtDW", "txtAddress", "txtAddress"}) {
+            enter();
+            ASSERT_EQ(focused(), stop);
+        }
+        type("幸福路2号");
+        for (const char *stop : {"txtShengFeiZheng", "cboQiYi", "cboLX"}) {
+            enter();
+            ASSERT_EQ(focused(), stop);
+        }
+        form->cboLX->setCurrentIndex(0);
+        for (const char *stop : {"txtIPdizhi", "txtYouHui", "txtCZF", "txtYeZu"}) {
+            enter();
+            ASSERT_EQ(focused(), stop);
+        }
+        type(rent);
+        enter();
+        ASSERT_EQ(focused(), "dtpAZ");
+        if (!bStar) {
+            enter();
+            ASSERT_EQ(focused(), "dtpEnd");
+        }
+        for (const char *stop : {"cboAZRY", "txtBeiZhu"}) {
+            enter();
+            ASSERT_EQ(focused(), stop);
+        }
+        enter(); // saves
+    }
+
+    testsupport::ScriptedSeams seams;
+    QPointer<fNewUser> form;
+};
+
+TEST_F(fNewUserTest, EmptyRegisterShowsZeroAndOnlyNewAndOthers)
+{
+    load();
+    EXPECT_EQ(iOpenForms, 1);
+    EXPECT_EQ(form->windowTitle(), "开 户");
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:0  第:0");
+    QStringList enabled;
+    for (QPushButton *b : form->findChildren<QPushButton *>())
+        if (b->isEnabled())
+            enabled << b->objectName();
+    enabled.sort();
+    EXPECT_EQ(enabled, (QStringList{"CmdNew", "cmdOthers"}));
+    EXPECT_FALSE(form->txtName->isEnabled());
+    EXPECT_EQ(form->cboLX->count(), 2);
+    EXPECT_EQ(form->cboAZRY->itemText(0), "张三");
+}
+
+TEST_F(fNewUserTest, StatusLineFollowsTheNavigator)
+{
+    addSubscriber("Y000001", "甲");
+    addSubscriber("Y000002", "乙");
+    addSubscriber("Y000003", "丙");
+    load();
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:3  第:1");
+    EXPECT_EQ(form->txtName->text(), "甲");
+    form->dtaUser->moveLast();
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:3  第:3");
+    form->dtaUser->moveNext(); // stays on the last row
+    EXPECT_EQ(form->txtName->text(), "丙");
+    form->dtaUser->movePrevious();
+    EXPECT_EQ(form->txtName->text(), "乙");
+    EXPECT_EQ(form->txtYeZu->text(), "50");
+    EXPECT_TRUE(form->cmdDelet->isEnabled());
+}
+
+TEST_F(fNewUserTest, EnterWalkStopsAtEachInputThenSaves)
+{
+    load();
+    walkToSave();
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(count("用户资料", "Y260520000042"), 1);
+    EXPECT_EQ(serial(), 43);
+    // 20 May is past CalcDate 15: paid to the end of this month, nothing owed.
+    EXPECT_EQ(dbData->scalar("SELECT 终止日期 FROM 用户资料").toDate(), QDate(2026, 5, 31));
+    EXPECT_EQ(dbData->scalar("SELECT 开通日期 FROM 用户资料").toDate(), QDate(2026, 5, 20));
+    EXPECT_EQ(dbData->scalar("SELECT 当前余额 FROM 用户资料").toDouble(), 0.0);
+    EXPECT_EQ(dbData->scalar("SELECT 用户类型 FROM 用户资料").toString(), "家庭");
+    EXPECT_EQ(dbData->scalar("SELECT 计费状态 FROM 用户资料").toBool(), true);
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:1  第:1");
+    EXPECT_EQ(form->CmdNew->text(), "新增用户 &N");
+    EXPECT_EQ(focused(), "CmdNew");
+}
+
+TEST_F(fNewUserTest, OnOrBeforeCalcDateTheNewSubscriberOwesThisMonth)
+{
+    SaveSetting("System", "CalcDate", "20");
+    SaveSetting("System", "UseDate", "0");
+    load();
+    walkToSave("45.5");
+    EXPECT_EQ(count("用户资料", "Y000042"), 1);
+    EXPECT_EQ(dbData->scalar("SELECT 终止日期 FROM 用户资料").toDate(), QDate(2026, 4, 30));
+    EXPECT_EQ(dbData->scalar("SELECT 当前余额 FROM 用户资料").toDouble(), -45.5);
+}
+
+TEST_F(fNewUserTest, AreaIsVisitedOnlyForTheFirstNewSubscriber)
+{
+    load();
+    walkToSave();
+    form->CmdNew->click();
+    enter();
+    type("钱七");
+    for (const char *stop : {"txtDH", "txtDW", "txtAddress", "txtAddress"})
+        enter();
+    type("幸福路3号");
+    enter();
+    EXPECT_EQ(focused(), "txtShengFeiZheng");
+    enter();
+    EXPECT_EQ(focused(), "cboLX"); // the area box is passed by
+    form->cmdCancel_Click();
+}
+
+TEST_F(fNewUserTest, ZeroRentIsAskedOnceThenRequired)
+{
+    load();
+    form->CmdNew->click();
+    enter();
+    type("赵六");
+    for (int i = 0; i < 4; ++i)
+        enter();
+    type("地址");
+    for (int i = 0; i < 3; ++i)
+        enter();
+    form->cboLX->setCurrentIndex(1);
+    for (int i = 0; i < 4; ++i)
+        enter();
+    ASSERT_EQ(focused(), "txtYeZu");
+    seams.answers = {Seams::No};
+    enter();
+    EXPECT_EQ(seams.prompts(), QStringList{"此用户月租为0 ？"});
+    EXPECT_EQ(focused(), "txtYeZu");
+    seams.answers = {Seams::Yes};
+    enter();
+    EXPECT_EQ(seams.messages.size(), 2);
+    EXPECT_EQ(focused(), "txtYeZu"); // still empty: required
+    enter();
+    EXPECT_EQ(seams.messages.size(), 2); // not asked again
+    type("0");
+    enter();
+    EXPECT_EQ(focused(), "dtpAZ");
+    enter();
+    enter();
+    enter();
+    EXPECT_EQ(dbData->scalar("SELECT 月租 FROM 用户资料").toDouble(), 0.0);
+    EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 用户资料").toInt(), 1);
+}
+
+TEST_F(fNewUserTest, InitialEntryTurnsPaidMonthsIntoCredit)
+{
+    bStar = false;
+    seams.clock = QDateTime(QDate(2026, 5, 15), QTime(9, 0));
+    form = new fNewUser;
+    form->Form_Load();
+    EXPECT_EQ(seams.prompts(),
+              QStringList{"初始化用户资料时，确定了用户的服务期限后，系统将剩余服务月份按每月月租计算余额！ "});
+    EXPECT_EQ(form->windowTitle(), "新增用户...录入初始用户");
+    seams.messages.clear();
+    seams.answers = {Seams::Yes};
+    walkToSave();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, "系统已计算出此用户还剩下: 7 个月服务，按每月月租: 50 计算，折换成余额相当于:350,"
+                                        "如果不是，请确定此用户的期限！");
+    EXPECT_EQ(seams.messages[0].title, "初始化用户余额");
+    EXPECT_EQ(dbData->scalar("SELECT 当前余额 FROM 用户资料").toDouble(), 350.0);
+    EXPECT_EQ(dbData->scalar("SELECT 终止日期 FROM 用户资料").toDate(), QDate(2026, 12, 31));
+}
+
+TEST_F(fNewUserTest, InitialEntryNoGoesBackToThePaidUntilDate)
+{
+    bStar = false;
+    form = new fNewUser;
+    form->Form_Load();
+    seams.answers = {Seams::No};
+    walkToSave();
+    EXPECT_EQ(focused(), "dtpEnd");
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(countAll("用户资料"), 0);
+    form->cmdCancel_Click();
+}
+
+TEST_F(fNewUserTest, TypedDuplicateNumberKeepsAddingWithTheNumberSelected)
+{
+    addSubscriber("Y260520000042", "甲");
+    load();
+    walkToSave();
+    EXPECT_EQ(seams.prompts(), QStringList{"用户编号重复！"});
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(form->CmdNew->text(), "确定新增 &O");
+    EXPECT_EQ(focused(), "txtYongHuBanhao");
+    EXPECT_EQ(form->txtYongHuBanhao->selectedText(), "Y260520000042");
+    EXPECT_EQ(serial(), 42);
+    // The marks were cleared: the next Enter walks from the number box again.
+    form->txtYongHuBanhao->setText("Y260520000099");
+    enter();
+    EXPECT_EQ(focused(), "txtYongHuBanhao");
+    enter();
+    EXPECT_EQ(focused(), "txtDH");
+}
+
+TEST_F(fNewUserTest, CloseIsRefusedWhileAddingOrEditing)
+{
+    addSubscriber("Y000001", "甲");
+    load();
+    form->CmdNew->click();
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+    EXPECT_EQ(seams.messages[0].prompt, "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’"
+                                        "按扭！");
+    sendKey(form->focusWidget(), Qt::Key_Escape); // Esc cancels
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(form->txtName->text(), "甲");
+    form->cmdEdit_Click();
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(iOpenForms, 1);
+    form->cmdEdit_Click();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(iOpenForms, 0);
+}
+
+TEST_F(fNewUserTest, DropDownListsIgnoreTypingAndAmountsTakeDigitsOnly)
+{
+    load();
+    form->CmdNew->click();
+    form->cboLX->setCurrentIndex(0);
+    sendKey(form->cboLX->lineEdit(), Qt::Key_A, "a");
+    sendKey(form->cboLX, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(form->cboLX->currentText(), "家庭");
+    form->txtYeZu->setFocus();
+    for (const auto &[key, text] : std::initializer_list<std::pair<int, QString>>{
+             {Qt::Key_1, "1"}, {Qt::Key_A, "a"}, {Qt::Key_2, "2"}, {0, QString(QChar(0x3002))}, {Qt::Key_5, "5"},
+             {Qt::Key_Minus, "-"}})
+        sendKey(form->txtYeZu, key, text);
+    EXPECT_EQ(form->txtYeZu->text(), "12.5");
+    sendKey(form->txtYeZu, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(form->txtYeZu->text(), "12.");
+    form->cmdCancel_Click();
+}
+
+TEST_F(fNewUserTest, FailedEditKeepsTheTypedValuesAndSaysSo)
+{
+    addSubscriber("Y000001", "甲");
+    addSubscriber("Y000002", "乙");
+    load();
+    form->dtaUser->moveLast();
+    form->cmdEdit_Click();
+    EXPECT_EQ(seams.prompts(), QStringList{"此操作正常情况应在派工界面进行，通过录入一张派工单完成操作。"});
+    seams.messages.clear();
+    EXPECT_EQ(form->dtaUser->caption(), "正在修改用户...");
+    EXPECT_FALSE(form->dtaUser->isEnabled());
+    form->txtYongHuBanhao->setText("Y000001");
+    form->txtName->setText("乙改");
+    enter(); // cmdEdit is the default button now
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_TRUE(seams.messages[1].prompt.startsWith("修改没有保存！"));
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(form->txtName->text(), "乙改");
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
+    EXPECT_EQ(form->cmdEdit->text(), "确定修改 &O");
+    EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000002'").toString(), "乙");
+    // Corrected, it saves.
+    form->txtYongHuBanhao->setText("Y000003");
+    enter();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000003'").toString(), "乙改");
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:2  第:2");
+    // Enter in the browse state starts the next edit.
+    enter();
+    EXPECT_TRUE(form->isEditing());
+    form->cmdEdit_Click();
+}
+
+TEST_F(fNewUserTest, FailedEditCanBeAbandoned)
+{
+    addSubscriber("Y000001", "甲");
+    addSubscriber("Y000002", "乙");
+    load();
+    form->dtaUser->moveLast();
+    form->EditZiLiao(true);
+    EXPECT_TRUE(seams.messages.isEmpty()); // no warning for a work order's edit
+    form->txtYongHuBanhao->setText("Y000001");
+    form->cmdEdit->click();
+    ASSERT_TRUE(form->cmdCancel->isEnabled());
+    form->cmdCancel->click();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000002");
+}
+
+TEST_F(fNewUserTest, DeleteAsksAndRemovesEverythingOfTheSubscriber)
+{
+    addSubscriber("Y000001", "甲");
+    addSubscriber("Y'02", "乙", -50);
+    addWorkOrder("G1", "Y'02");
+    addCharge("S1", "Y'02");
+    load();
+    form->dtaUser->moveLast();
+    seams.answers = {Seams::Yes, Seams::No};
+    EXPECT_FALSE(form->DelRecordset());
+    EXPECT_EQ(seams.prompts(),
+              (QStringList{"用户:'乙',账户余额不为0!(服务未到期或欠费),真的要删除吗？",
+                           "删除此用户将不可撤消操作，并且将删除施工单中及缴费记录中关于此户的记录， 确实要删除用户: '乙'"}));
+    EXPECT_EQ(seams.messages[1].defaultButton, 2);
+    EXPECT_EQ(countAll("用户资料"), 2);
+    seams.answers = {Seams::Yes, Seams::Yes};
+    EXPECT_TRUE(form->DelRecordset());
+    EXPECT_EQ(countAll("用户资料"), 1);
+    EXPECT_EQ(countAll("工程申请"), 0);
+    EXPECT_EQ(countAll("收费资料"), 0);
+    EXPECT_EQ(form->txtName->text(), "甲"); // the last row went: back to the first
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:1  第:1");
+    seams.answers = {Seams::Yes};
+    seams.messages.clear();
+    EXPECT_TRUE(form->DelRecordset()); // a zero balance asks only once
+    EXPECT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(form->txtName->text(), "");
+    EXPECT_FALSE(form->cmdDelet->isEnabled());
+    EXPECT_FALSE(form->cmdEdit->isEnabled());
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:0  第:0");
+}
+
+TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
+{
+    addSubscriber("Y000001", "甲");
+    addSubscriber("Y000002", "乙");
+    addSubscriber("Y000003", "丙");
+    load();
+    seams.inputs = {{true, "Y000002"}, {true, "Y999999"}, {false, ""}};
+    form->cmdFind2_Click();
+    EXPECT_EQ(form->txtName->text(), "乙");
+    EXPECT_EQ(seams.inputRequests[0].prompt, "请输入要查找的编号:");
+    form->cmdFind2_Click();
+    EXPECT_EQ(form->txtName->text(), "乙");
+    EXPECT_FALSE(form->FindUser(QString()));
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_TRUE(form->FindUser("Y000003"));
+    EXPECT_EQ(form->dtaUser->caption(), "登记用户共:3  第:3");
+    EXPECT_TRUE(form->FindUserByName("甲"));
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
+}
+
+TEST_F(fNewUserTest, CommandShowsTheOneForm)
+{
+    Commands::clear();
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fNewUser"));
+    form = fNewUser::instance();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(iOpenForms, 1);
+    ASSERT_TRUE(Commands::run("fNewUser"));
+    EXPECT_EQ(fNewUser::instance(), form.data());
+    EXPECT_EQ(iOpenForms, 1);
+    Commands::clear();
+}
