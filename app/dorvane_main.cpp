@@ -1,0 +1,12 @@
+#include "dupcheck/Form1.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dorvane"));
+    Form1 form;
+    form.show();
+    return app.exec();
+}
