@@ -464,6 +464,8 @@ void fPay::ClearText()
     cboAddFei->setCurrentText(QString());
     DtpEnd->setDate(kNotSet);
     SetEdit(false);
+    // Emptying the months has moved the date box again; a cleared window shows "not set".
+    DtpEnd->setDate(kNotSet);
 }
 
 void fPay::SetEdit(bool bEdit)

@@ -1,0 +1,550 @@
+#include "PayFixture.h"
+#include "charging/PaymentCommands.h"
+#include "charging/fPay.h"
+#include "charging/fPayFind.h"
+#include "core/Commands.h"
+#include "core/Settings.h"
+#include "core/modGlobeForms.h"
+#include "engine/EngineError.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
+const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
+
+class fPayTest : public PayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PayFixture::SetUp();
+        Subscriber s;
+        s.number = "A001";
+        s.name = "张三";
+        s.address = "东街1号";
+        s.rent = 100;
+        s.balance = 0.0;
+        s.lateFee = 5;
+        s.paidUntil = QDate(2008, 5, 15);
+        addSubscriber(s);
+        dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
+    }
+
+    fPay *open()
+    {
+        fPay *w = fPay::Open();
+        w->activateWindow();
+        return w;
+    }
+
+    void key(QWidget *target, int k, const QString &text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+
+    // Enter where the cashier's focus stands.
+    void enter(fPay *w)
+    {
+        QWidget *target = w->focusWidget();
+        if (!target)
+            target = w->txtBanHao;
+        key(target, Qt::Key_Return, "\r");
+    }
+
+    void lookup(fPay *w, const QString &text)
+    {
+        w->txtBanHao->setText(text);
+        w->txtBanHao->setFocus();
+        key(w->txtBanHao, Qt::Key_Return, "\r");
+    }
+
+    // Every message but the offer to print the receipt, which only exists once printing is wired.
+    QStringList prompts() const
+    {
+        QStringList out = seams->prompts();
+        out.removeAll(kPrintOffer);
+        return out;
+    }
+};
+
+TEST_F(fPayTest, OpensOnceAndCountsAsAnOpenWindow)
+{
+    const short before = iOpenForms;
+    installPaymentCommands();
+    ASSERT_TRUE(Commands::run("fPay"));
+    fPay *w = fPay::instance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(iOpenForms, before + 1);
+    EXPECT_EQ(w->windowTitle(), "用户交费--回车确认 F5 清空 ESC 退出");
+    EXPECT_EQ(w->cboLei->itemText(0), "月租费");
+    EXPECT_NE(w->cboLei->findText("迁移费"), -1);
+    EXPECT_EQ(w->cboAddFei->findText("月租费"), -1);
+    EXPECT_EQ(w->sPayNum(), "0000001");
+    EXPECT_EQ(w->lPayNum(), 2);
+    w->txtBeiZhu->setText("kept");
+    ASSERT_TRUE(Commands::run("fPay"));
+    EXPECT_EQ(fPay::instance(), w) << "opening again brings the open window to the front";
+    EXPECT_EQ(w->txtBeiZhu->text(), "kept");
+    EXPECT_EQ(iOpenForms, before + 1);
+    delete w;
+    EXPECT_EQ(iOpenForms, before);
+    Commands::clear();
+}
+
+TEST_F(fPayTest, RentPaymentEndToEnd)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    ASSERT_TRUE(w->bLoaded());
+    EXPECT_EQ(w->lblName->text(), "张三");
+    EXPECT_EQ(w->lblYueZu->text(), "100");
+    EXPECT_EQ(w->txtXNJ->text(), "5");
+    EXPECT_EQ(w->lblZT->text(), "计费中");
+    EXPECT_EQ(w->lblPayNum->text(), "0000002");
+    EXPECT_EQ(w->txtMonth->text(), "6");
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2008, 11, 30));
+    EXPECT_EQ(w->txtYingJiao->text(), "605.0");
+    EXPECT_EQ(w->lblShiJiao->text(), "605");
+    EXPECT_TRUE(w->cmdPay->isEnabled());
+    EXPECT_EQ(w->cmdPrint->isEnabled(), fPay::PrintAvailable()) << "print buttons once an amount is due";
+    EXPECT_EQ(w->cmdPrintSetup->isEnabled(), fPay::PrintAvailable());
+
+    enter(w); // visits the fee kind
+    EXPECT_EQ(modGlobe::Tag(w->cboLei), "T");
+    enter(w); // visits the months with 6
+    EXPECT_EQ(modGlobe::Tag(w->txtMonth), "T");
+    enter(w); // moves to the handed-over box
+    EXPECT_EQ(modGlobe::Tag(w->txtJiaoLai), "T");
+    EXPECT_EQ(w->txtJiaoLai->text(), "605.00");
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(chargeRows(), 0);
+
+    seams->answers = {Seams::Yes};
+    enter(w); // asks and saves
+    ASSERT_EQ(prompts().size(), 1) << prompts().join("|").toStdString();
+    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年11月， 余额为：600");
+    EXPECT_EQ(seams->messages[0].icon, Seams::Exclamation);
+    EXPECT_EQ(seams->messages[0].defaultButton, 2);
+    if (fPay::PrintAvailable()) {
+        // The offer comes after the save and is declined by its default button.
+        ASSERT_EQ(seams->messages.size(), 2);
+        EXPECT_EQ(seams->messages[1].prompt, kPrintOffer);
+        EXPECT_EQ(seams->messages[1].icon, Seams::Question);
+        EXPECT_EQ(seams->messages[1].defaultButton, 2);
+    }
+
+    ASSERT_EQ(chargeRows(), 1);
+    auto row = dbData->openRecordset("SELECT * FROM 收费资料", engine::RecordsetType::Snapshot);
+    EXPECT_EQ(row->value("收费编号").toString(), "0000002");
+    EXPECT_EQ(row->value("编号").toString(), "A001");
+    EXPECT_DOUBLE_EQ(row->value("实缴合计").toDouble(), 605.0);
+    EXPECT_DOUBLE_EQ(row->value("优惠金额").toDouble(), 0.0);
+    EXPECT_EQ(row->value("收费日期").toDate(), QDate(2026, 12, 17));
+    EXPECT_EQ(row->value("收费方式").toString(), "现金");
+    EXPECT_EQ(row->value("操作员").toString(), "管理员");
+
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
+    EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2008, 11, 30));
+    EXPECT_DOUBLE_EQ(field("A001", "滞纳金").toDouble(), 0.0);
+    EXPECT_EQ(w->lblYuE->text(), "600.00");
+    EXPECT_EQ(GetSetting("System", "PayNumStart"), "0000002");
+    EXPECT_EQ(w->dPeriodBase(), QDate(2008, 11, 30));
+
+    // Saved state: nothing can be entered, the subscriber stays shown.
+    EXPECT_FALSE(w->bLoaded());
+    EXPECT_FALSE(w->cmdPay->isEnabled());
+    EXPECT_FALSE(w->txtBeiZhu->isEnabled());
+    EXPECT_EQ(w->txtYingJiao->text(), "");
+    EXPECT_EQ(w->lblName->text(), "张三");
+    EXPECT_TRUE(modGlobe::Tag(w->txtMonth).isEmpty());
+
+    // Enter in the unchanged number box shows the same subscriber with the next number and the new balance.
+    key(w->txtBanHao, Qt::Key_Return, "\r");
+    EXPECT_TRUE(w->bLoaded());
+    EXPECT_EQ(w->lblPayNum->text(), "0000003");
+    EXPECT_EQ(w->lblYuE->text(), "600");
+    EXPECT_EQ(w->txtXNJ->text(), "0");
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2009, 5, 31));
+}
+
+TEST_F(fPayTest, OneTimeFeeLeavesTheSubscriberAndAdvancesTheNumber)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    w->ChooseFeeKind("迁移费");
+    EXPECT_EQ(w->lblCiShu->text(), "交费次数");
+    EXPECT_EQ(w->lblYiCiFeiYong->text(), "一次费用");
+    EXPECT_EQ(w->txtMonth->text(), "1");
+    EXPECT_TRUE(w->txtMonth->isReadOnly());
+    EXPECT_EQ(w->lblYueZu->text(), "50");
+    // The late fee due is included although a one-time fee does not clear it.
+    EXPECT_EQ(w->txtYingJiao->text(), "55.0");
+
+    enter(w); // to the handed-over box
+    EXPECT_TRUE(prompts().isEmpty());
+    seams->answers = {Seams::Yes};
+    enter(w);
+    ASSERT_EQ(prompts().size(), 1);
+    // The date box moved to the end of the month after the base month; the balance is unchanged.
+    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年06月， 余额为：0");
+    ASSERT_EQ(chargeRows(), 1);
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 55.0);
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(field("A001", "滞纳金").toDouble(), 5.0);
+    EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2008, 5, 15));
+    EXPECT_EQ(GetSetting("System", "PayNumStart"), "0000002");
+    EXPECT_EQ(w->dPeriodBase(), QDate(2008, 5, 15));
+}
+
+TEST_F(fPayTest, BackToRentShowsTheRentAndSixMonths)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    w->ChooseFeeKind("迁移费");
+    w->ChooseFeeKind("月租费");
+    EXPECT_EQ(w->lblYueZu->text(), "100");
+    EXPECT_EQ(w->txtMonth->text(), "6");
+    EXPECT_FALSE(w->txtMonth->isReadOnly());
+    EXPECT_EQ(w->lblCiShu->text(), "交费月数");
+}
+
+TEST_F(fPayTest, DeletedFeeTypeFallsBackToRent)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    dbData->execute("DELETE FROM 收费类型 WHERE 类型名称 = '迁移费'");
+    w->ChooseFeeKind("迁移费");
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], "不能找到一次收费类型'迁移费'不能交一次性费用!");
+    EXPECT_EQ(w->cboLei->currentText(), "月租费");
+    EXPECT_EQ(w->lblYueZu->text(), "100");
+}
+
+TEST_F(fPayTest, NoToTheConfirmationStoresNothingAndAsksAgain)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    enter(w);
+    enter(w);
+    enter(w);
+    seams->answers = {Seams::No};
+    enter(w);
+    EXPECT_EQ(prompts().size(), 1);
+    EXPECT_EQ(chargeRows(), 0);
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
+    seams->answers = {Seams::No};
+    enter(w);
+    EXPECT_EQ(prompts().size(), 2);
+    EXPECT_TRUE(prompts()[1].startsWith(kConfirmPrefix));
+    EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
+}
+
+TEST_F(fPayTest, TakenNumberIsSkippedAndKept)
+{
+    dbData->execute("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('0000002', 'OTHER', 1)");
+    fPay *w = open();
+    lookup(w, "A001");
+    EXPECT_EQ(w->lblPayNum->text(), "0000002");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    seams->answers = {Seams::Yes};
+    w->cmdPay_Click();
+    EXPECT_EQ(chargeRows("编号 = 'A001'"), 1);
+    EXPECT_EQ(dbData->scalar("SELECT 收费编号 FROM 收费资料 WHERE 编号 = 'A001'").toString(), "0000003");
+    EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 收费资料 WHERE 收费编号 = '0000002'").toString(), "OTHER");
+    EXPECT_EQ(w->lblPayNum->text(), "0000003");
+    EXPECT_EQ(GetSetting("System", "PayNumStart"), "0000003");
+    EXPECT_EQ(prompts().size(), 1) << "renumbering says nothing";
+}
+
+TEST_F(fPayTest, NumberWidensAfterNines)
+{
+    SaveSetting("System", "PayNumStart", "9999999");
+    fPay *w = open();
+    lookup(w, "A001");
+    EXPECT_EQ(w->lblPayNum->text(), "10000000");
+}
+
+TEST_F(fPayTest, FailureAfterTheChargeRowStoresNothing)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    w->afterChargeRow = [] { engine::raise(engine::ErrLocked); };
+    enter(w);
+    enter(w);
+    enter(w);
+    seams->answers = {Seams::Yes};
+    enter(w);
+    EXPECT_EQ(chargeRows(), 0);
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(field("A001", "滞纳金").toDouble(), 5.0);
+    EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2008, 5, 15));
+    EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
+    EXPECT_EQ(w->lblPayNum->text(), "0000002");
+    EXPECT_EQ(w->lPayNum(), 2);
+    ASSERT_EQ(prompts().size(), 3) << prompts().join("|").toStdString();
+    EXPECT_EQ(prompts()[2], "本次收费没有保存，用户资料也未改变!");
+    EXPECT_FALSE(seams->prompts().contains(kPrintOffer)) << "nothing saved, nothing to print";
+    // The entry stays so that the cashier can try again.
+    EXPECT_TRUE(w->cmdPay->isEnabled());
+    w->afterChargeRow = nullptr;
+    seams->answers = {Seams::Yes};
+    enter(w);
+    EXPECT_EQ(chargeRows("收费编号 = '0000002'"), 1);
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
+}
+
+TEST_F(fPayTest, PaymentGoesToTheShownSubscriberWhateverTheBoxSays)
+{
+    Subscriber other;
+    other.number = "B001";
+    other.name = "李四";
+    addSubscriber(other);
+    fPay *w = open();
+    lookup(w, "A001");
+    // The work-order window writes a number into the box while A001 is shown.
+    w->txtBanHao->setText("B001");
+    seams->answers = {Seams::Yes};
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 收费资料").toString(), "A001");
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
+    EXPECT_DOUBLE_EQ(field("B001", "当前余额").toDouble(), 0.0);
+}
+
+TEST_F(fPayTest, BalanceIsRaisedFromTheStoredValue)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    // Another workstation pays 40 after the window read the row.
+    dbData->execute("UPDATE 用户资料 SET 当前余额 = 40, 优惠金额 = 3 WHERE 编号 = 'A001'");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->txtMonth->setText("2"); // 200 + 5 late fee
+    w->cmdPay_Click();
+    seams->answers = {Seams::Yes};
+    w->cmdPay_Click();
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年07月， 余额为：240");
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 240.0);
+    EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 3.0);
+    EXPECT_EQ(w->lblYuE->text(), "240.00");
+}
+
+TEST_F(fPayTest, HandEditedDateIsStored)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->DtpEnd->setDate(QDate(2010, 3, 3));
+    w->cmdPay_Click();
+    seams->answers = {Seams::Yes};
+    w->cmdPay_Click();
+    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2010年03月， 余额为：600");
+    EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2010, 3, 3));
+}
+
+TEST_F(fPayTest, WithoutConfirmationSettingSavesAtOnce)
+{
+    SaveSetting("System", "ReReadMony", "False");
+    SaveSetting("System", "MoneyEdit", "0");
+    fPay *w = open();
+    lookup(w, "A001");
+    EXPECT_TRUE(w->txtXNJ->isEnabled()) << "late fee and discount are writable with MoneyEdit off";
+    EXPECT_TRUE(w->txtYouHui->isEnabled());
+    w->txtYouHui->setText("5");
+    w->JiaoFeiStatus();
+    EXPECT_EQ(w->lblShiJiao->text(), "600");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 600.0);
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 优惠金额 FROM 收费资料").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
+}
+
+TEST_F(fPayTest, EmptyPaidUntilBasesThePeriodOnToday)
+{
+    Subscriber s;
+    s.number = "C001";
+    s.name = "无期";
+    s.paidUntil = QVariant();
+    s.balance = QVariant();
+    addSubscriber(s);
+    fPay *w = open();
+    lookup(w, "C001");
+    EXPECT_EQ(w->dPeriodBase(), QDate(2026, 12, 17));
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2027, 6, 30));
+    EXPECT_EQ(w->lblYuE->text(), "");
+    seams->answers = {Seams::Yes};
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    // An empty stored balance counts as 0 rather than swallowing the payment.
+    EXPECT_DOUBLE_EQ(field("C001", "当前余额").toDouble(), 600.0);
+}
+
+TEST_F(fPayTest, KeysOfTheNumberBox)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    ASSERT_EQ(w->lblName->text(), "张三");
+    // Space never enters the box and only prepares a new entry.
+    w->txtBanHao->setCursorPosition(2);
+    key(w->txtBanHao, Qt::Key_Space, " ");
+    EXPECT_EQ(w->txtBanHao->text(), "A001");
+    EXPECT_EQ(w->txtBanHao->selectedText(), "01");
+    EXPECT_FALSE(w->bLoaded());
+    EXPECT_EQ(w->lblName->text(), "张三");
+    // A typed character clears every shown field at once; remark and fee kind keep theirs.
+    w->txtBeiZhu->setText("备注X");
+    key(w->txtBanHao, Qt::Key_X, "x");
+    EXPECT_EQ(w->lblName->text(), "");
+    EXPECT_EQ(w->lblYueZu->text(), "");
+    EXPECT_EQ(w->lblPayNum->text(), "");
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(w->txtBeiZhu->text(), "备注X");
+    EXPECT_FALSE(w->cmdPay->isEnabled());
+}
+
+TEST_F(fPayTest, FiveClearsAndEscAsksBeforeLeaving)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    key(w->txtBanHao, Qt::Key_Escape);
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], "未确定交费，退出此操作吗");
+    EXPECT_EQ(seams->messages[0].defaultButton, 2);
+    EXPECT_NE(fPay::instance(), nullptr) << "No keeps the window open";
+    key(w->txtBanHao, Qt::Key_F5);
+    EXPECT_EQ(w->lblName->text(), "");
+    EXPECT_FALSE(w->cmdPay->isEnabled());
+    key(w->txtBanHao, Qt::Key_Escape);
+    EXPECT_EQ(prompts().size(), 1) << "nothing entered: closes without a question";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fPay::instance(), nullptr);
+}
+
+TEST_F(fPayTest, UnknownNumberAndKeywordLeaveAnEmptyWindow)
+{
+    fPay *w = open();
+    lookup(w, "nothing");
+    EXPECT_FALSE(w->bLoaded());
+    EXPECT_EQ(w->lblName->text(), "");
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(fPayTest, AmountBoxesFilterKeys)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    w->txtMonth->clear();
+    for (const char *k : {"1", "a", "。", "5", ".", "-"}) {
+        const QString t = QString::fromUtf8(k);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, t);
+        QApplication::sendEvent(w->txtMonth, &press);
+    }
+    EXPECT_EQ(w->txtMonth->text(), "1.5");
+    EXPECT_EQ(w->txtYingJiao->text(), "155.0");
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2008, 7, 31));
+}
+
+TEST_F(fPayTest, KeywordOpensTheChooserAndThePickIsShown)
+{
+    addSubscriber("K001", "关键甲", "路1");
+    addSubscriber("K002", "关键乙", "路2");
+    fPay *w = open();
+    QTimer::singleShot(0, [] {
+        fPayFind *d = fPayFind::instance();
+        ASSERT_TRUE(d->isVisible());
+        ASSERT_EQ(d->Lst->topLevelItemCount(), 2);
+        EXPECT_EQ(d->sName, "K001") << "the first entry is clicked on activation";
+        EXPECT_EQ(fPay::instance()->lblName->text(), "关键甲") << "preview";
+        QTreeWidgetItem *second = d->Lst->topLevelItem(1);
+        EXPECT_EQ(second->text(1), "K002");
+        EXPECT_EQ(second->text(2), "路2");
+        EXPECT_EQ(second->toolTip(0), "K002");
+        d->Lst->setCurrentItem(second);
+        EXPECT_EQ(fPay::instance()->lblName->text(), "关键乙");
+        d->findChild<QPushButton *>("OKButton")->click();
+    });
+    lookup(w, "关键");
+    EXPECT_EQ(w->txtBanHao->text(), "K002");
+    EXPECT_TRUE(w->bLoaded());
+    EXPECT_EQ(w->lblName->text(), "关键乙");
+    EXPECT_EQ(w->loadedSubscriber(), "K002");
+}
+
+TEST_F(fPayTest, CancelledChooserKeepsThePreviewLoaded)
+{
+    addSubscriber("K001", "关键甲", "路1");
+    addSubscriber("K002", "关键乙", "路2");
+    fPay *w = open();
+    QTimer::singleShot(0, [] { fPayFind::instance()->findChild<QPushButton *>("CancelButton")->click(); });
+    lookup(w, "关键");
+    EXPECT_EQ(w->txtBanHao->text(), "K001") << "the preview showed its number";
+    EXPECT_TRUE(w->bLoaded());
+    EXPECT_EQ(w->lblName->text(), "关键甲");
+    EXPECT_TRUE(w->cmdPay->isEnabled());
+}
+
+TEST_F(fPayTest, SearchOrderMovesUp)
+{
+    addSubscriber("K001", "名中有河", "无");
+    addSubscriber("K002", "无", "河道");
+    fPay *w = open();
+    w->lstItems->setCurrentRow(1);
+    w->cmdSorted_Click();
+    EXPECT_EQ(w->searchOrder(), QStringList({"地址", "名称", "单位"}));
+    EXPECT_EQ(w->lstItems->currentRow(), 0);
+    w->cmdSorted_Click();
+    EXPECT_EQ(w->searchOrder(), QStringList({"地址", "名称", "单位"})) << "the first entry stays";
+    QTimer::singleShot(0, [] {
+        fPayFind *d = fPayFind::instance();
+        EXPECT_EQ(d->Lst->topLevelItemCount(), 1);
+        EXPECT_EQ(d->Lst->topLevelItem(0)->text(1), "K002");
+        d->findChild<QPushButton *>("OKButton")->click();
+    });
+    lookup(w, "河");
+    EXPECT_EQ(w->loadedSubscriber(), "K002");
+}
+
+TEST_F(fPayTest, HundredCandidatesWarn)
+{
+    for (int i = 0; i < 100; ++i)
+        addSubscriber(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("批量%1").arg(i));
+    fPay *w = open();
+    int listed = -1;
+    QTimer::singleShot(0, [&] {
+        listed = fPayFind::instance()->Lst->topLevelItemCount();
+        fPayFind::instance()->findChild<QPushButton *>("CancelButton")->click();
+    });
+    lookup(w, "批量");
+    EXPECT_EQ(listed, 100);
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], "查找到的用户数量太多！已列出一部分！");
+}
+
+} // namespace
