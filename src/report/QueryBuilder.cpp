@@ -265,7 +265,7 @@ void QueryBuilderWindow::cancel()
 
 void QueryBuilderWindow::closeQuietly()
 {
-    m_closing = true;
+    m_builder.clear();
     close();
 }
 
@@ -288,6 +288,9 @@ void QueryBuilderWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
+    // A closed window is no longer the builder's, even before Qt deletes it: a new OpenBuilder gets a new one.
+    if (m_builder && m_builder->m_window == this)
+        m_builder->m_window.clear();
     event->accept();
 }
 
