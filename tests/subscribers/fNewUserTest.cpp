@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -436,4 +438,58 @@ TEST_F(fNewUserTest, CommandShowsTheOneForm)
     EXPECT_EQ(fNewUser::instance(), form.data());
     EXPECT_EQ(iOpenForms, 1);
     Commands::clear();
+}
+
+TEST_F(fNewUserTest, EnterWalksInsideTheMainWindowsMdiArea)
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    Commands::clear();
+    Commands::setMdiArea(&area);
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fNewUser"));
+    form = fNewUser::instance();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(area.subWindowList().first()->isMaximized());
+    walkToSave();
+    EXPECT_EQ(countAll("用户资料"), 1);
+    // Closing the child while adding is refused; in the browse state it closes and is no longer counted.
+    form->CmdNew->click();
+    area.closeAllSubWindows();
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    form->cmdCancel_Click();
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(iOpenForms, 0);
+    EXPECT_FALSE(form);
+    Commands::setMdiArea(nullptr);
+    Commands::clear();
+}
+
+TEST_F(fNewUserTest, SavedSubscriberIsOfferedAnAccountOpeningOrderWhenStarted)
+{
+    QStringList opened;
+    fNewUser::openAccountOrder = [&](const QString &number) { opened << number; };
+    load();
+    seams.answers = {Seams::Yes};
+    walkToSave();
+    ASSERT_EQ(seams.prompts(), QStringList{"成功保存用户资料!立即填写派工单吗？"});
+    EXPECT_EQ(seams.messages[0].defaultButton, 2);
+    EXPECT_EQ(opened, QStringList{"Y260520000042"});
+    // The initial entry never offers it.
+    delete form;
+    bStar = false;
+    seams.messages.clear();
+    form = new fNewUser;
+    form->Form_Load();
+    seams.answers = {Seams::Yes};
+    form->dtaUser->moveFirst();
+    walkToSave();
+    EXPECT_EQ(countAll("用户资料"), 2);
+    EXPECT_EQ(seams.messages.size(), 2); // the load's note and the balance question only
+    EXPECT_EQ(opened.size(), 1);
+    fNewUser::openAccountOrder = nullptr;
 }
