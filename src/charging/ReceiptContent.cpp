@@ -1,6 +1,7 @@
 #include "ReceiptContent.h"
 
 #include "BoxValue.h"
+#include "FeeStatus.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/modGlobe.h"
@@ -31,14 +32,11 @@ long ReceiptMode(int format)
     return format != 0 ? 31 : 30;
 }
 
-QString RentPeriodText(const QDate &periodBase, Money months)
+QString RentPeriodText(const QDate &periodBase, const QString &monthsText)
 {
     const QDate base = periodBase.isValid() ? periodBase : Seams::today();
     const QDate start = QDate(base.year(), base.month(), 1).addMonths(1);
-    const Money monthSum = (Money::fromInt(base.month()) + months + Money::fromInt(1)).rounded(0, Money::Rounding::HalfEven);
-    const int month = static_cast<int>(monthSum.units() / Money::Scale);
-    // Day 0 of month n is the last day of month n - 1; months beyond 12 (or below 1) roll into other years.
-    const QDate end = QDate(base.year(), 1, 1).addMonths(month - 1).addDays(-1);
+    const QDate end = FeeStatus::PaidUntil(base, monthsText);
     const QString pattern = QStringLiteral("yyyy.MM.dd");
     return QStringLiteral("(") + start.toString(pattern) + QStringLiteral("-") + end.toString(pattern)
         + QStringLiteral(")");
@@ -57,11 +55,10 @@ QVariantList Build(const PayValues &v, int receiptFormat)
     const Money discount = boxValue(v.youHui);
     if (v.feeKind == RentKind) {
         const Money rent = boxValue(v.yueZu);
-        const Money months = boxValue(v.month);
         if (!rent.isZero()) {
             const QString name = receiptFormat != 0 ? QStringLiteral("网络使用费：")
-                                                    : RentKind + RentPeriodText(v.periodBase, months);
-            line(name, rent.times(months).toString(2));
+                                                    : RentKind + RentPeriodText(v.periodBase, v.month);
+            line(name, rent.times(boxValue(v.month)).toString(2));
         }
         const Money lateFee = boxValue(v.xnj);
         if (!lateFee.isZero())

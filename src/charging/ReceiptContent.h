@@ -35,8 +35,8 @@ int ReceiptFormat();
 // Mode 31 (pre-printed stationery) for a format other than 0, else mode 30 (plain paper).
 long ReceiptMode(int format);
 // "(yyyy.mm.dd-yyyy.mm.dd)": from the first day of the month after the base to the last day of the month m months
-// after it (the month sum rounded halves to even, as the date box does).
-QString RentPeriodText(const QDate &periodBase, Money months);
+// after it, the same day the date box gets from the months.
+QString RentPeriodText(const QDate &periodBase, const QString &monthsText);
 // Items 1 to 10, then the charge lines as pairs (name, amount).
 QVariantList Build(const PayValues &values, int receiptFormat);
 

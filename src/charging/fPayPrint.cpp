@@ -1,14 +1,36 @@
 #include "fPay.h"
 
-// Receipt printing belongs to the printing side: it fills a print job in mode 30 or 31 from the window's boxes
-// (txtBanHao, lblName, lblPayNum, lblShiJiao, dPeriodBase(), txtMonth, ...). Until it is wired here the window
-// keeps 打 印 and 设 置 disabled and saves without offering a receipt.
+#include "ReceiptContent.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
 bool fPay::PrintAvailable()
 {
-    return false;
+    return true;
 }
 
 void fPay::PrintPay(bool bShowSetup)
 {
-    Q_UNUSED(bShowSetup);
+    // The receipt takes copies of what the window shows now; the preview never reads the window again.
+    ReceiptContent::PayValues v;
+    v.banHao = txtBanHao->text();
+    v.name = lblName->text();
+    v.payNum = lblPayNum->text();
+    v.address = lblAddress->text();
+    v.leiXing = lblLeiXing->text();
+    v.dianHua = lblDianHua->text();
+    v.shiJiao = lblShiJiao->text();
+    v.beiZhu = txtBeiZhu->text();
+    v.operatorName = sOperator;
+    v.feeKind = cboLei->currentText();
+    v.yueZu = lblYueZu->text();
+    v.month = txtMonth->text();
+    v.periodBase = m_dPeriodBase;
+    v.xnj = txtXNJ->text();
+    v.youHui = txtYouHui->text();
+    v.addFeeName = cboAddFei->currentText();
+    v.addFei = txtAddFei->text();
+    ReceiptContent::PrintPay(v, bShowSetup);
 }
