@@ -1,0 +1,138 @@
+#include "PayFixture.h"
+#include "charging/PaymentSave.h"
+#include "core/Settings.h"
+#include "engine/EngineError.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+PaymentSave::Payment rentPayment(const QString &subscriber, const char *due, const char *late = "0")
+{
+    PaymentSave::Payment p;
+    p.subscriber = subscriber;
+    p.rent = true;
+    p.due = Money::fromString(QString::fromUtf8(due));
+    p.lateFee = Money::fromString(QString::fromUtf8(late));
+    p.collected = p.due;
+    p.paidUntil = QDate(2009, 1, 31);
+    p.payDate = QDate(2026, 12, 17);
+    p.method = QStringLiteral("现金");
+    p.operatorName = QStringLiteral("管理员");
+    return p;
+}
+
+class PaymentSaveTest : public PayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PayFixture::SetUp();
+        Subscriber s;
+        s.number = "S1";
+        s.name = "甲";
+        s.balance = 0.1;
+        s.lateFee = 2;
+        addSubscriber(s);
+    }
+};
+
+TEST_F(PaymentSaveTest, RentRaisesTheStoredBalanceExactly)
+{
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    const auto out = PaymentSave::Save(*dbData, n, rentPayment("S1", "0.2"));
+    EXPECT_EQ(out.receiptNumber, "0000002");
+    EXPECT_EQ(out.newBalance.toPlainString(), "0.3") << "0.1 + 0.2 without binary residue";
+    EXPECT_EQ(field("S1", "当前余额").toDouble(), 0.3);
+    EXPECT_EQ(field("S1", "滞纳金").toDouble(), 0.0);
+    EXPECT_EQ(field("S1", "终止日期").toDate(), QDate(2009, 1, 31));
+    EXPECT_EQ(n.offer(), "0000003");
+}
+
+TEST_F(PaymentSaveTest, FailureLeavesNothingAndKeepsTheNumber)
+{
+    // A taken number forces a renumbering inside the transaction before the failure.
+    dbData->execute("INSERT INTO 收费资料 (收费编号, 编号) VALUES ('0000002', 'X')");
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    EXPECT_THROW(PaymentSave::Save(*dbData, n, rentPayment("S1", "100"), [] { engine::raise(engine::ErrLocked); }),
+                 engine::EngineError);
+    EXPECT_EQ(chargeRows(), 1);
+    EXPECT_EQ(chargeRows("编号 = 'S1'"), 0);
+    EXPECT_DOUBLE_EQ(field("S1", "当前余额").toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(field("S1", "滞纳金").toDouble(), 2.0);
+    EXPECT_EQ(n.text(), "0000001");
+    EXPECT_EQ(n.counter(), 2);
+    EXPECT_EQ(dbData->transactionDepth(), 0);
+}
+
+TEST_F(PaymentSaveTest, RentForAVanishedSubscriberStoresNothing)
+{
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    try {
+        PaymentSave::Save(*dbData, n, rentPayment("GONE", "100"));
+        FAIL();
+    } catch (const engine::EngineError &e) {
+        EXPECT_EQ(e.number(), engine::ErrRecordDeleted);
+    }
+    EXPECT_EQ(chargeRows(), 0);
+    // A one-time fee needs no subscriber row.
+    PaymentSave::Payment p = rentPayment("GONE", "50");
+    p.rent = false;
+    EXPECT_EQ(PaymentSave::Save(*dbData, n, p).receiptNumber, "0000002");
+    EXPECT_EQ(chargeRows(), 1);
+}
+
+// Two workstations paying for one subscriber at once, each process counting its receipt numbers on its own.
+TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
+{
+    constexpr int perWorker = 25;
+    dbData->execute("UPDATE 用户资料 SET 当前余额 = 0 WHERE 编号 = 'S1'");
+    CloseDataFile();
+    QList<QProcess *> workers;
+    for (const char *id : {"A", "B"}) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KARDU_PAY_WORKER_FILE", path);
+        env.insert("KARDU_PAY_WORKER_COUNT", QString::number(perWorker));
+        env.insert("KARDU_PAY_WORKER_ID", QString::fromLatin1(id));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PayConcurrencyWorker.Run"});
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        delete p;
+    }
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    EXPECT_EQ(chargeRows(), 2 * perWorker);
+    EXPECT_EQ(dbData->scalar("SELECT COUNT(DISTINCT 收费编号) FROM 收费资料").toInt(), 2 * perWorker);
+    EXPECT_EQ(chargeRows("操作员 = 'A'"), perWorker);
+    EXPECT_EQ(chargeRows("操作员 = 'B'"), perWorker);
+    EXPECT_DOUBLE_EQ(field("S1", "当前余额").toDouble(), 2 * perWorker * 10.5);
+    EXPECT_DOUBLE_EQ(field("S1", "优惠金额").toDouble(), 2 * perWorker * 0.5);
+}
+
+TEST(PayConcurrencyWorker, Run)
+{
+    const QString path = qEnvironmentVariable("KARDU_PAY_WORKER_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as a worker of TwoProcessesLoseNoPaymentAndNoBalance";
+    const int count = qEnvironmentVariableIntValue("KARDU_PAY_WORKER_COUNT");
+    const QString id = qEnvironmentVariable("KARDU_PAY_WORKER_ID");
+    auto db = engine::Database::open(path, databasePassword());
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    for (int i = 0; i < count; ++i) {
+        PaymentSave::Payment p = rentPayment("S1", "10.5");
+        p.discount = Money::fromString("0.5");
+        p.operatorName = id;
+        ASSERT_NO_THROW(PaymentSave::Save(*db, n, p)) << i;
+    }
+    db->close();
+}
+
+} // namespace
