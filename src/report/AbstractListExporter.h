@@ -26,6 +26,6 @@ public:
 };
 
 // The fixed code every caller hands to Export.
-constexpr short kExportCode = 4106;
+constexpr short kExportCode = 2701;
 
 } // namespace report

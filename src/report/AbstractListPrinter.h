@@ -42,8 +42,8 @@ public:
     // With usePageSetups the page setup kept under title in setups (a dynaset on PrintSetup) is applied; in preview
     // mode it then opens the preview window, which returns at once and, when it closes, keeps a page setup the
     // operator changed in it under that title.
-    virtual void PageSetup(bool usePageSetups, const std::shared_ptr<engine::Recordset> &setups,
-                           const QString &title) = 0;
+    virtual void PageSetup(bool usePageSetups, const std::shared_ptr<engine::Recordset> &setups, const QString &title)
+        = 0;
     // Prints the loaded document on the printer, copies times.
     virtual void PrintOut(int copies = 1) = 0;
 };

@@ -77,12 +77,12 @@ Layout layOut(const ListDocument &doc, QPaintDevice *device)
             nameWidth = std::max(nameWidth, std::ceil(bold.horizontalAdvance(row.value(0)) + 2 * l.pad + l.mm(0.5)));
         nameWidth = std::min(nameWidth, l.width * 0.35);
         const qreal valueWidth = l.width - nameWidth;
-        l.columnWidths = {nameWidth, valueWidth};
+        l.columnWidths = { nameWidth, valueWidth };
         for (const QStringList &row : doc.rows) {
-            const qreal valueHeight =
-                text.boundingRect(QRectF(0, 0, valueWidth - 2 * l.pad, 1e9), kWrapFlags, row.value(1)).height();
-            const qreal nameHeight =
-                bold.boundingRect(QRectF(0, 0, nameWidth - 2 * l.pad, 1e9), kWrapFlags, row.value(0)).height();
+            const qreal valueHeight
+                = text.boundingRect(QRectF(0, 0, valueWidth - 2 * l.pad, 1e9), kWrapFlags, row.value(1)).height();
+            const qreal nameHeight
+                = bold.boundingRect(QRectF(0, 0, nameWidth - 2 * l.pad, 1e9), kWrapFlags, row.value(0)).height();
             const qreal h = std::ceil(std::max(valueHeight, nameHeight) + 2 * l.pad);
             l.rowHeights << std::min(std::max(h, l.rowHeight), bodyHeight);
         }
@@ -144,7 +144,7 @@ void drawPage(QPainter &p, const ListDocument &doc, const Layout &l, int page)
     p.setFont(l.smallFont);
     p.setPen(Qt::black);
     const QRectF headerLine(0, 0, l.width, l.smallLine);
-    const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
     for (int i = 0; i < 3 && i < doc.headerTexts.size(); ++i) {
         if (!doc.headerTexts[i].isEmpty())
             p.drawText(headerLine, aligns[i] | Qt::AlignVCenter | Qt::TextSingleLine, doc.headerTexts[i]);
@@ -152,7 +152,7 @@ void drawPage(QPainter &p, const ListDocument &doc, const Layout &l, int page)
     qreal y = l.smallLine + l.mm(2);
     p.setFont(l.titleFont);
     p.drawText(QRectF(0, y, l.width, l.titleLine), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetricsF(l.titleFont, l.device).elidedText(doc.title, Qt::ElideRight, l.width));
+        QFontMetricsF(l.titleFont, l.device).elidedText(doc.title, Qt::ElideRight, l.width));
     y += l.titleLine + l.mm(2);
     if (!doc.extraText.isEmpty()) {
         p.setFont(l.textFont);
@@ -166,7 +166,7 @@ void drawPage(QPainter &p, const ListDocument &doc, const Layout &l, int page)
     if (!footer.isEmpty())
         p.drawText(footerLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, footer);
     p.drawText(footerLine, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-               QStringLiteral("第 %1 页，共 %2 页").arg(page + 1).arg(l.pages.size()));
+        QStringLiteral("第 %1 页，共 %2 页").arg(page + 1).arg(l.pages.size()));
 
     const auto [first, end] = l.pages[page];
     y = l.bodyTop;
@@ -179,8 +179,7 @@ void drawPage(QPainter &p, const ListDocument &doc, const Layout &l, int page)
             p.setFont(l.boldFont);
             drawCell(p, l, QRectF(0, y, l.columnWidths[0], h), row.value(0), doc.gridLines, kWrapFlags);
             p.setFont(l.textFont);
-            drawCell(p, l, QRectF(l.columnWidths[0], y, l.columnWidths[1], h), row.value(1), doc.gridLines,
-                     kWrapFlags);
+            drawCell(p, l, QRectF(l.columnWidths[0], y, l.columnWidths[1], h), row.value(1), doc.gridLines, kWrapFlags);
             y += h;
         }
         return;
@@ -210,8 +209,8 @@ void drawPage(QPainter &p, const ListDocument &doc, const Layout &l, int page)
 
 QStringList ListRenderer::fontFamilies()
 {
-    return {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("SimSun"),
-            QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")};
+    return { QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("SimSun"),
+        QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei") };
 }
 
 int ListRenderer::pageCount(QPaintDevice *device) const

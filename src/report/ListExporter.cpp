@@ -166,8 +166,8 @@ void ListExporter::writeXlsx(const ListTable &table, const QString &path, const 
             widths[c] = std::max(widths[c], displayWidth(cells[c]));
             if (cells[c].isEmpty())
                 continue;
-            error = worksheet_write_string(sheet, lxw_row_t(rowIndex), lxw_col_t(c), cells[c].toUtf8().constData(),
-                                           format);
+            error = worksheet_write_string(
+                sheet, lxw_row_t(rowIndex), lxw_col_t(c), cells[c].toUtf8().constData(), format);
         }
     };
     writeRow(0, table.headers, bold);
@@ -175,8 +175,8 @@ void ListExporter::writeXlsx(const ListTable &table, const QString &path, const 
         writeRow(r + 1, table.rows[r], nullptr);
     if (error == LXW_NO_ERROR) {
         for (int c = 0; c < widths.size(); ++c)
-            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(60.0, std::max(8.0, widths[c] + 2)),
-                                 nullptr);
+            worksheet_set_column(
+                sheet, lxw_col_t(c), lxw_col_t(c), std::min(60.0, std::max(8.0, widths[c] + 2)), nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
     }
     const lxw_error closeError = workbook_close(workbook); // frees the workbook in every case
@@ -187,13 +187,13 @@ void ListExporter::writeXlsx(const ListTable &table, const QString &path, const 
 
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
-                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);
+        std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);
     if (ec)
         cannotWrite(path, QString::fromLocal8Bit(ec.message()));
     part.setAutoRemove(false);
     // The temporary file was private to its owner; the export is an ordinary file.
-    QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(target.absoluteFilePath(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 void ListExporter::writeFile(const ListTable &table, const QString &path, const QString &title)
@@ -204,8 +204,8 @@ void ListExporter::writeFile(const ListTable &table, const QString &path, const 
     else if (suffix == QLatin1String("xlsx"))
         writeXlsx(table, path, title);
     else
-        throw ComponentError(
-            QStringLiteral("导出失败：不支持的文件类型“%1”，请选择 .xlsx 或 .csv 文件。").arg(QFileInfo(path).fileName()));
+        throw ComponentError(QStringLiteral("导出失败：不支持的文件类型“%1”，请选择 .xlsx 或 .csv 文件。")
+                                 .arg(QFileInfo(path).fileName()));
 }
 
 int ListExporter::Export(short code, const QString &folder, const QString &title, int &result)

@@ -19,8 +19,8 @@ class ListExporter : public AbstractListExporter
 {
 public:
     // Returns the chosen path, or the empty text when the operator cancelled.
-    using FileChooser = std::function<QString(const QString &caption, const QString &proposedPath,
-                                              const QString &filter)>;
+    using FileChooser
+        = std::function<QString(const QString &caption, const QString &proposedPath, const QString &filter)>;
     using MessageSink = std::function<void(const QString &message)>;
 
     static void setDefaultFileChooser(FileChooser chooser);

@@ -7,19 +7,16 @@
 namespace report {
 
 ListPreviewWindow::ListPreviewWindow(std::unique_ptr<QPrinter> printer, const ListDocument &document,
-                                     std::shared_ptr<engine::Recordset> setups, const QString &setupTitle,
-                                     ErrorSink onError, QWidget *parent)
-    : QPrintPreviewDialog(printer.get(), parent, Qt::Window)
-    , m_printer(std::move(printer))
-    , m_document(document)
-    , m_setups(std::move(setups))
-    , m_setupTitle(setupTitle)
-    , m_opened(PageSettings::fromLayout(m_printer->pageLayout()))
-    , m_onError(std::move(onError))
+    std::shared_ptr<engine::Recordset> setups, const QString &setupTitle, ErrorSink onError, QWidget *parent)
+    : QPrintPreviewDialog(printer.get(), parent, Qt::Window), m_printer(std::move(printer)), m_document(document),
+      m_setups(std::move(setups)), m_setupTitle(setupTitle),
+      m_opened(PageSettings::fromLayout(m_printer->pageLayout())), m_onError(std::move(onError))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(document.title.isEmpty() ? QStringLiteral("打印预览")
-                                            : document.title + QStringLiteral(" - 打印预览"));
+    // An open preview must not keep the program running after the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(
+        document.title.isEmpty() ? QStringLiteral("打印预览") : document.title + QStringLiteral(" - 打印预览"));
     connect(this, &QPrintPreviewDialog::paintRequested, this, &ListPreviewWindow::paint);
 }
 

@@ -24,8 +24,8 @@ public:
     using ErrorSink = std::function<void(const QString &message)>;
 
     ListPreviewWindow(std::unique_ptr<QPrinter> printer, const ListDocument &document,
-                      std::shared_ptr<engine::Recordset> setups, const QString &setupTitle, ErrorSink onError,
-                      QWidget *parent = nullptr);
+        std::shared_ptr<engine::Recordset> setups, const QString &setupTitle, ErrorSink onError,
+        QWidget *parent = nullptr);
     ~ListPreviewWindow() override;
 
     const ListDocument &document() const { return m_document; }

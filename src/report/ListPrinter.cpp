@@ -59,7 +59,7 @@ bool ListPrinter::LoadTable(const QVariantList &names, const QVariantList &value
         return false;
     if (m_kind == RecordForm) {
         for (int i = 0; i < names.size(); ++i)
-            m_rows << QStringList{displayText(names[i]), displayText(values.value(i))};
+            m_rows << QStringList { displayText(names[i]), displayText(values.value(i)) };
     } else {
         for (const QVariant &name : names)
             m_headers << displayText(name);
@@ -99,8 +99,7 @@ ListPreviewWindow *ListPrinter::previewWindow() const
     return m_previewWindow.data();
 }
 
-void ListPrinter::PageSetup(bool usePageSetups, const std::shared_ptr<engine::Recordset> &setups,
-                            const QString &title)
+void ListPrinter::PageSetup(bool usePageSetups, const std::shared_ptr<engine::Recordset> &setups, const QString &title)
 {
     if (!m_loaded)
         throw ComponentError(QStringLiteral("没有可以打印的内容。"));
@@ -116,8 +115,8 @@ void ListPrinter::PageSetup(bool usePageSetups, const std::shared_ptr<engine::Re
     ErrorSink sink = m_errorSink ? m_errorSink : [](const QString &message) {
         QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("打印"), message);
     };
-    auto *window = new ListPreviewWindow(std::move(printer), document(), usePageSetups ? setups : nullptr, title,
-                                         std::move(sink));
+    auto *window = new ListPreviewWindow(
+        std::move(printer), document(), usePageSetups ? setups : nullptr, title, std::move(sink));
     m_previewWindow = window;
     window->resize(1000, 760);
     window->show();

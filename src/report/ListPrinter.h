@@ -34,8 +34,7 @@ public:
     void SetOption(bool gridLines) override { m_gridLines = gridLines; }
     bool LoadList() override;
     bool LoadTable(const QVariantList &names, const QVariantList &values) override;
-    void PageSetup(bool usePageSetups, const std::shared_ptr<engine::Recordset> &setups,
-                   const QString &title) override;
+    void PageSetup(bool usePageSetups, const std::shared_ptr<engine::Recordset> &setups, const QString &title) override;
     void PrintOut(int copies = 1) override;
 
     // PrintOut paints here instead of on a printer (the caller keeps ownership); nullptr restores the printer.

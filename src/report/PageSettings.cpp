@@ -41,8 +41,8 @@ QString PageSettings::toText() const
     QStringList lines;
     lines << QStringLiteral("orientation=%1")
                  .arg(orientation == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
-    lines << QStringLiteral("paper=%1").arg(pageSize.id() == QPageSize::Custom ? QStringLiteral("Custom")
-                                                                               : QPageSize::key(pageSize.id()));
+    lines << QStringLiteral("paper=%1")
+                 .arg(pageSize.id() == QPageSize::Custom ? QStringLiteral("Custom") : QPageSize::key(pageSize.id()));
     lines << QStringLiteral("width=%1").arg(mm(size.width()));
     lines << QStringLiteral("height=%1").arg(mm(size.height()));
     lines << QStringLiteral("left=%1").arg(mm(marginsMm.left()));

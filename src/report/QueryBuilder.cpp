@@ -24,32 +24,37 @@ enum Column { JoinColumn, FieldColumn, ComparisonColumn, ValueColumn };
 QString placeholderFor(int type)
 {
     switch (type) {
-    case engine::dbBoolean: return QStringLiteral("是 或 否");
-    case engine::dbDate: return QStringLiteral("如 2026-12-17");
+    case engine::dbBoolean:
+        return QStringLiteral("是 或 否");
+    case engine::dbDate:
+        return QStringLiteral("如 2026-12-17");
     case engine::dbByte:
     case engine::dbInteger:
     case engine::dbLong:
     case engine::dbCurrency:
     case engine::dbSingle:
-    case engine::dbDouble: return QStringLiteral("数字");
-    default: return QString();
+    case engine::dbDouble:
+        return QStringLiteral("数字");
+    default:
+        return QString();
     }
 }
 
 } // namespace
 
-QueryBuilderWindow::QueryBuilderWindow(QueryBuilder *builder, const std::shared_ptr<engine::Database> &db,
-                                       QWidget *parent)
+QueryBuilderWindow::QueryBuilderWindow(
+    QueryBuilder *builder, const std::shared_ptr<engine::Database> &db, QWidget *parent)
     : QWidget(parent, Qt::Window), m_builder(builder), m_db(db)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("创建查询报表"));
 
     CboView = new QComboBox(this);
     CboView->setObjectName(QStringLiteral("CboView"));
     conditionTable = new QTableWidget(0, 4, this);
     conditionTable->setHorizontalHeaderLabels(
-        {QStringLiteral("关系"), QStringLiteral("字段"), QStringLiteral("比较"), QStringLiteral("值")});
+        { QStringLiteral("关系"), QStringLiteral("字段"), QStringLiteral("比较"), QStringLiteral("值") });
     conditionTable->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
     conditionTable->verticalHeader()->hide();
     conditionTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -120,9 +125,9 @@ void QueryBuilderWindow::sourceChanged()
             for (const engine::FieldInfo &f : m_db->fields(source))
                 m_fields << std::make_pair(f.name, f.type);
         } else {
-            auto rs = m_db->openRecordset(
-                QStringLiteral("SELECT * FROM %1 WHERE 0").arg(engine::quoteIdentifier(source)),
-                engine::RecordsetType::Snapshot);
+            auto rs
+                = m_db->openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 0").arg(engine::quoteIdentifier(source)),
+                    engine::RecordsetType::Snapshot);
             for (int i = 0; i < rs->fieldCount(); ++i)
                 m_fields << std::make_pair(rs->fieldName(i), rs->fieldType(i) ? rs->fieldType(i) : int(engine::dbText));
         }
@@ -226,8 +231,8 @@ void QueryBuilderWindow::updatePreview()
     }
     try {
         statusLabel->setStyleSheet(QString());
-        statusLabel->setText(QStringLiteral("SELECT * FROM ") + engine::quoteIdentifier(source)
-                             + buildConditionTail(conditions()));
+        statusLabel->setText(
+            QStringLiteral("SELECT * FROM ") + engine::quoteIdentifier(source) + buildConditionTail(conditions()));
     } catch (const ComponentError &e) {
         statusLabel->setStyleSheet(QStringLiteral("color: #b00000"));
         statusLabel->setText(e.description());

@@ -18,8 +18,10 @@ bool isNumeric(int type)
     case engine::dbLong:
     case engine::dbCurrency:
     case engine::dbSingle:
-    case engine::dbDouble: return true;
-    default: return false;
+    case engine::dbDouble:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -54,10 +56,10 @@ QString numberLiteral(const QueryCondition &c)
 QString booleanLiteral(const QueryCondition &c)
 {
     const QString v = c.value.trimmed().toLower();
-    static const QStringList yes{QStringLiteral("是"), QStringLiteral("真"), QStringLiteral("true"),
-                                 QStringLiteral("yes"), QStringLiteral("1"), QStringLiteral("-1")};
-    static const QStringList no{QStringLiteral("否"), QStringLiteral("假"), QStringLiteral("false"),
-                                QStringLiteral("no"), QStringLiteral("0")};
+    static const QStringList yes { QStringLiteral("是"), QStringLiteral("真"), QStringLiteral("true"),
+        QStringLiteral("yes"), QStringLiteral("1"), QStringLiteral("-1") };
+    static const QStringList no { QStringLiteral("否"), QStringLiteral("假"), QStringLiteral("false"),
+        QStringLiteral("no"), QStringLiteral("0") };
     if (yes.contains(v))
         return QStringLiteral("1");
     if (no.contains(v))
@@ -68,8 +70,8 @@ QString booleanLiteral(const QueryCondition &c)
 QString dateLiteral(const QueryCondition &c)
 {
     const QString text = c.value.trimmed();
-    static const QStringList formats{QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
-                                     QStringLiteral("yyyyMMdd"), QStringLiteral("yyyy年M月d日")};
+    static const QStringList formats { QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"),
+        QStringLiteral("yyyy.M.d"), QStringLiteral("yyyyMMdd"), QStringLiteral("yyyy年M月d日") };
     for (const QString &format : formats) {
         const QDate d = QDate::fromString(text, format);
         if (d.isValid())
@@ -113,18 +115,23 @@ QString conditionText(const QueryCondition &c)
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(field, sqlTextLiteral(pattern));
     };
     switch (c.comparison) {
-    case QueryCondition::Contains: return like(QStringLiteral("%") + likeText(c.value) + QStringLiteral("%"));
-    case QueryCondition::BeginsWith: return like(likeText(c.value) + QStringLiteral("%"));
-    case QueryCondition::EndsWith: return like(QStringLiteral("%") + likeText(c.value));
-    case QueryCondition::Matches: return like(likePattern(c.value));
+    case QueryCondition::Contains:
+        return like(QStringLiteral("%") + likeText(c.value) + QStringLiteral("%"));
+    case QueryCondition::BeginsWith:
+        return like(likeText(c.value) + QStringLiteral("%"));
+    case QueryCondition::EndsWith:
+        return like(QStringLiteral("%") + likeText(c.value));
+    case QueryCondition::Matches:
+        return like(likePattern(c.value));
     case QueryCondition::IsEmpty:
         return text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(field) : QStringLiteral("%1 IS NULL").arg(field);
     case QueryCondition::IsNotEmpty:
         return text ? QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(field)
                     : QStringLiteral("%1 IS NOT NULL").arg(field);
-    default: break;
+    default:
+        break;
     }
-    static const char *const operators[] = {"=", "<>", ">", ">=", "<", "<="};
+    static const char *const operators[] = { "=", "<>", ">", ">=", "<", "<=" };
     const QString op = QLatin1String(operators[c.comparison]);
     if (isNumeric(c.fieldType))
         return QStringLiteral("%1 %2 %3").arg(field, op, numberLiteral(c));
@@ -139,14 +146,14 @@ QString conditionText(const QueryCondition &c)
 
 QStringList comparisonLabels()
 {
-    return {QStringLiteral("="),    QStringLiteral("<>"),     QStringLiteral(">"),      QStringLiteral(">="),
-            QStringLiteral("<"),    QStringLiteral("<="),     QStringLiteral("包含"),   QStringLiteral("开头是"),
-            QStringLiteral("结尾是"), QStringLiteral("匹配(*?)"), QStringLiteral("为空"), QStringLiteral("不为空")};
+    return { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"),
+        QStringLiteral("<="), QStringLiteral("包含"), QStringLiteral("开头是"), QStringLiteral("结尾是"),
+        QStringLiteral("匹配(*?)"), QStringLiteral("为空"), QStringLiteral("不为空") };
 }
 
 QStringList joinLabels()
 {
-    return {QStringLiteral("并且"), QStringLiteral("或者")};
+    return { QStringLiteral("并且"), QStringLiteral("或者") };
 }
 
 QString sqlTextLiteral(const QString &text)

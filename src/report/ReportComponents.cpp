@@ -9,8 +9,7 @@ namespace report {
 
 namespace {
 
-template<typename T>
-std::function<std::unique_ptr<T>()> &maker()
+template<typename T> std::function<std::unique_ptr<T>()> &maker()
 {
     static std::function<std::unique_ptr<T>()> m;
     return m;

@@ -1,5 +1,5 @@
-#include "report/ComponentError.h"
 #include "report/FormulaEvaluator.h"
+#include "report/ComponentError.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ struct Good
 };
 
 class EvaluatorGood : public ::testing::TestWithParam<Good>
-{ };
+{
+};
 
 TEST_P(EvaluatorGood, GivesTheArithmeticValue)
 {
@@ -25,15 +26,15 @@ TEST_P(EvaluatorGood, GivesTheArithmeticValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EvaluatorGood,
-                         ::testing::Values(Good{"", 0}, Good{"   ", 0}, Good{"1+2*3", 7}, Good{"(1+2)*3", 9},
-                                           Good{"300*0.1", 30}, Good{"10/4", 2.5}, Good{"8/2/2", 2},
-                                           Good{"2-3-4", -5}, Good{"-5+2", -3}, Good{"-(2+3)*2", -10},
-                                           Good{"2*-3", -6}, Good{"+4", 4}, Good{"((((7))))", 7},
-                                           Good{" 12.5 * 2 ", 25}, Good{".5+1.", 1.5}, Good{"1E3+1", 1001},
-                                           Good{"300-300*0.15", 255}, Good{"0/5", 0}));
+    ::testing::Values(Good { "", 0 }, Good { "   ", 0 }, Good { "1+2*3", 7 }, Good { "(1+2)*3", 9 },
+        Good { "300*0.1", 30 }, Good { "10/4", 2.5 }, Good { "8/2/2", 2 }, Good { "2-3-4", -5 }, Good { "-5+2", -3 },
+        Good { "-(2+3)*2", -10 }, Good { "2*-3", -6 }, Good { "+4", 4 }, Good { "((((7))))", 7 },
+        Good { " 12.5 * 2 ", 25 }, Good { ".5+1.", 1.5 }, Good { "1E3+1", 1001 }, Good { "300-300*0.15", 255 },
+        Good { "0/5", 0 }));
 
 class EvaluatorBad : public ::testing::TestWithParam<const char *>
-{ };
+{
+};
 
 TEST_P(EvaluatorBad, RaisesAnErrorWithAReason)
 {
@@ -49,9 +50,8 @@ TEST_P(EvaluatorBad, RaisesAnErrorWithAReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EvaluatorBad,
-                         ::testing::Values("1/0", "0/0", "1+", "*2", "(1+2", "1+2)", "()", "5 5", "ABC", "J*0.1",
-                                           "SIN(1)", "sin(1)", "_PI", "_pi*2", "2^3", "1,5", "1;2", "1==1",
-                                           "1<2", "1?2:3", "E", "2*E", "1E", "1..2", "A=1", "１+1", "1e999*10"));
+    ::testing::Values("1/0", "0/0", "1+", "*2", "(1+2", "1+2)", "()", "5 5", "ABC", "J*0.1", "SIN(1)", "sin(1)", "_PI",
+        "_pi*2", "2^3", "1,5", "1;2", "1==1", "1<2", "1?2:3", "E", "2*E", "1E", "1..2", "A=1", "１+1", "1e999*10"));
 
 TEST(FormulaEvaluator, StaysUsableAfterAnError)
 {

@@ -1,7 +1,7 @@
+#include "report/ListExporter.h"
 #include "TestSupport.h"
 #include "XlsxReader.h"
 #include "report/ComponentError.h"
-#include "report/ListExporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +20,13 @@ const QString kErrorText = QStringLiteral("如有问题，请与程序开发商�
 ListTable awkwardTable(bool carriageReturns)
 {
     ListTable t;
-    t.headers = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址, 备注")};
-    t.rows << QStringList{QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("北京市, 海淀区")};
-    t.rows << QStringList{QStringLiteral("0002"), QStringLiteral("李\"四\""), QStringLiteral("第一行\n第二行")};
-    t.rows << QStringList{QStringLiteral("0003"), QString(), QStringLiteral(" 前后有空格 ")};
-    t.rows << QStringList{QStringLiteral("=1+1"), QStringLiteral("\"\""), QStringLiteral("end,\"")};
+    t.headers = { QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址, 备注") };
+    t.rows << QStringList { QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("北京市, 海淀区") };
+    t.rows << QStringList { QStringLiteral("0002"), QStringLiteral("李\"四\""), QStringLiteral("第一行\n第二行") };
+    t.rows << QStringList { QStringLiteral("0003"), QString(), QStringLiteral(" 前后有空格 ") };
+    t.rows << QStringList { QStringLiteral("=1+1"), QStringLiteral("\"\""), QStringLiteral("end,\"") };
     if (carriageReturns)
-        t.rows << QStringList{QStringLiteral("0005"), QStringLiteral("a\r\nb"), QStringLiteral("'单引号'")};
+        t.rows << QStringList { QStringLiteral("0005"), QStringLiteral("a\r\nb"), QStringLiteral("'单引号'") };
     return t;
 }
 
@@ -75,7 +75,7 @@ QByteArray readAll(const QString &path)
 
 QVector<QStringList> withHeaders(const ListTable &t)
 {
-    QVector<QStringList> rows{t.headers};
+    QVector<QStringList> rows { t.headers };
     rows += t.rows;
     return rows;
 }
@@ -93,15 +93,16 @@ TEST(ListExporterCsv, RoundTripsChineseCommasQuotesAndLineBreaks)
 TEST(ListExporterCsv, QuotesOnlyWhereNeededAndEndsRecordsWithCrLf)
 {
     ListTable t;
-    t.headers = {QStringLiteral("a"), QStringLiteral("b,c")};
-    t.rows << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("plain")};
-    t.rows << QStringList{QStringLiteral("x")}; // short row: padded to the header count
+    t.headers = { QStringLiteral("a"), QStringLiteral("b,c") };
+    t.rows << QStringList { QStringLiteral("say \"hi\""), QStringLiteral("plain") };
+    t.rows << QStringList { QStringLiteral("x") }; // short row: padded to the header count
     const QString path = testsupport::newTempDir() + QStringLiteral("/t.csv");
     ListExporter::writeCsv(t, path);
-    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF"
-                                        "a,\"b,c\"\r\n"
-                                        "\"say \"\"hi\"\"\",plain\r\n"
-                                        "x,\r\n"));
+    EXPECT_EQ(readAll(path),
+        QByteArray("\xEF\xBB\xBF"
+                   "a,\"b,c\"\r\n"
+                   "\"say \"\"hi\"\"\",plain\r\n"
+                   "x,\r\n"));
 }
 
 TEST(ListExporterXlsx, RoundTripsChineseCommasQuotesAndLineBreaks)
@@ -123,7 +124,8 @@ TEST(ListExporterXlsx, RoundTripsChineseCommasQuotesAndLineBreaks)
 TEST(ListExporterXlsx, SheetNameFromAnyTitle)
 {
     const QString path = testsupport::newTempDir() + QStringLiteral("/t.xlsx");
-    ListExporter::writeXlsx(awkwardTable(false), path, QStringLiteral("收费[统计]:2026/12*?这是一个很长很长很长很长很长很长很长的标题"));
+    ListExporter::writeXlsx(
+        awkwardTable(false), path, QStringLiteral("收费[统计]:2026/12*?这是一个很长很长很长很长很长很长很长的标题"));
     const QString name = xlsxreader::firstSheetName(path);
     EXPECT_FALSE(name.isEmpty());
     EXPECT_LE(name.size(), 31);
@@ -135,11 +137,11 @@ TEST(ListExporterXlsx, ReplacesAnExistingFile)
 {
     const QString path = testsupport::newTempDir() + QStringLiteral("/t.xlsx");
     ListTable t;
-    t.headers = {QStringLiteral("旧")};
+    t.headers = { QStringLiteral("旧") };
     ListExporter::writeXlsx(t, path, QStringLiteral("x"));
-    t.headers = {QStringLiteral("新")};
+    t.headers = { QStringLiteral("新") };
     ListExporter::writeXlsx(t, path, QStringLiteral("x"));
-    EXPECT_EQ(xlsxreader::readSheet(path), QVector<QStringList>{{QStringLiteral("新")}});
+    EXPECT_EQ(xlsxreader::readSheet(path), QVector<QStringList> { { QStringLiteral("新") } });
 }
 
 class ExportFixture : public ::testing::Test
@@ -149,9 +151,9 @@ protected:
     {
         folder = testsupport::newTempDir();
         list.setColumnCount(3);
-        list.setHeaderLabels({QStringLiteral("编号"), QStringLiteral("隐藏"), QStringLiteral("名称")});
+        list.setHeaderLabels({ QStringLiteral("编号"), QStringLiteral("隐藏"), QStringLiteral("名称") });
         list.setColumnHidden(1, true);
-        for (const auto &[number, name] : {std::pair{"0001", "张三"}, std::pair{"0002", "李,四"}}) {
+        for (const auto &[number, name] : { std::pair { "0001", "张三" }, std::pair { "0002", "李,四" } }) {
             auto *item = new QTreeWidgetItem(&list);
             item->setText(0, QString::fromUtf8(number));
             item->setText(1, QStringLiteral("不导出"));
@@ -186,12 +188,12 @@ TEST_F(ExportFixture, WritesTheShownColumnsOfTheListToTheChosenCsv)
 {
     answer = folder + QStringLiteral("/list.csv");
     EXPECT_EQ(exportList(), ListExporter::Exported);
-    EXPECT_EQ(asked, QStringList{QDir(folder).filePath(QStringLiteral("用户资料.xlsx"))});
-    EXPECT_TRUE(filters.value(0).contains(QStringLiteral("*.xlsx")) && filters.value(0).contains(QStringLiteral("*.csv")));
+    EXPECT_EQ(asked, QStringList { QDir(folder).filePath(QStringLiteral("用户资料.xlsx")) });
+    EXPECT_TRUE(
+        filters.value(0).contains(QStringLiteral("*.xlsx")) && filters.value(0).contains(QStringLiteral("*.csv")));
     EXPECT_EQ(parseCsv(readAll(answer).mid(3)),
-              (QVector<QStringList>{{QStringLiteral("编号"), QStringLiteral("名称")},
-                                    {QStringLiteral("0001"), QStringLiteral("张三")},
-                                    {QStringLiteral("0002"), QStringLiteral("李,四")}}));
+        (QVector<QStringList> { { QStringLiteral("编号"), QStringLiteral("名称") },
+            { QStringLiteral("0001"), QStringLiteral("张三") }, { QStringLiteral("0002"), QStringLiteral("李,四") } }));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(exporter.lastError().isEmpty());
 }
@@ -200,7 +202,8 @@ TEST_F(ExportFixture, AnUpperCaseSuffixAndANameWithoutOneBothGiveAWorkbook)
 {
     answer = folder + QStringLiteral("/LIST.XLSX");
     EXPECT_EQ(exportList(), ListExporter::Exported);
-    EXPECT_EQ(xlsxreader::readSheet(answer).value(2), (QStringList{QStringLiteral("0002"), QStringLiteral("李,四")}));
+    EXPECT_EQ(
+        xlsxreader::readSheet(answer).value(2), (QStringList { QStringLiteral("0002"), QStringLiteral("李,四") }));
     answer = folder + QStringLiteral("/noext");
     EXPECT_EQ(exportList(), ListExporter::Exported);
     EXPECT_EQ(xlsxreader::readSheet(answer + QStringLiteral(".xlsx")).size(), 3);
@@ -230,7 +233,8 @@ struct FailCase
 };
 
 class ExportFailure : public ExportFixture, public ::testing::WithParamInterface<FailCase>
-{ };
+{
+};
 
 TEST_P(ExportFailure, IsToldInChineseWithTheErrorTextAndReturned)
 {
@@ -243,10 +247,10 @@ TEST_P(ExportFailure, IsToldInChineseWithTheErrorTextAndReturned)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportFailure,
-                         ::testing::Values(FailCase{"csvMissingFolder", "/没有这个文件夹/a.csv", "无法写入文件"},
-                                           FailCase{"xlsxMissingFolder", "/没有这个文件夹/a.xlsx", "无法写入文件"},
-                                           FailCase{"unknownSuffix", "/a.txt", "不支持的文件类型"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(FailCase { "csvMissingFolder", "/没有这个文件夹/a.csv", "无法写入文件" },
+        FailCase { "xlsxMissingFolder", "/没有这个文件夹/a.xlsx", "无法写入文件" },
+        FailCase { "unknownSuffix", "/a.txt", "不支持的文件类型" }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ExportFixture, AFolderInPlaceOfTheFileFails)
 {

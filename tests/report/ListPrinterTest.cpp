@@ -1,8 +1,8 @@
+#include "report/ListPrinter.h"
 #include "RecordingDevice.h"
 #include "TestSupport.h"
 #include "report/ComponentError.h"
 #include "report/ListPreviewWindow.h"
-#include "report/ListPrinter.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,12 +37,12 @@ ListDocument listOfRows(int rows)
     ListDocument doc;
     doc.kind = ListDocument::Table;
     doc.title = QStringLiteral("用户资料");
-    doc.headerTexts = {QString(), kDate, QString()};
-    doc.footerTexts = {QString()};
-    doc.headers = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址")};
+    doc.headerTexts = { QString(), kDate, QString() };
+    doc.footerTexts = { QString() };
+    doc.headers = { QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址") };
     for (int r = 1; r <= rows; ++r)
-        doc.rows << QStringList{QStringLiteral("N%1").arg(r, 4, 10, QLatin1Char('0')), QStringLiteral("用户%1").arg(r),
-                                QStringLiteral("幸福路 %1 号").arg(r)};
+        doc.rows << QStringList { QStringLiteral("N%1").arg(r, 4, 10, QLatin1Char('0')),
+            QStringLiteral("用户%1").arg(r), QStringLiteral("幸福路 %1 号").arg(r) };
     return doc;
 }
 
@@ -86,10 +86,10 @@ TEST(ListLayout, ATwoPageListBreaksBetweenRowsAndRepeatsTheHeaders)
         EXPECT_EQ(texts.count(QStringLiteral("编号")), 1) << page;
         EXPECT_EQ(texts.count(QStringLiteral("第 %1 页，共 2 页").arg(page + 1)), 1) << page;
         const auto onPage = device.textsOn(page);
-        const auto header = std::find_if(onPage.begin(), onPage.end(),
-                                         [](const auto &t) { return t.text == QStringLiteral("编号"); });
-        const auto firstRow = std::find_if(onPage.begin(), onPage.end(),
-                                           [](const auto &t) { return t.text.startsWith(u'N'); });
+        const auto header = std::find_if(
+            onPage.begin(), onPage.end(), [](const auto &t) { return t.text == QStringLiteral("编号"); });
+        const auto firstRow
+            = std::find_if(onPage.begin(), onPage.end(), [](const auto &t) { return t.text.startsWith(u'N'); });
         ASSERT_NE(firstRow, onPage.end());
         EXPECT_LT(header->position.y(), firstRow->position.y());
         all += rowNumbersOn(device, page);
@@ -146,13 +146,11 @@ TEST(ListLayout, ARecordFormPairsNamesAndValuesInOrderAndWrapsLongValues)
     ListDocument doc;
     doc.kind = ListDocument::RecordForm;
     doc.title = QStringLiteral("用 户 登 记 表");
-    doc.headerTexts = {QString(), kDate, QString()};
+    doc.headerTexts = { QString(), kDate, QString() };
     const QString longValue = QString(300, u'备');
-    doc.rows = {{QStringLiteral("编号"), QStringLiteral("0001")},
-                {QStringLiteral("名称"), QStringLiteral("张三")},
-                {QStringLiteral("地址"), QString()},
-                {QStringLiteral("备注"), longValue},
-                {QStringLiteral("计费状态"), QStringLiteral("是")}};
+    doc.rows = { { QStringLiteral("编号"), QStringLiteral("0001") }, { QStringLiteral("名称"), QStringLiteral("张三") },
+        { QStringLiteral("地址"), QString() }, { QStringLiteral("备注"), longValue },
+        { QStringLiteral("计费状态"), QStringLiteral("是") } };
     RecordingDevice device;
     EXPECT_EQ(ListRenderer(doc).render(&device, [&] { return device.newPage(); }), 1);
     const auto texts = device.textsOn(0);
@@ -161,8 +159,8 @@ TEST(ListLayout, ARecordFormPairsNamesAndValuesInOrderAndWrapsLongValues)
     };
     // Names down the left in field order, each value on its name's line.
     qreal lastY = -1;
-    for (const QString &name : {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址"),
-                                QStringLiteral("备注"), QStringLiteral("计费状态")}) {
+    for (const QString &name : { QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("地址"),
+             QStringLiteral("备注"), QStringLiteral("计费状态") }) {
         const auto it = find(name);
         ASSERT_NE(it, texts.end()) << name.toStdString();
         EXPECT_GT(it->position.y(), lastY);
@@ -192,7 +190,8 @@ TEST(ListLayout, ALongRecordFormBreaksOverPages)
     doc.kind = ListDocument::RecordForm;
     doc.title = QStringLiteral("记录");
     for (int i = 1; i <= 120; ++i)
-        doc.rows << QStringList{QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("值%1").arg(i)};
+        doc.rows << QStringList { QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')),
+            QStringLiteral("值%1").arg(i) };
     RecordingDevice device;
     const int pages = ListRenderer(doc).render(&device, [&] { return device.newPage(); });
     EXPECT_GE(pages, 2);
@@ -214,7 +213,7 @@ protected:
     void SetUp() override
     {
         list.setColumnCount(3);
-        list.setHeaderLabels({QStringLiteral("编号"), QStringLiteral("内部"), QStringLiteral("名称")});
+        list.setHeaderLabels({ QStringLiteral("编号"), QStringLiteral("内部"), QStringLiteral("名称") });
         list.setColumnHidden(1, true);
         for (int i = 1; i <= 3; ++i) {
             auto *item = new QTreeWidgetItem(&list);
@@ -230,7 +229,7 @@ protected:
         printer.SetPreview(preview);
         printer.SetTitle(title);
         printer.SetExtraText(QString());
-        printer.SetHeaderFooter({QVariant(), QDate(2026, 12, 17), QString()}, {QVariant()});
+        printer.SetHeaderFooter({ QVariant(), QDate(2026, 12, 17), QString() }, { QVariant() });
         printer.SetOption(true);
     }
 
@@ -245,10 +244,10 @@ TEST_F(PrinterFixture, LoadListTakesTheShownColumnsAndRows)
     prepare(1, false, QStringLiteral("用户资料"));
     ASSERT_TRUE(printer.LoadList());
     const ListDocument doc = printer.document();
-    EXPECT_EQ(doc.headers, (QStringList{QStringLiteral("编号"), QStringLiteral("名称")}));
+    EXPECT_EQ(doc.headers, (QStringList { QStringLiteral("编号"), QStringLiteral("名称") }));
     ASSERT_EQ(doc.rows.size(), 3);
-    EXPECT_EQ(doc.rows[2], (QStringList{QStringLiteral("0003"), QStringLiteral("用户3")}));
-    EXPECT_EQ(doc.headerTexts, (QStringList{QString(), kDate, QString()}));
+    EXPECT_EQ(doc.rows[2], (QStringList { QStringLiteral("0003"), QStringLiteral("用户3") }));
+    EXPECT_EQ(doc.headerTexts, (QStringList { QString(), kDate, QString() }));
     EXPECT_EQ(doc.title, QStringLiteral("用户资料"));
 }
 
@@ -260,7 +259,7 @@ TEST_F(PrinterFixture, NothingIsLoadedWithoutAListOrColumnsOrNames)
     empty.setColumnCount(0);
     printer.SetListView(&empty);
     EXPECT_FALSE(printer.LoadList());
-    EXPECT_FALSE(printer.LoadTable({}, {QStringLiteral("a")}));
+    EXPECT_FALSE(printer.LoadTable({}, { QStringLiteral("a") }));
     EXPECT_THROW(printer.PageSetup(true, nullptr, QStringLiteral("t")), ComponentError);
     EXPECT_THROW(printer.PrintOut(1), ComponentError);
 }
@@ -268,31 +267,31 @@ TEST_F(PrinterFixture, NothingIsLoadedWithoutAListOrColumnsOrNames)
 TEST_F(PrinterFixture, ATableReadsItsCellsRowByRow)
 {
     prepare(1, false, QStringLiteral("收费统计表"));
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("操作员"), QStringLiteral("金额")},
-                                  {QStringLiteral("甲"), 12.5, QStringLiteral("乙"), 30, QStringLiteral("丙")}));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("操作员"), QStringLiteral("金额") },
+        { QStringLiteral("甲"), 12.5, QStringLiteral("乙"), 30, QStringLiteral("丙") }));
     const ListDocument doc = printer.document();
-    EXPECT_EQ(doc.headers, (QStringList{QStringLiteral("操作员"), QStringLiteral("金额")}));
-    EXPECT_EQ(doc.rows, (QVector<QStringList>{{QStringLiteral("甲"), QStringLiteral("12.5")},
-                                              {QStringLiteral("乙"), QStringLiteral("30")},
-                                              {QStringLiteral("丙"), QString()}}));
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("操作员")}, {}));
+    EXPECT_EQ(doc.headers, (QStringList { QStringLiteral("操作员"), QStringLiteral("金额") }));
+    EXPECT_EQ(doc.rows,
+        (QVector<QStringList> { { QStringLiteral("甲"), QStringLiteral("12.5") },
+            { QStringLiteral("乙"), QStringLiteral("30") }, { QStringLiteral("丙"), QString() } }));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("操作员") }, {}));
     EXPECT_TRUE(printer.document().rows.isEmpty()); // headers without rows
 }
 
 TEST_F(PrinterFixture, ARecordFormPairsNamesWithValuesAsPrinted)
 {
     prepare(5, true, QStringLiteral("用 户 登 记 表"));
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("编号"), QStringLiteral("开通日期"), QStringLiteral("计费状态"),
-                                   QStringLiteral("地址"), QStringLiteral("月租")},
-                                  {QStringLiteral("0001"), QDate(2026, 1, 5), true, QString(), 50.0}));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("编号"), QStringLiteral("开通日期"), QStringLiteral("计费状态"),
+                                      QStringLiteral("地址"), QStringLiteral("月租") },
+        { QStringLiteral("0001"), QDate(2026, 1, 5), true, QString(), 50.0 }));
     const ListDocument doc = printer.document();
     EXPECT_EQ(doc.kind, ListDocument::RecordForm);
     EXPECT_TRUE(doc.headers.isEmpty());
-    EXPECT_EQ(doc.rows, (QVector<QStringList>{{QStringLiteral("编号"), QStringLiteral("0001")},
-                                              {QStringLiteral("开通日期"), QStringLiteral("2026-01-05")},
-                                              {QStringLiteral("计费状态"), QStringLiteral("是")},
-                                              {QStringLiteral("地址"), QString()},
-                                              {QStringLiteral("月租"), QStringLiteral("50")}}));
+    EXPECT_EQ(doc.rows,
+        (QVector<QStringList> { { QStringLiteral("编号"), QStringLiteral("0001") },
+            { QStringLiteral("开通日期"), QStringLiteral("2026-01-05") },
+            { QStringLiteral("计费状态"), QStringLiteral("是") }, { QStringLiteral("地址"), QString() },
+            { QStringLiteral("月租"), QStringLiteral("50") } }));
 }
 
 TEST_F(PrinterFixture, AnUnknownLayoutKindIsAnError)
@@ -313,7 +312,7 @@ int countPages(const QString &path)
 TEST_F(PrinterFixture, PrintOutPaintsEveryPageOnTheDeviceOnceForEachCopy)
 {
     QTreeWidget longList;
-    longList.setHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称")});
+    longList.setHeaderLabels({ QStringLiteral("编号"), QStringLiteral("名称") });
     for (int i = 0; i < 130; ++i)
         (new QTreeWidgetItem(&longList))->setText(0, QString::number(i));
     printer.SetListView(&longList);
@@ -377,7 +376,7 @@ TEST_F(PrinterFixture, PreviewOpensAWindowOfItsOwnCopyOfTheDocument)
 
     // A later load does not change what the open preview shows.
     prepare(1, false, QStringLiteral("别的"));
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("a")}, {}));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("a") }, {}));
     EXPECT_EQ(window->document().title, QStringLiteral("用户资料"));
     EXPECT_EQ(window->document().rows.size(), 3);
 

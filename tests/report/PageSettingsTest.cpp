@@ -1,8 +1,8 @@
+#include "report/PageSettings.h"
 #include "ReportTestData.h"
 #include "engine/Recordset.h"
 #include "report/ListPreviewWindow.h"
 #include "report/ListPrinter.h"
-#include "report/PageSettings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,7 +48,8 @@ struct TextCase
 };
 
 class PageSettingsFromText : public ::testing::TestWithParam<TextCase>
-{ };
+{
+};
 
 TEST_P(PageSettingsFromText, KeepsDefaultsForWhatItCannotRead)
 {
@@ -58,16 +59,15 @@ TEST_P(PageSettingsFromText, KeepsDefaultsForWhatItCannotRead)
     EXPECT_DOUBLE_EQ(s.marginsMm.left(), GetParam().left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageSettingsFromText,
-    ::testing::Values(TextCase{"empty", "", QPageLayout::Portrait, QPageSize::A4, 15},
-                      TextCase{"garbage", "乱码\n===\nleft=abc", QPageLayout::Portrait, QPageSize::A4, 15},
-                      TextCase{"caseAndBlanks", " Orientation = LANDSCAPE \r\n paper = letter \r\n left = 7 ",
-                               QPageLayout::Landscape, QPageSize::Letter, 7},
-                      TextCase{"unknownKey", "colour=red\nleft=9", QPageLayout::Portrait, QPageSize::A4, 9},
-                      TextCase{"commaDecimal", "left=9,5", QPageLayout::Portrait, QPageSize::A4, 15},
-                      TextCase{"marginsLeaveNoPage", "left=150\nright=150", QPageLayout::Portrait, QPageSize::A4, 15},
-                      TextCase{"negative", "left=-3", QPageLayout::Portrait, QPageSize::A4, 15}),
+INSTANTIATE_TEST_SUITE_P(Cases, PageSettingsFromText,
+    ::testing::Values(TextCase { "empty", "", QPageLayout::Portrait, QPageSize::A4, 15 },
+        TextCase { "garbage", "乱码\n===\nleft=abc", QPageLayout::Portrait, QPageSize::A4, 15 },
+        TextCase { "caseAndBlanks", " Orientation = LANDSCAPE \r\n paper = letter \r\n left = 7 ",
+            QPageLayout::Landscape, QPageSize::Letter, 7 },
+        TextCase { "unknownKey", "colour=red\nleft=9", QPageLayout::Portrait, QPageSize::A4, 9 },
+        TextCase { "commaDecimal", "left=9,5", QPageLayout::Portrait, QPageSize::A4, 15 },
+        TextCase { "marginsLeaveNoPage", "left=150\nright=150", QPageLayout::Portrait, QPageSize::A4, 15 },
+        TextCase { "negative", "left=-3", QPageLayout::Portrait, QPageSize::A4, 15 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 class PrintSetupTable : public ::testing::Test
@@ -80,7 +80,7 @@ protected:
     }
     QString storedSetup(const QString &title)
     {
-        return db->scalar(QStringLiteral("SELECT Setup FROM PrintSetup WHERE Title = ?"), {title}).toString();
+        return db->scalar(QStringLiteral("SELECT Setup FROM PrintSetup WHERE Title = ?"), { title }).toString();
     }
     int rows() { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM PrintSetup")).toInt(); }
 
@@ -115,7 +115,7 @@ TEST_F(PrintSetupTable, ARowAddedElsewhereMeanwhileIsUpdatedNotDuplicated)
 {
     // Another workstation stores the title after this recordset was opened.
     db->execute(QStringLiteral("INSERT INTO PrintSetup (Title, Setup) VALUES (?, ?)"),
-                {QStringLiteral("用户资料"), QStringLiteral("orientation=portrait")});
+        { QStringLiteral("用户资料"), QStringLiteral("orientation=portrait") });
     PageSettings s;
     s.orientation = QPageLayout::Landscape;
     report::savePageSettings(*setups, QStringLiteral("用户资料"), s);
@@ -134,7 +134,7 @@ TEST_F(PrintSetupTable, ThePrinterAppliesTheSetupOfItsTitle)
     report::ListPrinter printer;
     printer.SetLayoutKind(1);
     printer.SetPreview(false);
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("a")}, {QStringLiteral("1")}));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("a") }, { QStringLiteral("1") }));
     printer.PageSetup(true, setups, QStringLiteral("用户资料"));
     EXPECT_EQ(printer.pageSettings(), s);
     printer.PageSetup(true, setups, QStringLiteral("别的标题"));
@@ -152,7 +152,7 @@ TEST_F(PrintSetupTable, APageSetupChangedInThePreviewIsKeptWhenItCloses)
     printer.SetLayoutKind(1);
     printer.SetPreview(true);
     printer.SetTitle(QStringLiteral("用户资料"));
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("a")}, {QStringLiteral("1")}));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("a") }, { QStringLiteral("1") }));
 
     // Closed unchanged: nothing stored.
     printer.PageSetup(true, setups, QStringLiteral("用户资料"));
@@ -188,7 +188,7 @@ TEST_F(PrintSetupTable, AFailedStoreIsToldNotIgnored)
     printer.setErrorSink([&](const QString &m) { errors << m; });
     printer.SetLayoutKind(1);
     printer.SetPreview(true);
-    ASSERT_TRUE(printer.LoadTable({QStringLiteral("a")}, {}));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("a") }, {}));
     printer.PageSetup(true, setups, QStringLiteral("用户资料"));
     QPointer<report::ListPreviewWindow> window = printer.previewWindow();
     ASSERT_TRUE(window);

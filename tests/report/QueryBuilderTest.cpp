@@ -1,7 +1,7 @@
+#include "report/QueryBuilder.h"
 #include "ReportTestData.h"
 #include "engine/Recordset.h"
 #include "report/ComponentError.h"
-#include "report/QueryBuilder.h"
 #include "report/ReportComponents.h"
 
 #include <QComboBox>
@@ -29,13 +29,14 @@ protected:
     void SetUp() override
     {
         db = reporttest::openFreshDataFile();
-        db->createQueryDef(QStringLiteral("在网用户"), QStringLiteral("SELECT 编号, 名称, 月租 FROM 用户资料 WHERE 计费状态 = 1"));
+        db->createQueryDef(
+            QStringLiteral("在网用户"), QStringLiteral("SELECT 编号, 名称, 月租 FROM 用户资料 WHERE 计费状态 = 1"));
         QObject::connect(&builder, &report::AbstractQueryBuilder::FindUnload,
-                         [this](const QString &all, const QString &tail, bool *cancel) {
-                             unloads.push_back({all, tail, builder.CboView(), builder.BuilderWindow() != nullptr});
-                             if (keepOpen)
-                                 *cancel = true;
-                         });
+            [this](const QString &all, const QString &tail, bool *cancel) {
+                unloads.push_back({ all, tail, builder.CboView(), builder.BuilderWindow() != nullptr });
+                if (keepOpen)
+                    *cancel = true;
+            });
     }
     void TearDown() override
     {
@@ -51,8 +52,8 @@ protected:
             w->CboView->setCurrentText(source);
         return w;
     }
-    void setRow(QueryBuilderWindow *w, int row, const QString &field, int comparison, const QString &value,
-                int join = 0)
+    void setRow(
+        QueryBuilderWindow *w, int row, const QString &field, int comparison, const QString &value, int join = 0)
     {
         w->joinBox(row)->setCurrentIndex(join);
         w->fieldBox(row)->setCurrentText(field);
@@ -121,7 +122,7 @@ TEST_F(BuilderFixture, AStoredQueryOffersItsOwnFields)
     QStringList fields;
     for (int i = 0; i < w->fieldBox(0)->count(); ++i)
         fields << w->fieldBox(0)->itemText(i);
-    EXPECT_EQ(fields, (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("月租")}));
+    EXPECT_EQ(fields, (QStringList { QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("月租") }));
     setRow(w, 0, QStringLiteral("月租"), report::QueryCondition::Equal, QStringLiteral("12.5"));
     ASSERT_TRUE(w->accept());
     ASSERT_EQ(unloads.size(), 1u);
@@ -188,7 +189,7 @@ TEST_F(BuilderFixture, AReplacedBuilderTakesItsWindowAlongSilently)
     auto replaced = std::make_unique<QueryBuilder>();
     int raised = 0;
     QObject::connect(replaced.get(), &report::AbstractQueryBuilder::FindUnload,
-                     [&](const QString &, const QString &, bool *) { ++raised; });
+        [&](const QString &, const QString &, bool *) { ++raised; });
     replaced->OpenBuilder(db);
     QPointer<QWidget> window = replaced->BuilderWindow();
     ASSERT_TRUE(window);

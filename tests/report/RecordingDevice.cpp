@@ -20,11 +20,11 @@ public:
     void drawRects(const QRectF *rects, int count) override
     {
         for (int i = 0; i < count; ++i)
-            m_device->rects.push_back({m_device->page, painter()->transform().mapRect(rects[i])});
+            m_device->rects.push_back({ m_device->page, painter()->transform().mapRect(rects[i]) });
     }
     void drawTextItem(const QPointF &p, const QTextItem &item) override
     {
-        m_device->texts.push_back({m_device->page, painter()->transform().map(p), item.text(), item.font()});
+        m_device->texts.push_back({ m_device->page, painter()->transform().map(p), item.text(), item.font() });
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -36,7 +36,8 @@ private:
 
 RecordingDevice::RecordingDevice(QSizeF sizeMm, int dpi)
     : m_sizeMm(sizeMm), m_dpi(dpi), m_engine(std::make_unique<RecordingEngine>(this))
-{ }
+{
+}
 
 RecordingDevice::~RecordingDevice() = default;
 
@@ -48,19 +49,29 @@ QPaintEngine *RecordingDevice::paintEngine() const
 int RecordingDevice::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {
-    case PdmWidth: return qRound(m_sizeMm.width() / 25.4 * m_dpi);
-    case PdmHeight: return qRound(m_sizeMm.height() / 25.4 * m_dpi);
-    case PdmWidthMM: return qRound(m_sizeMm.width());
-    case PdmHeightMM: return qRound(m_sizeMm.height());
-    case PdmNumColors: return INT_MAX;
-    case PdmDepth: return 32;
+    case PdmWidth:
+        return qRound(m_sizeMm.width() / 25.4 * m_dpi);
+    case PdmHeight:
+        return qRound(m_sizeMm.height() / 25.4 * m_dpi);
+    case PdmWidthMM:
+        return qRound(m_sizeMm.width());
+    case PdmHeightMM:
+        return qRound(m_sizeMm.height());
+    case PdmNumColors:
+        return INT_MAX;
+    case PdmDepth:
+        return 32;
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return m_dpi;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-    default: return 0;
+    case PdmPhysicalDpiY:
+        return m_dpi;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+    default:
+        return 0;
     }
 }
 

@@ -22,7 +22,7 @@ quint16 u16(const QByteArray &b, qsizetype at)
 QByteArray inflateRaw(const QByteArray &data, quint32 size)
 {
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         return {};
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
