@@ -36,8 +36,7 @@ QToolButton *arrow(QWidget *parent, const QString &text)
 }
 } // namespace
 
-DataControl::DataControl(QWidget *parent)
-    : QWidget(parent)
+DataControl::DataControl(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,10 +65,19 @@ void DataControl::setRecordset(std::shared_ptr<engine::Recordset> rs)
     moved();
 }
 
-QString DataControl::caption() const { return m_caption->text(); }
-void DataControl::setCaption(const QString &caption) { m_caption->setText(caption); }
+QString DataControl::caption() const
+{
+    return m_caption->text();
+}
+void DataControl::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+}
 
-void DataControl::bind(QWidget *input, const QString &field) { m_bound.append({input, field}); }
+void DataControl::bind(QWidget *input, const QString &field)
+{
+    m_bound.append({ input, field });
+}
 
 void DataControl::showCurrent()
 {
@@ -99,9 +107,7 @@ void DataControl::showValue(QWidget *input, const QString &field, const QVariant
             if (i >= 0)
                 type = m_rs->fieldType(i);
         }
-        e->setText(value.isNull() ? QString()
-                   : isNumberType(type) ? Money::fromVariant(value).toPlainString()
-                                        : text);
+        e->setText(value.isNull() ? QString() : isNumberType(type) ? Money::fromVariant(value).toPlainString() : text);
         e->setCursorPosition(0);
     } else if (auto *d = qobject_cast<DateBox *>(input)) {
         d->setValue(value);
@@ -143,11 +149,14 @@ subscribers::FieldValues DataControl::boundValues() const
     subscribers::FieldValues out;
     for (const auto &[input, field] : m_bound)
         if (input)
-            out.append({field, valueOf(input, field)});
+            out.append({ field, valueOf(input, field) });
     return out;
 }
 
-void DataControl::notifyMoved() { moved(); }
+void DataControl::notifyMoved()
+{
+    moved();
+}
 
 void DataControl::moved()
 {

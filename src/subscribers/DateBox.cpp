@@ -1,7 +1,6 @@
 #include "DateBox.h"
 
-DateBox::DateBox(QWidget *parent)
-    : QDateEdit(parent)
+DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -10,11 +9,20 @@ DateBox::DateBox(QWidget *parent)
     setDate(nullDate());
 }
 
-QDate DateBox::nullDate() { return QDate(1753, 1, 1); }
+QDate DateBox::nullDate()
+{
+    return QDate(1753, 1, 1);
+}
 
-bool DateBox::isNull() const { return date() == nullDate(); }
+bool DateBox::isNull() const
+{
+    return date() == nullDate();
+}
 
-QVariant DateBox::value() const { return isNull() ? QVariant() : QVariant(date()); }
+QVariant DateBox::value() const
+{
+    return isNull() ? QVariant() : QVariant(date());
+}
 
 void DateBox::setValue(const QVariant &value)
 {

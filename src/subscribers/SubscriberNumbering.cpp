@@ -2,7 +2,10 @@
 
 namespace SubscriberNumbering {
 
-QString dateStem(const QDate &day) { return day.toString(QStringLiteral("yyMMdd")); }
+QString dateStem(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyMMdd"));
+}
 
 QString formatNumber(bool useDate, const QString &stem, qint64 serial)
 {

@@ -20,23 +20,20 @@ QString numberOf(const FieldValues &values)
 }
 } // namespace
 
-SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db)
-    : m_db(std::move(db))
-{
-}
+SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db) : m_db(std::move(db)) { }
 
 std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
 {
     // Stored order spelled out: left to itself the file may walk the rows along a covering index (by name).
     return m_db->openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(engine::quoteIdentifier(kTable)),
-                               engine::RecordsetType::Dynaset);
+        engine::RecordsetType::Dynaset);
 }
 
 bool SubscriberStore::numberExists(const QString &number) const
 {
     auto rs = m_db->openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
                                       .arg(engine::quoteIdentifier(kNumber), engine::quoteIdentifier(kTable)),
-                                  engine::RecordsetType::Snapshot, {number});
+        engine::RecordsetType::Snapshot, { number });
     return !(rs->bof() && rs->eof());
 }
 
@@ -73,8 +70,8 @@ void SubscriberStore::refreshStandingSystem() const
     }
 }
 
-SubscriberStore::SaveResult SubscriberStore::saveNew(engine::Recordset &rs, const FieldValues &values,
-                                                     const Money &balance)
+SubscriberStore::SaveResult SubscriberStore::saveNew(
+    engine::Recordset &rs, const FieldValues &values, const Money &balance)
 {
     const QString number = numberOf(values);
     for (int run = 0;; ++run) {
@@ -119,10 +116,10 @@ void SubscriberStore::deleteCurrent(engine::Recordset &rs)
         engine::Transaction t(*m_db);
         m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                           .arg(engine::quoteIdentifier(QStringLiteral("工程申请")), engine::quoteIdentifier(kNumber)),
-                      {number});
+            { number });
         m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                           .arg(engine::quoteIdentifier(QStringLiteral("收费资料")), engine::quoteIdentifier(kNumber)),
-                      {number});
+            { number });
         rs.deleteRecord();
         t.commit();
     } catch (...) {

@@ -50,8 +50,7 @@ template<typename F> void quietly(F &&f)
 }
 } // namespace
 
-fNewUser::fNewUser(QWidget *parent)
-    : QWidget(parent)
+fNewUser::fNewUser(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("fNewUser"));
@@ -65,14 +64,21 @@ fNewUser::~fNewUser()
     unload();
 }
 
-fNewUser *fNewUser::instance() { return g_instance; }
+fNewUser *fNewUser::instance()
+{
+    return g_instance;
+}
 
-std::shared_ptr<engine::Recordset> fNewUser::recordset() const { return dtaUser->recordset(); }
+std::shared_ptr<engine::Recordset> fNewUser::recordset() const
+{
+    return dtaUser->recordset();
+}
 
 void fNewUser::buildUi()
 {
     auto *outer = new QVBoxLayout(this);
-    lblNote = new QLabel(QStringLiteral("说明:带*号为必填项目；用鼠标指针指向该项内容或按扭并停留可以查看提示。"), this);
+    lblNote
+        = new QLabel(QStringLiteral("说明:带*号为必填项目；用鼠标指针指向该项内容或按扭并停留可以查看提示。"), this);
     outer->addWidget(lblNote);
 
     auto *body = new QHBoxLayout;
@@ -190,7 +196,8 @@ void fNewUser::buildUi()
     button(cmdPrint, "cmdPrint", QStringLiteral("打印全部 &P"), true, QStringLiteral("打印当前用户的所有资料"));
     button(cmdSetup, "cmdSetup", QStringLiteral("设置单据 &S"), false, QStringLiteral("设定打印用户登记表参数"));
     button(cmdPrintDJ, "cmdPrintDJ", QStringLiteral("打印单据 &U"), false, QStringLiteral("打印用户登记表单据"));
-    button(cmdYJ, "cmdYJ", QStringLiteral("迁户打印 &M"), false, QStringLiteral("打印用户的迁户记录。按打印位置可选三项"));
+    button(
+        cmdYJ, "cmdYJ", QStringLiteral("迁户打印 &M"), false, QStringLiteral("打印用户的迁户记录。按打印位置可选三项"));
     bl->addStretch(1);
     setDefaultButton(CmdNew);
 
@@ -221,7 +228,7 @@ void fNewUser::buildUi()
     connect(cmdFind2, &QPushButton::clicked, this, &fNewUser::cmdFind2_Click);
     // The documents and the other-information dialog live with the printing side; they find this form through
     // instance() and are run by name when installed.
-    for (QPushButton *b : {cmdOthers, cmdPrint, cmdSetup, cmdPrintDJ, cmdYJ}) {
+    for (QPushButton *b : { cmdOthers, cmdPrint, cmdSetup, cmdPrintDJ, cmdYJ }) {
         const QString name = QStringLiteral("fNewUser.") + b->objectName();
         connect(b, &QPushButton::clicked, this, [name] { Commands::run(name); });
     }
@@ -285,8 +292,9 @@ void fNewUser::Form_Load()
     });
     if (!bStar)
         step([&] {
-            Seams::MsgBox(QStringLiteral("初始化用户资料时，确定了用户的服务期限后，系统将剩余服务月份按每月月租计算余额！ "),
-                          Seams::OkOnly, Seams::Information, QStringLiteral("初始化用户资料"));
+            Seams::MsgBox(
+                QStringLiteral("初始化用户资料时，确定了用户的服务期限后，系统将剩余服务月份按每月月租计算余额！ "),
+                Seams::OkOnly, Seams::Information, QStringLiteral("初始化用户资料"));
         });
 }
 
@@ -302,8 +310,10 @@ void fNewUser::closeEvent(QCloseEvent *event)
 {
     if (bEditing) {
         event->ignore();
-        Seams::MsgBox(QStringLiteral("您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
-                      Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(
+            QStringLiteral(
+                "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
+            Seams::OkOnly, Seams::Critical);
         return;
     }
     // A pending row never outlives the window.
@@ -330,14 +340,14 @@ void fNewUser::showStatusLine()
             return;
         const int count = rs->recordCount();
         const int position = count > 0 ? rs->absolutePosition() + 1 : 0;
-        dtaUser->setCaption(QStringLiteral("登记用户共:") + QString::number(count) + QStringLiteral("  第:") +
-                            QString::number(position));
+        dtaUser->setCaption(QStringLiteral("登记用户共:") + QString::number(count) + QStringLiteral("  第:")
+            + QString::number(position));
     });
 }
 
 void fNewUser::setDefaultButton(QPushButton *button)
 {
-    for (QPushButton *b : {CmdNew, cmdEdit})
+    for (QPushButton *b : { CmdNew, cmdEdit })
         if (b)
             b->setDefault(b == button);
     m_default = button;
@@ -357,7 +367,7 @@ void fNewUser::Buttons(int iMode)
         cmdCancel->setEnabled(false);
         cmdDelet->setEnabled(rows);
         cmdFind2->setEnabled(rows);
-        for (QPushButton *b : {cmdPrint, cmdPrintDJ, cmdSetup, cmdYJ})
+        for (QPushButton *b : { cmdPrint, cmdPrintDJ, cmdSetup, cmdYJ })
             b->setEnabled(rows);
         ControlEnabeld(false);
         break;
@@ -386,9 +396,9 @@ void fNewUser::Buttons(int iMode)
 
 void fNewUser::ControlEnabeld(bool bEnabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{txtYongHuBanhao, txtDH, txtDW, txtName, dtpAZ, dtpEnd, cboAZRY,
-                                                       cboLX, cboQiYi, txtAddress, txtShengFeiZheng, txtCZF,
-                                                       txtBeiZhu, cekAutoCalc, txtIPdizhi, txtYeZu, txtYouHui})
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { txtYongHuBanhao, txtDH, txtDW, txtName, dtpAZ, dtpEnd, cboAZRY, cboLX,
+            cboQiYi, txtAddress, txtShengFeiZheng, txtCZF, txtBeiZhu, cekAutoCalc, txtIPdizhi, txtYeZu, txtYouHui })
         w->setEnabled(bEnabled);
     dtaUser->setEnabled(!bEnabled);
     cmdOthers->setEnabled(!bEnabled);
@@ -397,9 +407,8 @@ void fNewUser::ControlEnabeld(bool bEnabled)
 
 void fNewUser::ClearTags()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{txtYongHuBanhao, txtDH, txtDW, txtAddress, txtShengFeiZheng,
-                                                       txtCZF, txtBeiZhu, dtpEnd, cboLX, txtIPdizhi, txtYeZu,
-                                                       txtYouHui, cboAZRY})
+    for (QWidget *w : std::initializer_list<QWidget *> { txtYongHuBanhao, txtDH, txtDW, txtAddress, txtShengFeiZheng,
+             txtCZF, txtBeiZhu, dtpEnd, cboLX, txtIPdizhi, txtYeZu, txtYouHui, cboAZRY })
         modGlobe::SetTag(w, QString());
 }
 
@@ -512,12 +521,12 @@ void fNewUser::saveNew()
         const Money rent = numbering::leadingAmount(txtYeZu->text());
         if (!bStar) {
             const int m = numbering::monthsLeft(end, today);
-            const QString prompt = QStringLiteral("系统已计算出此用户还剩下: ") + QString::number(m) +
-                                   QStringLiteral(" 个月服务，按每月月租: ") + txtYeZu->text() +
-                                   QStringLiteral(" 计算，折换成余额相当于:") + (rent * m).toPlainString() +
-                                   QStringLiteral(",如果不是，请确定此用户的期限！");
-            if (Seams::MsgBox(prompt, Seams::YesNo, Seams::Information, QStringLiteral("初始化用户余额")) !=
-                Seams::Yes) {
+            const QString prompt = QStringLiteral("系统已计算出此用户还剩下: ") + QString::number(m)
+                + QStringLiteral(" 个月服务，按每月月租: ") + txtYeZu->text()
+                + QStringLiteral(" 计算，折换成余额相当于:") + (rent * m).toPlainString()
+                + QStringLiteral(",如果不是，请确定此用户的期限！");
+            if (Seams::MsgBox(prompt, Seams::YesNo, Seams::Information, QStringLiteral("初始化用户余额"))
+                != Seams::Yes) {
                 dtpEnd->setFocus();
                 return;
             }
@@ -525,8 +534,8 @@ void fNewUser::saveNew()
         ClearTags();
         const subscribers::FieldValues values = dtaUser->boundValues();
         number = txtYongHuBanhao->text();
-        const auto result =
-            m_store->saveNew(*dtaUser->recordset(), values, numbering::openingBalance(rent, end, today));
+        const auto result
+            = m_store->saveNew(*dtaUser->recordset(), values, numbering::openingBalance(rent, end, today));
         if (result == subscribers::SubscriberStore::SaveResult::Duplicate) {
             txtYongHuBanhao->selectAll();
             txtYongHuBanhao->setFocus();
@@ -540,9 +549,10 @@ void fNewUser::saveNew()
     Buttons(0);
     dtaUser->notifyMoved();
     CmdNew->setFocus();
-    if (bStar && openAccountOrder &&
-        Seams::MsgBox(QStringLiteral("成功保存用户资料!立即填写派工单吗？"), Seams::YesNo, Seams::Question, QString(),
-                      2) == Seams::Yes)
+    if (bStar && openAccountOrder
+        && Seams::MsgBox(
+               QStringLiteral("成功保存用户资料!立即填写派工单吗？"), Seams::YesNo, Seams::Question, QString(), 2)
+            == Seams::Yes)
         openAccountOrder(number);
 }
 
@@ -555,7 +565,10 @@ void fNewUser::cancelAddition()
     ClearTags();
 }
 
-void fNewUser::cmdCancel_Click() { cancelAddition(); }
+void fNewUser::cmdCancel_Click()
+{
+    cancelAddition();
+}
 
 void fNewUser::EditZiLiao(bool bPai)
 {
@@ -563,7 +576,7 @@ void fNewUser::EditZiLiao(bool bPai)
     if (cmdEdit->text() == kCapEdit) {
         if (bStar && !bPai)
             Seams::MsgBox(QStringLiteral("此操作正常情况应在派工界面进行，通过录入一张派工单完成操作。"), Seams::OkOnly,
-                          Seams::Exclamation);
+                Seams::Exclamation);
         try {
             if (!rs || !m_store)
                 engine::raise(engine::ErrObjectInvalid);
@@ -583,8 +596,9 @@ void fNewUser::EditZiLiao(bool bPai)
         m_store->saveEdit(*rs, dtaUser->boundValues());
     } catch (...) {
         modGlobe::ReportError();
-        Seams::MsgBox(QStringLiteral("修改没有保存！您输入的内容仍在窗口中，请更正后再按“确定修改”，或按“取消修改”放弃修改。"),
-                      Seams::OkOnly, Seams::Exclamation);
+        Seams::MsgBox(
+            QStringLiteral("修改没有保存！您输入的内容仍在窗口中，请更正后再按“确定修改”，或按“取消修改”放弃修改。"),
+            Seams::OkOnly, Seams::Exclamation);
         cmdCancel->setText(kCapCancelEdit);
         cmdCancel->setEnabled(true);
         return;
@@ -593,7 +607,10 @@ void fNewUser::EditZiLiao(bool bPai)
     dtaUser->notifyMoved();
 }
 
-void fNewUser::cmdEdit_Click() { EditZiLiao(false); }
+void fNewUser::cmdEdit_Click()
+{
+    EditZiLiao(false);
+}
 
 bool fNewUser::DelRecordset()
 {
@@ -603,15 +620,17 @@ bool fNewUser::DelRecordset()
             engine::raise(engine::ErrNoCurrentRecord);
         const QString name = rs->value(QStringLiteral("名称")).toString();
         if (bStar && !Money::fromVariant(rs->value(QStringLiteral("当前余额"))).isZero()) {
-            if (Seams::MsgBox(QStringLiteral("用户:'") + name +
-                                  QStringLiteral("',账户余额不为0!(服务未到期或欠费),真的要删除吗？"),
-                              Seams::YesNo, Seams::Critical) == Seams::No)
+            if (Seams::MsgBox(QStringLiteral("用户:'") + name
+                        + QStringLiteral("',账户余额不为0!(服务未到期或欠费),真的要删除吗？"),
+                    Seams::YesNo, Seams::Critical)
+                == Seams::No)
                 return false;
         }
         if (Seams::MsgBox(QStringLiteral("删除此用户将不可撤消操作，并且将删除施工单中及缴费记录中关于此户的记录， "
-                                         "确实要删除用户: '") +
-                              name + QStringLiteral("'"),
-                          Seams::YesNo, Seams::Question, QString(), 2) == Seams::No)
+                                         "确实要删除用户: '")
+                    + name + QStringLiteral("'"),
+                Seams::YesNo, Seams::Question, QString(), 2)
+            == Seams::No)
             return false;
         m_store->deleteCurrent(*rs);
         dtaUser->notifyMoved();
@@ -624,7 +643,10 @@ bool fNewUser::DelRecordset()
     }
 }
 
-void fNewUser::cmdDelet_Click() { DelRecordset(); }
+void fNewUser::cmdDelet_Click()
+{
+    DelRecordset();
+}
 
 bool fNewUser::FindUser(const QString &sFind)
 {
@@ -643,7 +665,10 @@ bool fNewUser::FindUser(const QString &sFind)
     return found;
 }
 
-void fNewUser::cmdFind2_Click() { FindUser(QString()); }
+void fNewUser::cmdFind2_Click()
+{
+    FindUser(QString());
+}
 
 bool fNewUser::FindUserByName(const QString &name)
 {
@@ -689,8 +714,8 @@ bool fNewUser::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // A focused button takes the Enter itself, as it does in a dialog.
         if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled()) {
             b->click();
@@ -705,10 +730,10 @@ bool fNewUser::eventFilter(QObject *watched, QEvent *event)
             cmdCancel->click();
         return true;
     }
-    for (QComboBox *c : {cboAZRY, cboLX, cboQiYi})
+    for (QComboBox *c : { cboAZRY, cboLX, cboQiYi })
         if (watched == c || watched == c->lineEdit())
             return filterComboKey(key);
-    for (QLineEdit *e : {txtCZF, txtYeZu, txtYouHui})
+    for (QLineEdit *e : { txtCZF, txtYeZu, txtYouHui })
         if (watched == e)
             return filterAmountKey(e, key);
     return QWidget::eventFilter(watched, event);

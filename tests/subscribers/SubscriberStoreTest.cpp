@@ -1,5 +1,5 @@
-#include "SubscriberFixture.h"
 #include "subscribers/SubscriberStore.h"
+#include "SubscriberFixture.h"
 
 using subscribers::FieldValues;
 using subscribers::SubscriberStore;
@@ -8,14 +8,10 @@ using SaveResult = SubscriberStore::SaveResult;
 namespace {
 FieldValues newSubscriber(const QString &number, const QString &name = QStringLiteral("王五"))
 {
-    return {{QStringLiteral("编号"), number},
-            {QStringLiteral("名称"), name},
-            {QStringLiteral("地址"), QStringLiteral("幸福路1号")},
-            {QStringLiteral("用户类型"), QStringLiteral("家庭")},
-            {QStringLiteral("月租"), 50.0},
-            {QStringLiteral("开通日期"), QDate(2026, 12, 17)},
-            {QStringLiteral("终止日期"), QDate(2026, 11, 30)},
-            {QStringLiteral("计费状态"), true}};
+    return { { QStringLiteral("编号"), number }, { QStringLiteral("名称"), name },
+        { QStringLiteral("地址"), QStringLiteral("幸福路1号") }, { QStringLiteral("用户类型"), QStringLiteral("家庭") },
+        { QStringLiteral("月租"), 50.0 }, { QStringLiteral("开通日期"), QDate(2026, 12, 17) },
+        { QStringLiteral("终止日期"), QDate(2026, 11, 30) }, { QStringLiteral("计费状态"), true } };
 }
 } // namespace
 
@@ -75,7 +71,7 @@ TEST_F(SubscriberStoreTest, TypedDuplicateIsRefusedBeforeWritingAndKeepsTheSeria
     rs->addNew();
     // Text comparison ignores ASCII case, as the file's key does.
     EXPECT_EQ(store->saveNew(*rs, newSubscriber("y000001"), Money()), SaveResult::Duplicate);
-    ASSERT_EQ(seams.prompts(), QStringList{"用户编号重复！"});
+    ASSERT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
     EXPECT_EQ(seams.messages[0].icon, Seams::Information);
     EXPECT_EQ(serial(), 5);
     EXPECT_EQ(countAll("用户资料"), 1);
@@ -94,7 +90,7 @@ TEST_F(SubscriberStoreTest, RacedDuplicateRetriesOnceThenReportsTheDuplicate)
     auto rs = store->openSubscribers();
     rs->addNew();
     EXPECT_EQ(store->saveNew(*rs, newSubscriber("Y000009"), Money()), SaveResult::Duplicate);
-    EXPECT_EQ(seams.prompts(), (QStringList{"重复的编号或编号!", "用户编号重复！"}));
+    EXPECT_EQ(seams.prompts(), (QStringList { "重复的编号或编号!", "用户编号重复！" }));
     EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
     EXPECT_EQ(serial(), 10); // raised once, by the run that reached the write, and never lowered
     EXPECT_EQ(count("用户资料", "Y000009"), 1);
@@ -124,7 +120,7 @@ TEST_F(SubscriberStoreTest, SecondDuplicateKeyFailureIsThrown)
         EXPECT_EQ(e.number(), engine::ErrDuplicateKey);
     }
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(seams.prompts(), QStringList{"重复的编号或编号!"});
+    EXPECT_EQ(seams.prompts(), QStringList { "重复的编号或编号!" });
     EXPECT_EQ(serial(), 3);
 }
 
@@ -200,8 +196,8 @@ TEST_P(DeletePosition, CursorMovesToNextOrFirstRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeletePosition,
-                         ::testing::Values(DeleteCase{3, 1, "Y000003"}, DeleteCase{3, 0, "Y000002"},
-                                           DeleteCase{3, 2, "Y000001"}, DeleteCase{1, 0, nullptr}));
+    ::testing::Values(DeleteCase { 3, 1, "Y000003" }, DeleteCase { 3, 0, "Y000002" }, DeleteCase { 3, 2, "Y000001" },
+        DeleteCase { 1, 0, nullptr }));
 
 TEST_F(SubscriberStoreTest, FindByNumberAndNameStayPutWhenMissing)
 {
@@ -230,7 +226,8 @@ TEST_F(SubscriberStoreTest, FailedEditLeavesTheRowAsItWas)
     ASSERT_TRUE(store->findByNumber(*rs, "Y000002"));
     rs->edit();
     try {
-        store->saveEdit(*rs, {{QStringLiteral("编号"), QStringLiteral("Y000001")}, {QStringLiteral("名称"), "改"}});
+        store->saveEdit(
+            *rs, { { QStringLiteral("编号"), QStringLiteral("Y000001") }, { QStringLiteral("名称"), "改" } });
         FAIL() << "no error";
     } catch (const engine::EngineError &e) {
         EXPECT_EQ(e.number(), engine::ErrDuplicateKey);
@@ -238,6 +235,6 @@ TEST_F(SubscriberStoreTest, FailedEditLeavesTheRowAsItWas)
     EXPECT_EQ(count("用户资料", "Y000002"), 1);
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000002'").toString(), "李四");
     // Corrected, the same edit goes through.
-    store->saveEdit(*rs, {{QStringLiteral("编号"), QStringLiteral("Y000022")}, {QStringLiteral("名称"), "改"}});
+    store->saveEdit(*rs, { { QStringLiteral("编号"), QStringLiteral("Y000022") }, { QStringLiteral("名称"), "改" } });
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000022'").toString(), "改");
 }

@@ -1,9 +1,9 @@
+#include "subscribers/fNewUser.h"
 #include "SubscriberFixture.h"
 #include "core/Commands.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/DateBox.h"
 #include "subscribers/SubscriberCommands.h"
-#include "subscribers/fNewUser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,10 +42,10 @@ protected:
         iOpenForms = 0;
         bStar = true;
         seams.clock = QDateTime(QDate(2026, 5, 20), QTime(9, 0));
-        for (const char *area : {"东区", "西区"})
-            dbData->execute("INSERT INTO 区域 (区域) VALUES (?)", {QString::fromUtf8(area)});
-        for (const char *type : {"家庭", "单位"})
-            dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", {QString::fromUtf8(type)});
+        for (const char *area : { "东区", "西区" })
+            dbData->execute("INSERT INTO 区域 (区域) VALUES (?)", { QString::fromUtf8(area) });
+        for (const char *type : { "家庭", "单位" })
+            dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", { QString::fromUtf8(type) });
         dbData->execute("INSERT INTO 销售人员 (Name) VALUES ('张三')");
         dbData->execute("UPDATE System SET liushuihao = 42");
     }
@@ -83,17 +83,17 @@ protected:
         enter();
         ASSERT_EQ(focused(), "txtName");
         type("赵六");
-        for (const char *stop : {"txtDH", "txtDW", "txtAddress", "txtAddress"}) {
+        for (const char *stop : { "txtDH", "txtDW", "txtAddress", "txtAddress" }) {
             enter();
             ASSERT_EQ(focused(), stop);
         }
         type("幸福路2号");
-        for (const char *stop : {"txtShengFeiZheng", "cboQiYi", "cboLX"}) {
+        for (const char *stop : { "txtShengFeiZheng", "cboQiYi", "cboLX" }) {
             enter();
             ASSERT_EQ(focused(), stop);
         }
         form->cboLX->setCurrentIndex(0);
-        for (const char *stop : {"txtIPdizhi", "txtYouHui", "txtCZF", "txtYeZu"}) {
+        for (const char *stop : { "txtIPdizhi", "txtYouHui", "txtCZF", "txtYeZu" }) {
             enter();
             ASSERT_EQ(focused(), stop);
         }
@@ -104,7 +104,7 @@ protected:
             enter();
             ASSERT_EQ(focused(), "dtpEnd");
         }
-        for (const char *stop : {"cboAZRY", "txtBeiZhu"}) {
+        for (const char *stop : { "cboAZRY", "txtBeiZhu" }) {
             enter();
             ASSERT_EQ(focused(), stop);
         }
@@ -126,7 +126,7 @@ TEST_F(fNewUserTest, EmptyRegisterShowsZeroAndOnlyNewAndOthers)
         if (b->isEnabled())
             enabled << b->objectName();
     enabled.sort();
-    EXPECT_EQ(enabled, (QStringList{"CmdNew", "cmdOthers"}));
+    EXPECT_EQ(enabled, (QStringList { "CmdNew", "cmdOthers" }));
     EXPECT_FALSE(form->txtName->isEnabled());
     EXPECT_EQ(form->cboLX->count(), 2);
     EXPECT_EQ(form->cboAZRY->itemText(0), "张三");
@@ -187,7 +187,7 @@ TEST_F(fNewUserTest, AreaIsVisitedOnlyForTheFirstNewSubscriber)
     form->CmdNew->click();
     enter();
     type("钱七");
-    for (const char *stop : {"txtDH", "txtDW", "txtAddress", "txtAddress"})
+    for (const char *stop : { "txtDH", "txtDW", "txtAddress", "txtAddress" })
         enter();
     type("幸福路3号");
     enter();
@@ -212,11 +212,11 @@ TEST_F(fNewUserTest, ZeroRentIsAskedOnceThenRequired)
     for (int i = 0; i < 4; ++i)
         enter();
     ASSERT_EQ(focused(), "txtYeZu");
-    seams.answers = {Seams::No};
+    seams.answers = { Seams::No };
     enter();
-    EXPECT_EQ(seams.prompts(), QStringList{"此用户月租为0 ？"});
+    EXPECT_EQ(seams.prompts(), QStringList { "此用户月租为0 ？" });
     EXPECT_EQ(focused(), "txtYeZu");
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     enter();
     EXPECT_EQ(seams.messages.size(), 2);
     EXPECT_EQ(focused(), "txtYeZu"); // still empty: required
@@ -239,14 +239,15 @@ TEST_F(fNewUserTest, InitialEntryTurnsPaidMonthsIntoCredit)
     form = new fNewUser;
     form->Form_Load();
     EXPECT_EQ(seams.prompts(),
-              QStringList{"初始化用户资料时，确定了用户的服务期限后，系统将剩余服务月份按每月月租计算余额！ "});
+        QStringList { "初始化用户资料时，确定了用户的服务期限后，系统将剩余服务月份按每月月租计算余额！ " });
     EXPECT_EQ(form->windowTitle(), "新增用户...录入初始用户");
     seams.messages.clear();
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     walkToSave();
     ASSERT_EQ(seams.messages.size(), 1);
-    EXPECT_EQ(seams.messages[0].prompt, "系统已计算出此用户还剩下: 7 个月服务，按每月月租: 50 计算，折换成余额相当于:350,"
-                                        "如果不是，请确定此用户的期限！");
+    EXPECT_EQ(seams.messages[0].prompt,
+        "系统已计算出此用户还剩下: 7 个月服务，按每月月租: 50 计算，折换成余额相当于:350,"
+        "如果不是，请确定此用户的期限！");
     EXPECT_EQ(seams.messages[0].title, "初始化用户余额");
     EXPECT_EQ(dbData->scalar("SELECT 当前余额 FROM 用户资料").toDouble(), 350.0);
     EXPECT_EQ(dbData->scalar("SELECT 终止日期 FROM 用户资料").toDate(), QDate(2026, 12, 31));
@@ -257,7 +258,7 @@ TEST_F(fNewUserTest, InitialEntryNoGoesBackToThePaidUntilDate)
     bStar = false;
     form = new fNewUser;
     form->Form_Load();
-    seams.answers = {Seams::No};
+    seams.answers = { Seams::No };
     walkToSave();
     EXPECT_EQ(focused(), "dtpEnd");
     EXPECT_TRUE(form->isEditing());
@@ -270,7 +271,7 @@ TEST_F(fNewUserTest, TypedDuplicateNumberKeepsAddingWithTheNumberSelected)
     addSubscriber("Y260520000042", "甲");
     load();
     walkToSave();
-    EXPECT_EQ(seams.prompts(), QStringList{"用户编号重复！"});
+    EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
     EXPECT_TRUE(form->isEditing());
     EXPECT_EQ(form->CmdNew->text(), "确定新增 &O");
     EXPECT_EQ(focused(), "txtYongHuBanhao");
@@ -292,8 +293,9 @@ TEST_F(fNewUserTest, CloseIsRefusedWhileAddingOrEditing)
     EXPECT_FALSE(form->close());
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
-    EXPECT_EQ(seams.messages[0].prompt, "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’"
-                                        "按扭！");
+    EXPECT_EQ(seams.messages[0].prompt,
+        "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’"
+        "按扭！");
     sendKey(form->focusWidget(), Qt::Key_Escape); // Esc cancels
     EXPECT_FALSE(form->isEditing());
     EXPECT_EQ(form->txtName->text(), "甲");
@@ -315,9 +317,9 @@ TEST_F(fNewUserTest, DropDownListsIgnoreTypingAndAmountsTakeDigitsOnly)
     sendKey(form->cboLX, Qt::Key_Backspace, "\b");
     EXPECT_EQ(form->cboLX->currentText(), "家庭");
     form->txtYeZu->setFocus();
-    for (const auto &[key, text] : std::initializer_list<std::pair<int, QString>>{
-             {Qt::Key_1, "1"}, {Qt::Key_A, "a"}, {Qt::Key_2, "2"}, {0, QString(QChar(0x3002))}, {Qt::Key_5, "5"},
-             {Qt::Key_Minus, "-"}})
+    for (const auto &[key, text] :
+        std::initializer_list<std::pair<int, QString>> { { Qt::Key_1, "1" }, { Qt::Key_A, "a" }, { Qt::Key_2, "2" },
+            { 0, QString(QChar(0x3002)) }, { Qt::Key_5, "5" }, { Qt::Key_Minus, "-" } })
         sendKey(form->txtYeZu, key, text);
     EXPECT_EQ(form->txtYeZu->text(), "12.5");
     sendKey(form->txtYeZu, Qt::Key_Backspace, "\b");
@@ -332,7 +334,7 @@ TEST_F(fNewUserTest, FailedEditKeepsTheTypedValuesAndSaysSo)
     load();
     form->dtaUser->moveLast();
     form->cmdEdit_Click();
-    EXPECT_EQ(seams.prompts(), QStringList{"此操作正常情况应在派工界面进行，通过录入一张派工单完成操作。"});
+    EXPECT_EQ(seams.prompts(), QStringList { "此操作正常情况应在派工界面进行，通过录入一张派工单完成操作。" });
     seams.messages.clear();
     EXPECT_EQ(form->dtaUser->caption(), "正在修改用户...");
     EXPECT_FALSE(form->dtaUser->isEnabled());
@@ -382,21 +384,21 @@ TEST_F(fNewUserTest, DeleteAsksAndRemovesEverythingOfTheSubscriber)
     addCharge("S1", "Y'02");
     load();
     form->dtaUser->moveLast();
-    seams.answers = {Seams::Yes, Seams::No};
+    seams.answers = { Seams::Yes, Seams::No };
     EXPECT_FALSE(form->DelRecordset());
     EXPECT_EQ(seams.prompts(),
-              (QStringList{"用户:'乙',账户余额不为0!(服务未到期或欠费),真的要删除吗？",
-                           "删除此用户将不可撤消操作，并且将删除施工单中及缴费记录中关于此户的记录， 确实要删除用户: '乙'"}));
+        (QStringList { "用户:'乙',账户余额不为0!(服务未到期或欠费),真的要删除吗？",
+            "删除此用户将不可撤消操作，并且将删除施工单中及缴费记录中关于此户的记录， 确实要删除用户: '乙'" }));
     EXPECT_EQ(seams.messages[1].defaultButton, 2);
     EXPECT_EQ(countAll("用户资料"), 2);
-    seams.answers = {Seams::Yes, Seams::Yes};
+    seams.answers = { Seams::Yes, Seams::Yes };
     EXPECT_TRUE(form->DelRecordset());
     EXPECT_EQ(countAll("用户资料"), 1);
     EXPECT_EQ(countAll("工程申请"), 0);
     EXPECT_EQ(countAll("收费资料"), 0);
     EXPECT_EQ(form->txtName->text(), "甲"); // the last row went: back to the first
     EXPECT_EQ(form->dtaUser->caption(), "登记用户共:1  第:1");
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     seams.messages.clear();
     EXPECT_TRUE(form->DelRecordset()); // a zero balance asks only once
     EXPECT_EQ(seams.messages.size(), 1);
@@ -412,7 +414,7 @@ TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
     addSubscriber("Y000002", "乙");
     addSubscriber("Y000003", "丙");
     load();
-    seams.inputs = {{true, "Y000002"}, {true, "Y999999"}, {false, ""}};
+    seams.inputs = { { true, "Y000002" }, { true, "Y999999" }, { false, "" } };
     form->cmdFind2_Click();
     EXPECT_EQ(form->txtName->text(), "乙");
     EXPECT_EQ(seams.inputRequests[0].prompt, "请输入要查找的编号:");
@@ -474,18 +476,18 @@ TEST_F(fNewUserTest, SavedSubscriberIsOfferedAnAccountOpeningOrderWhenStarted)
     QStringList opened;
     fNewUser::openAccountOrder = [&](const QString &number) { opened << number; };
     load();
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     walkToSave();
-    ASSERT_EQ(seams.prompts(), QStringList{"成功保存用户资料!立即填写派工单吗？"});
+    ASSERT_EQ(seams.prompts(), QStringList { "成功保存用户资料!立即填写派工单吗？" });
     EXPECT_EQ(seams.messages[0].defaultButton, 2);
-    EXPECT_EQ(opened, QStringList{"Y260520000042"});
+    EXPECT_EQ(opened, QStringList { "Y260520000042" });
     // The initial entry never offers it.
     delete form;
     bStar = false;
     seams.messages.clear();
     form = new fNewUser;
     form->Form_Load();
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     form->dtaUser->moveFirst();
     walkToSave();
     EXPECT_EQ(countAll("用户资料"), 2);
