@@ -1,0 +1,319 @@
+#include "BackupService.h"
+
+#include "FileCopy.h"
+#include "Globals.h"
+#include "Paths.h"
+#include "Seams.h"
+#include "Settings.h"
+#include "modGlobe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+namespace Backup {
+
+namespace {
+
+std::function<void(const QString &)> g_afterExport;
+QString g_programFolder;
+
+QString folderOfProgram()
+{
+    return g_programFolder.isEmpty() ? programFolder() : g_programFolder;
+}
+
+const QString kDeveloperHint = QStringLiteral("如有问题，请与程序开发商联系!");
+const QString kSameFolder = QStringLiteral("当前账套数据与备份数据存放目录相同!");
+constexpr int kPermissionDenied = 70;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Removes a file when it is there; a file that stays (in use, write-protected) is error 70.
+void removeIfThere(const QString &path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return;
+    QFile f(path);
+    if (!f.remove())
+        throw engine::EngineError(kPermissionDenied, f.errorString());
+}
+
+// The dialog's way of showing an error: the action ends, the dialog stays.
+void showDialogError(int number, const QString &description)
+{
+    if (number == kPermissionDenied)
+        Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
+    else
+        Seams::MsgBox(description + kDeveloperHint, Seams::OkOnly, Seams::Critical);
+}
+
+QString problemText(const QStringList &problems)
+{
+    QStringList shownProblems = problems.mid(0, 15);
+    if (problems.size() > 15)
+        shownProblems << QStringLiteral("……");
+    return shownProblems.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString BackupFileName()
+{
+    return QStringLiteral("sfBackUp.dat");
+}
+
+QString BackupFileIn(const QString &folder)
+{
+    return joinPath(folder, BackupFileName());
+}
+
+QString DailyCopyPath(const QDate &day)
+{
+    return joinPath(folderOfProgram(), day.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".dat"));
+}
+
+QString ExitBackupFolder()
+{
+    const QString folder = GetSetting(QStringLiteral("System"), QStringLiteral("BackUpPath")).trimmed();
+    return folder.isEmpty() ? folderOfProgram() : folder;
+}
+
+QString CanonicalPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    // A file not yet written: resolve its folder, which may itself be a link or hold "..".
+    const QFileInfo folder(fi.absolutePath());
+    const QString dir = folder.exists() ? folder.canonicalFilePath() : QDir::cleanPath(fi.absolutePath());
+    return QDir::cleanPath(dir + QLatin1Char('/') + fi.fileName());
+}
+
+bool SameFile(const QString &a, const QString &b, Qt::CaseSensitivity cs)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    std::error_code ec;
+    const auto pa = std::filesystem::path(QDir::toNativeSeparators(a).toStdWString());
+    const auto pb = std::filesystem::path(QDir::toNativeSeparators(b).toStdWString());
+    if (std::filesystem::exists(pa, ec) && std::filesystem::exists(pb, ec) && std::filesystem::equivalent(pa, pb, ec))
+        return true;
+    return CanonicalPath(a).compare(CanonicalPath(b), cs) == 0;
+}
+
+QStringList VerifyDataFile(const QString &path)
+{
+    try {
+        auto db = engine::Database::open(path, databasePassword(), engine::OpenMode::ReadOnly);
+        QStringList problems = db->integrityCheck();
+        if (problems.isEmpty()) {
+            for (const QString &table : {QStringLiteral("System"), QStringLiteral("SysUser")})
+                if (!db->tableExists(table))
+                    problems << QStringLiteral("缺少数据表 ") + table;
+        }
+        db->close();
+        return problems;
+    } catch (const engine::EngineError &e) {
+        return {e.description()};
+    }
+}
+
+QString SafetyCopyPath(const QString &dataFile, const QDateTime &when)
+{
+    const QFileInfo fi(dataFile);
+    const QString stem = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_')
+        + when.toString(QStringLiteral("yyMMdd_hhmmss"));
+    QString path = stem + QStringLiteral(".dat");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dat");
+    return path;
+}
+
+bool DataFileBusy(const QString &dataFile)
+{
+    return QFileInfo::exists(dataFile + QStringLiteral("-journal")) || QFileInfo::exists(dataFile + QStringLiteral("-wal"));
+}
+
+void setProgramFolderForTests(const QString &folder)
+{
+    g_programFolder = folder;
+}
+
+void setAfterExportHook(std::function<void(const QString &)> hook)
+{
+    g_afterExport = std::move(hook);
+}
+
+Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, QWidget *owner)
+{
+    QString temp;
+    try {
+        // The daily copy of the day before is replaced; never the data file, whatever it is called.
+        const bool dailyIsDataFile = SameFile(dailyCopy, sDataPath);
+        if (!dailyIsDataFile)
+            removeIfThere(dailyCopy);
+
+        // The export reads one consistent state of the file, whatever other workstations write meanwhile.
+        temp = FileCopy::tempNameBeside(target);
+        if (dbData && dbData->isOpen())
+            dbData->compactTo(temp);
+        else
+            engine::Database::compact(sDataPath, temp, databasePassword());
+        if (g_afterExport)
+            g_afterExport(temp);
+
+        const QStringList problems = VerifyDataFile(temp);
+        if (!problems.isEmpty()) {
+            QFile::remove(temp);
+            return Report{Result::Unsound, 0, problemText(problems)};
+        }
+
+        if (!dailyIsDataFile) {
+            const FileCopy::Outcome copied =
+                FileCopy::copyFile(temp, dailyCopy, QStringLiteral("数据备份"), owner);
+            if (!copied.ok()) {
+                QFile::remove(temp);
+                return Report{copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed, 0,
+                              copied.error};
+            }
+        }
+
+        QString why;
+        if (!FileCopy::replaceFile(temp, target, &why)) {
+            QFile::remove(temp);
+            return Report{Result::Error, kPermissionDenied, why};
+        }
+        if (!keepDailyCopy && !dailyIsDataFile)
+            QFile::remove(dailyCopy);
+        return Report{Result::Done, 0, QString()};
+    } catch (const engine::EngineError &e) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        return Report{Result::Error, e.number(), e.description()};
+    }
+}
+
+bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
+{
+    const QString target = BackupFileIn(folder);
+    if (SameFile(target, sDataPath, Qt::CaseInsensitive)) {
+        Seams::MsgBox(kSameFolder, Seams::OkOnly, Seams::Exclamation);
+        return false;
+    }
+    if (QFileInfo::exists(target)) {
+        // The old backup is kept until the new one has passed its check.
+        if (Seams::MsgBox(QStringLiteral("当前目录 ' ") + folderLabel + QStringLiteral(" ' 已有目标数据!覆盖吗?"),
+                          Seams::YesNo, Seams::Question)
+            != Seams::Yes)
+            return false;
+    }
+    const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), true, owner);
+    switch (report.result) {
+    case Result::Done:
+        Seams::MsgBox(QStringLiteral("备份数据：") + shown(target) + QStringLiteral("成功!"), Seams::OkOnly,
+                      Seams::Information);
+        return true;
+    case Result::Cancelled:
+    case Result::CopyFailed:
+        Seams::MsgBox(QStringLiteral("取消备份操作到：") + shown(target), Seams::OkOnly, Seams::Exclamation);
+        return true;
+    case Result::Unsound:
+        Seams::MsgBox(QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n") + report.text, Seams::OkOnly,
+                      Seams::Critical);
+        return false;
+    default:
+        showDialogError(report.number, report.text);
+        return false;
+    }
+}
+
+Result ExitBackup(QWidget *owner)
+{
+    if (!GetSettingBool(QStringLiteral("System"), QStringLiteral("AutoBackUp"), false))
+        return Result::Refused;
+    const QString target = BackupFileIn(ExitBackupFolder());
+    if (Seams::MsgBox(QStringLiteral("备份数据吗？"), Seams::YesNo, Seams::Question) != Seams::Yes)
+        return Result::Refused;
+    if (SameFile(target, sDataPath, Qt::CaseInsensitive)) {
+        Seams::MsgBox(kSameFolder, Seams::OkOnly, Seams::Exclamation);
+        return Result::Refused;
+    }
+    const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), false, owner);
+    switch (report.result) {
+    case Result::Done:
+        Seams::MsgBox(QStringLiteral("备份数据至：") + shown(target) + QStringLiteral("完成。按确定后您可以退出了。"),
+                      Seams::OkOnly, Seams::Information);
+        break;
+    case Result::CopyFailed:
+        Seams::MsgBox(QStringLiteral("取消备份操作到") + shown(target), Seams::OkOnly, Seams::Exclamation);
+        break;
+    case Result::Cancelled: Seams::MsgBox(QStringLiteral("操作无效")); break;
+    case Result::Unsound:
+        Seams::MsgBox(QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n") + report.text, Seams::OkOnly,
+                      Seams::Exclamation);
+        break;
+    default: modGlobe::ReportError(report.number, report.text); break;
+    }
+    return report.result;
+}
+
+Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *owner)
+{
+    if (dataFileTouched)
+        *dataFileTouched = false;
+    if (SameFile(backupFile, sDataPath, Qt::CaseInsensitive)) {
+        Seams::MsgBox(kSameFolder, Seams::OkOnly, Seams::Exclamation);
+        return Result::Refused;
+    }
+    // An unusable backup must not cost the data file: nothing is closed or copied before it passes.
+    const QStringList problems = VerifyDataFile(backupFile);
+    if (!problems.isEmpty()) {
+        Seams::MsgBox(QStringLiteral("备份数据 '") + shown(backupFile) + QStringLiteral(" ' 无法使用,没有恢复任何数据:\n")
+                          + problemText(problems),
+                      Seams::OkOnly, Seams::Critical);
+        return Result::Unsound;
+    }
+
+    if (DataFileBusy(sDataPath)) {
+        Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
+        return Result::Refused;
+    }
+
+    CloseDataFile();
+    if (dataFileTouched)
+        *dataFileTouched = true;
+
+    const QString failed = QStringLiteral("取消恢复数据操作到：") + shown(sDataPath);
+    QString safety;
+    if (QFileInfo::exists(sDataPath)) {
+        safety = SafetyCopyPath(sDataPath, Seams::now());
+        const FileCopy::Outcome kept = FileCopy::copyFile(sDataPath, safety, QStringLiteral("恢复数据"), owner);
+        if (!kept.ok()) {
+            Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
+            return kept.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed;
+        }
+    }
+    const QString temp = FileCopy::tempNameBeside(sDataPath);
+    const FileCopy::Outcome copied = FileCopy::copyFile(backupFile, temp, QStringLiteral("恢复数据"), owner);
+    if (!copied.ok()) {
+        Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
+        return copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed;
+    }
+    if (!VerifyDataFile(temp).isEmpty() || !FileCopy::replaceFile(temp, sDataPath)) {
+        QFile::remove(temp);
+        Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
+        return Result::CopyFailed;
+    }
+    QString text = QStringLiteral("从:") + shown(backupFile) + QStringLiteral("恢复数据成功!请重新启动系统！");
+    if (!safety.isEmpty())
+        text += QStringLiteral("\n原数据已另存为: ") + shown(safety);
+    Seams::MsgBox(text, Seams::OkOnly, Seams::Information);
+    return Result::Done;
+}
+
+} // namespace Backup

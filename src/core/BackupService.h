@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Backup and restore of the data file. A backup is the engine's consistent export of the data file, checked
+// before it replaces the previous one; a restore checks the backup first and replaces the data file in one step,
+// after keeping the current file as a dated safety copy. Every question and message goes through the seams.
+namespace Backup {
+
+QString BackupFileName(); // "sfBackUp.dat"
+// The backup file in a folder, with exactly one separator (a root such as C:\ or / already ends with one).
+QString BackupFileIn(const QString &folder);
+// The daily copy in the program folder: yymmdd.dat.
+QString DailyCopyPath(const QDate &day);
+// The folder of the setting BackUpPath, or the program folder when it is empty.
+QString ExitBackupFolder();
+
+// A path with relative parts, "." and ".." and symbolic links resolved, as far as the file or its folder exists.
+QString CanonicalPath(const QString &path);
+// True when both name one file: the same file on disk, or the same canonical spelling.
+bool SameFile(const QString &a, const QString &b, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// Opens a data file with the database password and checks its integrity; empty when it is sound.
+QStringList VerifyDataFile(const QString &path);
+
+enum class Result {
+    Done,
+    Refused, // stopped before anything was written (a refusal, a No, an unusable backup)
+    Cancelled, // the operator stopped the copy
+    CopyFailed, // the copy failed
+    Unsound, // the new file did not pass the check
+    Error, // any other error
+};
+
+// What a backup did, with the reason when it did not complete.
+struct Report
+{
+    Result result = Result::Error;
+    int number = 0; // error number for Result::Error
+    QString text; // description, or the problems found by the check
+};
+
+// Writes a checked backup of the data file into target (the open file when there is one, else the closed file
+// at sDataPath) through dailyCopy, which is removed afterwards unless keepDailyCopy. The previous target stays as
+// it was unless the result is Done. Shows nothing.
+Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, QWidget *owner = nullptr);
+
+// The backup dialog's OK: backup into folder with its questions and messages. folderLabel is what the dialog
+// shows as the folder. True when the dialog is done (closes), false when it stays open.
+bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner = nullptr);
+
+// The backup when the main window closes after a login (the data file is closed by then): only when the
+// setting AutoBackUp is on and the operator agrees.
+Result ExitBackup(QWidget *owner = nullptr);
+
+// The restore dialog's OK: replaces the data file with backupFile. *dataFileTouched tells the caller that the data
+// file was closed for the replacement (whether or not it succeeded), after which the program ends.
+Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *owner = nullptr);
+
+// The safety copy a restore keeps of the data file: beside it, named after it with the date and time.
+QString SafetyCopyPath(const QString &dataFile, const QDateTime &when);
+
+// True while the data file has a journal beside it: another workstation is writing it, or a write was broken off.
+// Such a file must not be replaced: the journal would be played back into its successor.
+bool DataFileBusy(const QString &dataFile);
+
+// Tests: called with the fresh export before it is checked (to damage it).
+void setAfterExportHook(std::function<void(const QString &path)> hook);
+// Tests: a folder that stands in for the program folder (daily copy, exit backup); empty restores it.
+void setProgramFolderForTests(const QString &folder);
+
+} // namespace Backup

@@ -1,0 +1,121 @@
+#include "BackupService.h"
+#include "FileCopy.h"
+#include "Globals.h"
+#include "Maintenance.h"
+#include "Seams.h"
+#include "Settings.h"
+#include "WaitCursor.h"
+#include "modGlobe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Maintenance {
+
+namespace {
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The compacted copy, checked, into target; an earlier file of that name is kept until the copy has passed.
+void compactInto(const QString &target)
+{
+    const QString temp = FileCopy::tempNameBeside(target);
+    try {
+        engine::Database::compact(sDataPath, temp, databasePassword());
+        const QStringList problems = Backup::VerifyDataFile(temp);
+        if (!problems.isEmpty())
+            throw engine::EngineError(engine::ErrCorrupt, problems.join(QLatin1Char('\n')));
+        QString why;
+        if (!FileCopy::replaceFile(temp, target, &why))
+            throw engine::EngineError(70, why);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+}
+
+// The data file replaced by source in one step: a copy stopped halfway leaves the data file as it was.
+bool replaceDataFile(const QString &source, QWidget *owner)
+{
+    if (Backup::DataFileBusy(sDataPath)) {
+        Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
+        return false;
+    }
+    const QString temp = FileCopy::tempNameBeside(sDataPath);
+    const FileCopy::Outcome copied = FileCopy::copyFile(source, temp, QStringLiteral("压缩数据"), owner);
+    if (!copied.ok()) {
+        if (copied.result == FileCopy::Result::Failed)
+            modGlobe::ReportError(engine::ErrGeneral, copied.error);
+        return false;
+    }
+    QString why;
+    if (!FileCopy::replaceFile(temp, sDataPath, &why)) {
+        QFile::remove(temp);
+        modGlobe::ReportError(70, why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool mnuCompar_Click(QWidget *owner)
+{
+    if (Seams::MsgBox(QStringLiteral("经压缩优化的数据可以使数据得以修复并使文件减小。是否继续?"), Seams::YesNo,
+                      Seams::Question)
+        != Seams::Yes)
+        return false;
+    if (iOpenForms != 0) {
+        Seams::MsgBox(QStringLiteral("必须关闭所有窗口"), Seams::OkOnly, Seams::Exclamation);
+        return false;
+    }
+    QString target = Seams::GetSaveFileName(QStringLiteral("压缩数据"), QFileInfo(sDataPath).absolutePath(),
+                                            QStringLiteral("Ostrivan数据文件 (kardu.dat)"));
+    if (target.isEmpty())
+        return false;
+    if (!target.endsWith(QLatin1String(".dat")))
+        target += QLatin1String(".dat");
+    // Whatever the spelling (relative, "..", a link), the data file is never the target.
+    if (Backup::SameFile(target, sDataPath)) {
+        Seams::MsgBox(QStringLiteral("不能替换现有数据!由于数据已在使用中，您可以退出系统后再替换现有数据!压缩数据失败!"),
+                      Seams::OkOnly, Seams::Critical);
+        return false;
+    }
+    target = QFileInfo(target).absoluteFilePath();
+
+    CloseDataFile();
+    bool compacted = false;
+    {
+        WaitCursor wait;
+        try {
+            compactInto(target);
+            compacted = true;
+        } catch (const engine::EngineError &e) {
+            wait.restore();
+            modGlobe::ReportError(e);
+        }
+    }
+
+    bool replaced = true;
+    if (compacted
+        && Seams::MsgBox(QStringLiteral("修复压缩后的数据已保存于 '") + shown(target)
+                             + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"),
+                         Seams::YesNo, Seams::Information)
+            == Seams::Yes) {
+        replaced = replaceDataFile(target, owner);
+        if (replaced)
+            Seams::MsgBox(QStringLiteral("成功替换现有数据"), Seams::OkOnly, Seams::Information);
+    }
+
+    if (!ReopenDataFile(sOperator))
+        return false;
+    if (!compacted || !replaced)
+        return false;
+    return modGlobe::WriteLog(QStringLiteral("压缩数据"));
+}
+
+} // namespace Maintenance

@@ -1,0 +1,133 @@
+#include "FileCopy.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QUuid>
+#include <filesystem>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace FileCopy {
+
+namespace {
+
+ProgressHook g_hook;
+constexpr qint64 kBlock = 256 * 1024;
+
+Outcome fail(const QString &why)
+{
+    return Outcome{Result::Failed, why};
+}
+
+std::filesystem::path fsPath(const QString &p)
+{
+    return std::filesystem::path(QDir::toNativeSeparators(p).toStdWString());
+}
+
+// Data must be on the disk before the rename makes it the file others read.
+bool syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+void setProgressHook(ProgressHook hook)
+{
+    g_hook = std::move(hook);
+}
+
+Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    if (QFileInfo::exists(target))
+        return fail(QStringLiteral("目标文件已存在: ") + QDir::toNativeSeparators(target));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(out.errorString());
+
+    const qint64 total = in.size();
+    // Percent steps keep the bar's range inside int for any file size.
+    std::unique_ptr<QProgressDialog> progress;
+    if (qApp) {
+        progress = std::make_unique<QProgressDialog>(QFileInfo(source).fileName(), QStringLiteral("取消"), 0, 100,
+                                                     owner);
+        progress->setWindowTitle(title);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(300);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setValue(0);
+    }
+
+    Outcome outcome{Result::Done, QString()};
+    QByteArray block;
+    qint64 done = 0;
+    while (true) {
+        block = in.read(kBlock);
+        if (block.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                outcome = fail(in.errorString());
+            break;
+        }
+        if (out.write(block) != block.size()) {
+            outcome = fail(out.errorString());
+            break;
+        }
+        done += block.size();
+        if (progress) {
+            progress->setValue(total > 0 ? int(done * 100 / total) : 100);
+            QApplication::processEvents();
+        }
+        if ((progress && progress->wasCanceled()) || (g_hook && !g_hook(done, total))) {
+            outcome = Outcome{Result::Cancelled, QString()};
+            break;
+        }
+    }
+    if (outcome.ok() && done != total)
+        outcome = fail(QStringLiteral("源文件在复制中改变了大小"));
+    if (outcome.ok() && !syncToDisk(out))
+        outcome = fail(out.errorString());
+    out.close();
+    if (progress)
+        progress->close();
+    if (!outcome.ok())
+        QFile::remove(target);
+    return outcome;
+}
+
+bool replaceFile(const QString &source, const QString &target, QString *error)
+{
+    std::error_code ec;
+    std::filesystem::rename(fsPath(source), fsPath(target), ec);
+    if (ec && error)
+        *error = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+QString tempNameBeside(const QString &target)
+{
+    const QFileInfo fi(target);
+    QString name;
+    do {
+        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.')
+            + QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1String(".tmp");
+    } while (QFileInfo::exists(name));
+    return name;
+}
+
+} // namespace FileCopy

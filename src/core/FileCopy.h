@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Copies one file with a small progress window that the operator can cancel. The target is written in place:
+// callers hand a temporary name and rename it themselves, so that a copy stopped halfway never stands where a
+// good file stood. A stopped or failed copy removes what it wrote.
+namespace FileCopy {
+
+enum class Result { Done, Failed, Cancelled };
+
+struct Outcome
+{
+    Result result = Result::Failed;
+    QString error; // why it failed, for the message box
+    bool ok() const { return result == Result::Done; }
+};
+
+// The target must not exist.
+Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner = nullptr);
+
+// Called after every block with the bytes done and the total; returning false acts as the Cancel button.
+// Tests use it to stop a copy halfway; nullptr removes it.
+using ProgressHook = std::function<bool(qint64 done, qint64 total)>;
+void setProgressHook(ProgressHook hook);
+
+// Moves source over target in one step (the old target stays whole until the move). False with the reason when
+// it could not.
+bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
+
+// A name beside target that no file has yet, for writing a new version before it replaces target.
+QString tempNameBeside(const QString &target);
+
+} // namespace FileCopy

@@ -1,0 +1,170 @@
+#include "Maintenance.h"
+
+#include "Globals.h"
+#include "ModSql.h"
+#include "Password.h"
+#include "Seams.h"
+#include "Settings.h"
+#include "modGlobe.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace Maintenance {
+
+namespace {
+
+std::function<void(bool)> g_programEnd;
+
+const QString kRight = QStringLiteral("系统设置");
+
+QString refusal()
+{
+    return QStringLiteral("对不起，您无'") + kRight + QStringLiteral("'权限!请通过管理员为您设置该权限!");
+}
+
+// The operator's row read afresh by name, so that a stale cursor cannot lend another operator's right.
+bool readOperator(const QString &name, QVariant *pwd, QVariant *right)
+{
+    if (!dbData || name.isEmpty())
+        return false;
+    auto rs = dbData->openRecordset(QStringLiteral("SELECT PWD, %1 FROM SysUser WHERE Name = ?")
+                                        .arg(engine::quoteIdentifier(kRight)),
+                                    engine::RecordsetType::Snapshot, {name});
+    if (rs->eof())
+        return false;
+    *pwd = rs->value(0);
+    *right = rs->value(1);
+    return true;
+}
+
+bool refuse(bool withBeep)
+{
+    if (withBeep)
+        Seams::beep();
+    Seams::MsgBox(refusal(), Seams::OkOnly, Seams::Critical);
+    return false;
+}
+
+} // namespace
+
+void setProgramEndHandler(std::function<void(bool)> handler)
+{
+    g_programEnd = std::move(handler);
+}
+
+void requestProgramEnd(bool now)
+{
+    if (g_programEnd) {
+        g_programEnd(now);
+        return;
+    }
+    if (qApp)
+        QApplication::closeAllWindows();
+}
+
+bool ReopenDataFile(const QString &operatorName)
+{
+    bool ok = false;
+    try {
+        ok = ModSql::OpenDataBase();
+    } catch (const engine::EngineError &e) {
+        modGlobe::ReportError(e);
+    }
+    if (!ok) {
+        CloseDataFile();
+        Seams::MsgBox(QStringLiteral("数据 '") + QDir::toNativeSeparators(sDataPath)
+                          + QStringLiteral(" '不能重新打开,系统将退出!"),
+                      Seams::OkOnly, Seams::Critical);
+        requestProgramEnd(true);
+        return false;
+    }
+    if (!operatorName.isEmpty())
+        ModSql::PositionOperator(operatorName);
+    return true;
+}
+
+QStringList CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject,
+                          const std::function<void(int, int)> &onProgress)
+{
+    const auto show = [&](const QString &name) {
+        if (onObject)
+            onObject(name);
+    };
+    QStringList problems;
+    try {
+        problems = engine::Database::check(path, databasePassword());
+    } catch (const engine::EngineError &e) {
+        problems << e.description();
+    }
+    try {
+        auto db = engine::Database::open(path, databasePassword(), engine::OpenMode::Exclusive);
+        const QStringList tables = db->tableNames();
+        if (onProgress)
+            onProgress(0, int(tables.size()));
+        int done = 0;
+        for (const QString &table : tables) {
+            for (const engine::FieldInfo &field : db->fields(table)) {
+                show(field.name);
+                show(QString::number(field.type));
+            }
+            for (const engine::IndexInfo &index : db->indexes(table))
+                for (const QString &field : index.fields)
+                    show(field);
+            if (onProgress)
+                onProgress(++done, int(tables.size()));
+        }
+        for (const QString &query : db->queryNames())
+            show(query);
+        db->close();
+    } catch (const engine::EngineError &e) {
+        if (!problems.contains(e.description()))
+            problems << e.description();
+    }
+    return problems;
+}
+
+bool OptionAllowed(const QString &name, const QString &typedPassword)
+{
+    QVariant pwd, right;
+    try {
+        if (!readOperator(name, &pwd, &right) || !checkPassword(pwd, typedPassword)) {
+            Seams::beep();
+            Seams::MsgBox(QStringLiteral("密码错误!"), Seams::OkOnly, Seams::Critical);
+            return false;
+        }
+    } catch (const engine::EngineError &e) {
+        modGlobe::ReportError(e);
+        return false;
+    }
+    if (right.isNull() || !right.isValid())
+        return refuse(false);
+    return right.toBool() ? true : refuse(true);
+}
+
+QString ChosenOperator()
+{
+    try {
+        if (rSysUser && !rSysUser->bof() && !rSysUser->eof())
+            return rSysUser->value(QStringLiteral("Name")).toString();
+    } catch (const engine::EngineError &) {
+    }
+    return QString();
+}
+
+bool OptionAllowed()
+{
+    QVariant pwd, right;
+    try {
+        if (!readOperator(ChosenOperator(), &pwd, &right))
+            return refuse(true);
+    } catch (const engine::EngineError &e) {
+        modGlobe::ReportError(e);
+        return false;
+    }
+    if (right.isNull() || !right.isValid())
+        return refuse(false);
+    return right.toBool() ? true : refuse(true);
+}
+
+} // namespace Maintenance

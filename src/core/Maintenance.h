@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Compaction, repair and the reopening of the data file that both need.
+namespace Maintenance {
+
+// The main window's command "压缩数据": writes a compacted, encrypted copy of the data file to a file the operator
+// names and may put it in place of the data file; reopens the data file. True when it compacted, reopened and
+// logged "压缩数据"; a failure is reported and not logged.
+bool mnuCompar_Click(QWidget *owner = nullptr);
+
+// Opens the data file at sDataPath again and puts rSysUser on operatorName (when not empty). A file that does not
+// open is reported and the program is told to end: it never goes on without its data file. True when it opened.
+bool ReopenDataFile(const QString &operatorName);
+
+// What happens when the program must end. After a restore the program ends when the login dialog closes
+// (now = false); a data file that did not open again ends it at once (now = true). Until a handler is installed,
+// every top-level window is closed.
+void setProgramEndHandler(std::function<void(bool now)> handler);
+void requestProgramEnd(bool now);
+
+// The walk of the repair: the engine's integrity check of the closed file, then every table, field, index and
+// stored query read through an exclusive open. onObject gets each name read, onProgress the tables done.
+// Empty when the file is sound, else what is wrong.
+QStringList CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject = {},
+                          const std::function<void(int done, int total)> &onProgress = {});
+
+// The login dialog's maintenance options are for an operator holding 系统设置, the right that guards the backup.
+// By name and typed password; or, after the login dialog has checked the password, the operator rSysUser stands on.
+bool OptionAllowed(const QString &name, const QString &typedPassword);
+bool OptionAllowed();
+// The name of the operator rSysUser stands on, or empty.
+QString ChosenOperator();
+
+} // namespace Maintenance

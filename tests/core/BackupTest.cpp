@@ -1,0 +1,360 @@
+#include "BackupTestSupport.h"
+#include "DataFileMaker.h"
+#include "core/BackupService.h"
+#include "core/FileCopy.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/sBeiFen.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace backuptest;
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearSettings();
+        programDir = newTempDir();
+        Backup::setProgramFolderForTests(programDir);
+        dataFile = makeTestDataFile();
+        ASSERT_TRUE(openAsDataFile(dataFile));
+        addAreas({QStringLiteral("东区"), QStringLiteral("西区")});
+        backupDir = newTempDir();
+        backupFile = backupDir + QStringLiteral("/sfBackUp.dat");
+    }
+    void TearDown() override
+    {
+        CloseDataFile();
+        Backup::setProgramFolderForTests(QString());
+        Backup::setAfterExportHook({});
+        FileCopy::setProgressHook({});
+    }
+
+    // A first backup into backupDir, with the rows 东区 and 西区.
+    void takeFirstBackup()
+    {
+        ASSERT_TRUE(Backup::BackupTo(backupDir, native(backupDir)));
+        ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
+        seams.messages.clear();
+    }
+
+    // The data file's bytes with the file closed, then opened again.
+    QByteArray dataBytes()
+    {
+        CloseDataFile();
+        const QByteArray bytes = bytesOf(dataFile);
+        EXPECT_TRUE(openAsDataFile(dataFile));
+        return bytes;
+    }
+
+    ScriptedSeams seams;
+    QString programDir, dataFile, backupDir, backupFile;
+};
+
+TEST(BackupPaths, BackupFileHasExactlyOneSeparator)
+{
+    const struct
+    {
+        QString folder, expected;
+    } cases[] = {
+        {QStringLiteral("/"), QStringLiteral("/sfBackUp.dat")},
+        {QStringLiteral("C:\\"), QStringLiteral("C:\\sfBackUp.dat")},
+        {QStringLiteral("/srv/backup/"), QStringLiteral("/srv/backup/sfBackUp.dat")},
+        {QStringLiteral("/srv/backup"), QStringLiteral("/srv/backup/sfBackUp.dat")},
+        {QStringLiteral("D:\\数据\\"), QStringLiteral("D:\\数据\\sfBackUp.dat")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Backup::BackupFileIn(c.folder), c.expected) << c.folder.toStdString();
+}
+
+TEST(BackupPaths, DailyCopyIsTheDateInTheProgramFolder)
+{
+    const QString dir = newTempDir();
+    Backup::setProgramFolderForTests(dir);
+    EXPECT_EQ(Backup::DailyCopyPath(QDate(2008, 5, 25)), dir + QStringLiteral("/080525.dat"));
+    Backup::setProgramFolderForTests(QString());
+}
+
+TEST(BackupPaths, ExitBackupFolderFallsBackToTheProgramFolder)
+{
+    clearSettings();
+    const QString dir = newTempDir();
+    Backup::setProgramFolderForTests(dir);
+    EXPECT_EQ(Backup::ExitBackupFolder(), dir);
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), QStringLiteral("   "));
+    EXPECT_EQ(Backup::ExitBackupFolder(), dir);
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), QStringLiteral("/mnt/backup/"));
+    EXPECT_EQ(Backup::BackupFileIn(Backup::ExitBackupFolder()), QStringLiteral("/mnt/backup/sfBackUp.dat"));
+    Backup::setProgramFolderForTests(QString());
+    clearSettings();
+}
+
+TEST_F(BackupTest, BackupThenRestoreGivesBackTheSameRows)
+{
+    ASSERT_TRUE(Backup::BackupTo(backupDir, native(backupDir)));
+    EXPECT_TRUE(seams.prompts().contains(QStringLiteral("备份数据：") + native(backupFile) + QStringLiteral("成功!")))
+        << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(Backup::VerifyDataFile(backupFile).isEmpty());
+    EXPECT_EQ(areasIn(backupFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    // The backup command keeps the day's copy in the program folder, itself a sound data file.
+    const QString daily = programDir + QStringLiteral("/261217.dat");
+    ASSERT_TRUE(QFileInfo::exists(daily));
+    EXPECT_TRUE(Backup::VerifyDataFile(daily).isEmpty());
+    EXPECT_EQ(filesIn(backupDir), QStringList{QStringLiteral("sfBackUp.dat")}); // no temporary file is left
+
+    dbData->execute(QStringLiteral("DELETE FROM 区域"));
+    addAreas({QStringLiteral("北区")});
+
+    bool touched = false;
+    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done);
+    EXPECT_TRUE(touched);
+    EXPECT_FALSE(dbData);
+    EXPECT_TRUE(seams.prompts().last().startsWith(QStringLiteral("从:") + native(backupFile)
+                                                  + QStringLiteral("恢复数据成功!请重新启动系统！")));
+    EXPECT_EQ(areasIn(dataFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    ASSERT_TRUE(openAsDataFile(dataFile)); // opens with the password, as the program would at its next start
+
+    // The replaced data file is kept beside it, with the date and time in its name.
+    const QString safety = QFileInfo(dataFile).absolutePath() + QStringLiteral("/kardu_261217_093000.dat");
+    ASSERT_TRUE(QFileInfo::exists(safety)) << filesIn(QFileInfo(dataFile).absolutePath()).join(' ').toStdString();
+    EXPECT_EQ(areasIn(safety), QStringList{QStringLiteral("北区")});
+}
+
+TEST_F(BackupTest, ABackupStoppedDuringTheCopyLeavesThePreviousOne)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    addAreas({QStringLiteral("南区")});
+
+    qint64 stoppedAt = -1;
+    FileCopy::setProgressHook([&](qint64 done, qint64 total) {
+        stoppedAt = done;
+        return false;
+    });
+    seams.messages.clear();
+    EXPECT_TRUE(Backup::BackupTo(backupDir, native(backupDir)));
+    EXPECT_GT(stoppedAt, 0);
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_TRUE(seams.messages[0].prompt.endsWith(QStringLiteral("已有目标数据!覆盖吗?")));
+    EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("取消备份操作到：") + native(backupFile));
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList{QStringLiteral("sfBackUp.dat")});
+    EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/261217.dat")));
+}
+
+TEST_F(BackupTest, AnExportThatFailsItsCheckLeavesThePreviousOne)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    Backup::setAfterExportHook([](const QString &path) { damage(path); });
+    seams.messages.clear();
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir))); // the dialog stays open
+    ASSERT_EQ(seams.messages.size(), 2); // overwrite? then the failed check
+    EXPECT_TRUE(seams.messages[1].prompt.startsWith(QStringLiteral("备份数据未通过完整性检查")));
+    EXPECT_EQ(seams.messages[1].icon, Seams::Critical);
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList{QStringLiteral("sfBackUp.dat")});
+}
+
+TEST_F(BackupTest, AnsweringNoToOverwritingKeepsTheOldBackup)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    QFile::remove(programDir + QStringLiteral("/261217.dat"));
+    seams.messages.clear();
+    seams.answers = {Seams::No};
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir)));
+    EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("当前目录 ' ") + native(backupDir)
+                                           + QStringLiteral(" ' 已有目标数据!覆盖吗?")});
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/261217.dat")));
+}
+
+TEST_F(BackupTest, ADataFileNamedLikeTheBackupIsNeverBackedUpOverItself)
+{
+    for (const QString &name : {QStringLiteral("sfBackUp.dat"), QStringLiteral("SFBACKUP.DAT")}) {
+        CloseDataFile();
+        const QString data = makeTestDataFile(false, name);
+        ASSERT_TRUE(openAsDataFile(data));
+        const QString folder = QFileInfo(data).absolutePath();
+        const QByteArray before = bytesOf(data);
+        for (const QString &spelling : {folder, folder + QStringLiteral("/"),
+                                        folder + QStringLiteral("/../") + QFileInfo(folder).fileName()}) {
+            seams.messages.clear();
+            EXPECT_FALSE(Backup::BackupTo(spelling, native(spelling))) << spelling.toStdString();
+            EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+        }
+        EXPECT_EQ(bytesOf(data), before);
+        EXPECT_EQ(filesIn(folder), QStringList{name});
+    }
+}
+
+TEST_F(BackupTest, ADamagedBackupIsNotRestored)
+{
+    takeFirstBackup();
+    damage(backupFile);
+    const QByteArray before = dataBytes();
+    const QStringList filesBefore = filesIn(QFileInfo(dataFile).absolutePath());
+    auto openDb = dbData;
+
+    seams.messages.clear();
+    bool touched = true;
+    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Unsound);
+    EXPECT_FALSE(touched);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+    EXPECT_EQ(dbData, openDb); // never closed
+    EXPECT_EQ(dataBytes(), before);
+    EXPECT_EQ(filesIn(QFileInfo(dataFile).absolutePath()), filesBefore);
+}
+
+TEST_F(BackupTest, ABackupWithAnotherPasswordIsNotRestored)
+{
+    const QString folder = newTempDir();
+    const QString foreign = folder + QStringLiteral("/sfBackUp.dat");
+    DataFileMaker::Options options;
+    options.password = QStringLiteral("another password");
+    DataFileMaker::create(foreign, options);
+    const QByteArray before = dataBytes();
+
+    bool touched = true;
+    EXPECT_EQ(Backup::RestoreFrom(foreign, &touched), Backup::Result::Unsound);
+    EXPECT_FALSE(touched);
+    EXPECT_TRUE(dbData && dbData->isOpen());
+    EXPECT_EQ(dataBytes(), before);
+    EXPECT_EQ(openAreas(), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+}
+
+TEST_F(BackupTest, ARestoreStoppedDuringTheCopyLeavesTheDataFile)
+{
+    takeFirstBackup();
+    dbData->execute(QStringLiteral("DELETE FROM 区域"));
+    const QByteArray before = dataBytes();
+
+    int calls = 0;
+    // The safety copy passes; the copy of the backup is stopped.
+    FileCopy::setProgressHook([&](qint64 done, qint64 total) { return ++calls == 1 && done == total; });
+    seams.messages.clear();
+    bool touched = false;
+    const auto result = Backup::RestoreFrom(backupFile, &touched);
+    EXPECT_EQ(result, Backup::Result::Cancelled);
+    EXPECT_TRUE(touched); // the program ends all the same
+    EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("取消恢复数据操作到：") + native(dataFile)});
+    EXPECT_EQ(bytesOf(dataFile), before);
+    for (const QString &f : filesIn(QFileInfo(dataFile).absolutePath()))
+        EXPECT_FALSE(f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
+}
+
+TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
+{
+    CloseDataFile();
+    const QString data = makeTestDataFile(false, QStringLiteral("sfbackup.dat"));
+    ASSERT_TRUE(openAsDataFile(data));
+    bool touched = true;
+    EXPECT_EQ(Backup::RestoreFrom(QFileInfo(data).absolutePath() + QStringLiteral("/sfBackUp.dat"), &touched),
+              Backup::Result::Refused);
+    EXPECT_FALSE(touched);
+    EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+}
+
+TEST_F(BackupTest, ExitBackupIsSilentWhileAutoBackUpIsOff)
+{
+    CloseDataFile();
+    for (const QString &value : {QString(), QStringLiteral("0")}) {
+        if (!value.isNull())
+            SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), value);
+        EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Refused);
+    }
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(filesIn(programDir), QStringList());
+}
+
+TEST_F(BackupTest, ExitBackupWritesIntoBackUpPathAndDropsTheDailyCopy)
+{
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir + QStringLiteral("/"));
+    seams.answers = {Seams::Yes};
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Done);
+    EXPECT_EQ(seams.prompts(),
+              (QStringList{QStringLiteral("备份数据吗？"), QStringLiteral("备份数据至：") + native(backupFile)
+                                                             + QStringLiteral("完成。按确定后您可以退出了。")}));
+    EXPECT_EQ(areasIn(backupFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(filesIn(programDir), QStringList());
+}
+
+TEST_F(BackupTest, ExitBackupWithoutBackUpPathWritesIntoTheProgramFolder)
+{
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("True"));
+    seams.answers = {Seams::Yes};
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Done);
+    EXPECT_EQ(filesIn(programDir), QStringList{QStringLiteral("sfBackUp.dat")});
+}
+
+TEST_F(BackupTest, AnExitBackupStoppedByTheOperatorIsInvalidAndKeepsTheOldOne)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
+    FileCopy::setProgressHook([](qint64, qint64) { return false; });
+    seams.messages.clear();
+    seams.answers = {Seams::Yes};
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Cancelled);
+    EXPECT_EQ(seams.prompts(), (QStringList{QStringLiteral("备份数据吗？"), QStringLiteral("操作无效")}));
+    EXPECT_EQ(bytesOf(backupFile), previous);
+}
+
+TEST_F(BackupTest, TheRestoreDialogOffersOnlyAFolderThatHoldsABackup)
+{
+    takeFirstBackup();
+    bBackUp = false;
+    sBeiFen dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("恢复数据"));
+    EXPECT_FALSE(dialog.okEnabled());
+    dialog.setFolder(newTempDir());
+    EXPECT_FALSE(dialog.okEnabled());
+    EXPECT_TRUE(dialog.pathLabel().isEmpty());
+    dialog.setFolder(backupDir);
+    EXPECT_TRUE(dialog.okEnabled());
+    EXPECT_EQ(dialog.pathLabel(), native(backupFile));
+}
+
+TEST_F(BackupTest, TheBackupDialogCountsAsAnOpenWindowAndWaitsForAFolder)
+{
+    const short before = iOpenForms;
+    {
+        bBackUp = true;
+        sBeiFen dialog;
+        EXPECT_EQ(iOpenForms, before + 1);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("数据备份"));
+        EXPECT_FALSE(dialog.okEnabled());
+        seams.files = {backupDir};
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdBrowse"))->click();
+        EXPECT_TRUE(dialog.okEnabled());
+        EXPECT_EQ(dialog.pathLabel(), native(backupDir));
+        dialog.cmdAdd_Click();
+        EXPECT_TRUE(QFileInfo::exists(backupFile));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(iOpenForms, before);
+}
+
+} // namespace

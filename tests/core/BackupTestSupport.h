@@ -1,0 +1,24 @@
+#pragma once
+
+// Helpers shared by the backup, restore, compaction and repair tests.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace backuptest {
+
+// The rows of table 区域 of a closed data file, opened with the database password, in order.
+QStringList areasIn(const QString &path);
+// Adds rows to 区域 of the open data file.
+void addAreas(const QStringList &areas);
+QStringList openAreas();
+QByteArray bytesOf(const QString &path);
+// Overwrites some bytes in the middle of a page well inside the file.
+void damage(const QString &path);
+// The files of a folder, sorted.
+QStringList filesIn(const QString &folder);
+// Rows of 上机日志 with the action.
+int logRows(const QString &action);
+
+} // namespace backuptest
