@@ -53,6 +53,10 @@ public:
         : QWidget(parent)
         , m_owner(owner)
     {
+        // The paper shows the window background colour, not the grey of the backdrop it sits on.
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(Qt::white));
+        setPalette(pal);
         setAutoFillBackground(true);
     }
 
@@ -193,11 +197,18 @@ fPrint::fPrint(QWidget *parent)
     UpDown1 = new UpDown(txtContenSize, 9, 16, 1, group);
     UpDown1->move(112, y - 26);
 
-    cekSize = new QCheckBox(QStringLiteral("启用打印设置自定义尺寸"), group);
+    // The caption is longer than the panel is wide: it wraps in a label beside the box.
+    const QString cekSizeText = QStringLiteral("启用打印设置自定义尺寸");
+    cekSize = new QCheckBox(group);
+    cekSize->setAccessibleName(cekSizeText);
     cekSize->setChecked(true);
     cekSize->setEnabled(false);
-    cekSize->setGeometry(6, y, panelWidth - 20, 20);
-    y += 24;
+    cekSize->setGeometry(6, y, 20, 20);
+    auto *cekSizeCaption = new QLabel(cekSizeText, group);
+    cekSizeCaption->setWordWrap(true);
+    cekSizeCaption->setEnabled(false);
+    cekSizeCaption->setGeometry(26, y + 1, panelWidth - 40, 34);
+    y += 38;
     const QString sizeCaptions[2] = {QStringLiteral("纸张宽(mm):"), QStringLiteral("纸张高(mm):")};
     const QString sizeTexts[2] = {QStringLiteral("240"), QStringLiteral("150")};
     for (int i = 0; i < 2; ++i) {
