@@ -56,15 +56,15 @@ QString DocumentNumber::renumber()
 QString storeWithRenumbering(DocumentNumber &number, const std::function<void(const QString &)> &store,
                              const std::function<void(const QString &)> &onRenumbered)
 {
-    // A duplicate that renumbering cannot cure (another unique field) must not spin for ever.
-    constexpr int maxAttempts = 100000;
+    // No cap on the retries: a workstation whose counter lags far behind the numbers already stored must still
+    // get through, and a failed attempt would otherwise leave it behind the same wall at the next try.
     QString text = number.offer();
-    for (int attempt = 1;; ++attempt) {
+    for (;;) {
         try {
             store(text);
             break;
         } catch (const engine::EngineError &e) {
-            if (e.number() != engine::ErrDuplicateKey || attempt >= maxAttempts)
+            if (e.number() != engine::ErrDuplicateKey)
                 throw;
             text = number.renumber();
             if (onRenumbered)
