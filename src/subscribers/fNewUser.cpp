@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -709,8 +710,31 @@ bool fNewUser::filterAmountKey(QLineEdit *box, QKeyEvent *key)
     return false;
 }
 
+// Text committed by an input method (the Chinese "。" among it) meets the same filter as typed keys.
+bool fNewUser::filterAmountInput(QLineEdit *box, QInputMethodEvent *input)
+{
+    const QString committed = input->commitString();
+    if (committed.isEmpty())
+        return false;
+    QString kept;
+    for (QChar c : committed)
+        if (!modGlobe::FilterKey(c, kAmountKeys, true).isNull())
+            kept += c;
+    if (kept == committed)
+        return false;
+    if (!kept.isEmpty())
+        box->insert(kept);
+    return true;
+}
+
 bool fNewUser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::InputMethod) {
+        for (QLineEdit *e : { txtCZF, txtYeZu, txtYouHui })
+            if (watched == e)
+                return filterAmountInput(e, static_cast<QInputMethodEvent *>(event));
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

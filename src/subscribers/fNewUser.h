@@ -11,6 +11,8 @@ class DataControl;
 class DateBox;
 class QCheckBox;
 class QComboBox;
+class QInputMethodEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +75,7 @@ private:
     void unload();
     bool filterComboKey(QKeyEvent *key);
     bool filterAmountKey(QLineEdit *box, QKeyEvent *key);
+    bool filterAmountInput(QLineEdit *box, QInputMethodEvent *input);
 
     // State
     bool bEditing = false;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -324,6 +325,12 @@ TEST_F(fNewUserTest, DropDownListsIgnoreTypingAndAmountsTakeDigitsOnly)
     EXPECT_EQ(form->txtYeZu->text(), "12.5");
     sendKey(form->txtYeZu, Qt::Key_Backspace, "\b");
     EXPECT_EQ(form->txtYeZu->text(), "12.");
+    // The same from an input method.
+    form->txtYouHui->setFocus();
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("3。5元"));
+    QApplication::sendEvent(form->txtYouHui, &ime);
+    EXPECT_EQ(form->txtYouHui->text(), "3.5");
     form->cmdCancel_Click();
 }
 
@@ -406,6 +413,20 @@ TEST_F(fNewUserTest, DeleteAsksAndRemovesEverythingOfTheSubscriber)
     EXPECT_FALSE(form->cmdDelet->isEnabled());
     EXPECT_FALSE(form->cmdEdit->isEnabled());
     EXPECT_EQ(form->dtaUser->caption(), "登记用户共:0  第:0");
+}
+
+TEST_F(fNewUserTest, InitialEntryDeleteAsksOnlyTheSecondQuestion)
+{
+    bStar = false;
+    addSubscriber("Y000001", "甲", 300);
+    form = new fNewUser;
+    form->Form_Load();
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    EXPECT_TRUE(form->DelRecordset());
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.startsWith("删除此用户将不可撤消操作"));
+    EXPECT_EQ(countAll("用户资料"), 0);
 }
 
 TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
