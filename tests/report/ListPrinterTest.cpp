@@ -8,10 +8,13 @@
 #include <QDate>
 #include <QEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -110,7 +113,9 @@ TEST(ListLayout, TextIsSetInACjkFontAndStaysOnThePage)
     ASSERT_FALSE(device.texts.isEmpty());
     const qreal width = device.width(), height = device.height();
     for (const auto &t : device.texts) {
-        EXPECT_TRUE(t.font.family().contains(QStringLiteral("CJK"))) << t.font.family().toStdString();
+        // The family actually used, not merely the one asked for.
+        const QString family = QFontInfo(t.font).family();
+        EXPECT_TRUE(family.contains(QStringLiteral("CJK"))) << family.toStdString();
         EXPECT_GE(t.position.x(), 0);
         EXPECT_LE(t.position.x(), width);
         EXPECT_GE(t.position.y(), 0);
@@ -340,6 +345,43 @@ TEST_F(PrinterFixture, PrintOutPaintsEveryPageOnTheDeviceOnceForEachCopy)
     }
     EXPECT_EQ(countPages(path), 2 * onePrint);
     printer.setOutputDevice(nullptr);
+}
+
+TEST_F(PrinterFixture, APrintedPdfReadsBackWithItsChineseTextOnEveryPage)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QVariantList cells;
+    for (int i = 1; i <= 80; ++i)
+        cells << QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')) << QStringLiteral("张三丰%1").arg(i);
+    prepare(1, false, QStringLiteral("收费统计表"));
+    ASSERT_TRUE(printer.LoadTable({ QStringLiteral("编号"), QStringLiteral("名称") }, cells));
+    printer.PageSetup(true, nullptr, QStringLiteral("收费统计表"));
+    const QString path = testsupport::newTempDir() + QStringLiteral("/read.pdf");
+    {
+        QPdfWriter writer(path);
+        printer.setOutputDevice(&writer);
+        printer.PrintOut(1);
+        printer.setOutputDevice(nullptr);
+    }
+    QProcess process;
+    process.start(pdftotext, { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    ASSERT_TRUE(process.waitForFinished(30000));
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    // The CJK fonts share one glyph between 页 and the radical ⻚, and the PDF maps it back to the radical.
+    text.replace(QChar(0x2EDA), QChar(0x9875));
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("收费统计表"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("编号"))) << p; // headers repeated
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("2026-12-17"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("第 %1 页，共 %2 页").arg(p + 1).arg(pages.size()))) << p;
+    }
+    for (int i = 1; i <= 80; ++i)
+        EXPECT_EQ(text.count(QStringLiteral("张三丰%1 ").arg(i)) + text.count(QStringLiteral("张三丰%1\n").arg(i)), 1)
+            << i;
 }
 
 TEST_F(PrinterFixture, PrintingWithoutAPrinterIsAnErrorNotSilence)
