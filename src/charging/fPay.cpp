@@ -9,6 +9,7 @@
 #include "core/Commands.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
+#include "core/WaitCursor.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
@@ -316,6 +317,10 @@ void fPay::load()
 {
     SetStatusText(QStringLiteral("正在加载数据..."));
     ++iOpenForms;
+    // Laid out for 800 x 600 (11140 x 6765 twips); other screens get it scaled with its fonts.
+    resize(743, 451);
+    modGlobe::ScaleFormToScreen(this);
+    WaitCursor hourglass;
     try {
         if (!dbData)
             engine::raise(engine::ErrObjectInvalid);
@@ -767,6 +772,9 @@ bool fPay::lookupKey(QKeyEvent *key)
         m_bLoaded = false;
         return true;
     }
+    // Focus moves (Tab) type nothing into the box.
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
     if (!key->text().isEmpty() && !lblName->text().isEmpty())
         ClearText();
     return false;

@@ -49,6 +49,20 @@ TEST(DocumentNumberTest, DuplicateRenumbersUntilStored)
     EXPECT_EQ(n.offer(), "0000005");
 }
 
+TEST(DocumentNumberTest, LaggingCounterGetsPastEveryTakenNumber)
+{
+    // Another workstation issued many numbers: this one renumbers past all of them in one store.
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    int attempts = 0;
+    const QString used = storeWithRenumbering(n, [&](const QString &number) {
+        ++attempts;
+        if (number.toInt() <= 150000)
+            engine::raise(engine::ErrDuplicateKey);
+    });
+    EXPECT_EQ(used, "0150001");
+    EXPECT_EQ(attempts, 150000);
+}
+
 TEST(DocumentNumberTest, OtherErrorsAreNotRetried)
 {
     DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
