@@ -228,10 +228,11 @@ void fNewUser::buildUi()
     connect(cmdDelet, &QPushButton::clicked, this, &fNewUser::cmdDelet_Click);
     connect(cmdFind2, &QPushButton::clicked, this, &fNewUser::cmdFind2_Click);
     // The documents and the other-information dialog live with the printing side; they find this form through
-    // instance() and are run by name when installed.
+    // instance() and are run by name. A button whose command is not installed is not offered.
     for (QPushButton *b : { cmdOthers, cmdPrint, cmdSetup, cmdPrintDJ, cmdYJ }) {
         const QString name = QStringLiteral("fNewUser.") + b->objectName();
         connect(b, &QPushButton::clicked, this, [name] { Commands::run(name); });
+        b->setVisible(Commands::has(name));
     }
 
     // Enter and Esc act on the default and cancel buttons from every input, as in a dialog.

@@ -516,3 +516,21 @@ TEST_F(fNewUserTest, SavedSubscriberIsOfferedAnAccountOpeningOrderWhenStarted)
     EXPECT_EQ(opened.size(), 1);
     fNewUser::openAccountOrder = nullptr;
 }
+
+TEST_F(fNewUserTest, DocumentButtonsAreOfferedOnlyWhenInstalled)
+{
+    Commands::clear();
+    int printed = 0;
+    Commands::set("fNewUser.cmdPrint", [&] {
+        ++printed;
+        return true;
+    });
+    addSubscriber("Y000001", "甲");
+    load();
+    EXPECT_FALSE(form->cmdPrintDJ->isVisibleTo(form));
+    EXPECT_FALSE(form->cmdOthers->isVisibleTo(form));
+    ASSERT_TRUE(form->cmdPrint->isVisibleTo(form));
+    form->cmdPrint->click();
+    EXPECT_EQ(printed, 1);
+    Commands::clear();
+}
