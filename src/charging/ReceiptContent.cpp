@@ -45,13 +45,9 @@ QString RentPeriodText(const QDate &periodBase, const QString &monthsText)
 QVariantList Build(const PayValues &v, int receiptFormat)
 {
     const Money collected = boxValue(v.shiJiao);
-    QVariantList items{v.banHao,  v.name,    v.payNum,
-                       v.address, v.leiXing, v.dianHua,
-                       AmountInCapitals(collected), collected.toString(2),
-                       v.beiZhu,  v.operatorName};
-    auto line = [&items](const QString &name, const QString &amount) {
-        items << name << amount;
-    };
+    QVariantList items { v.banHao, v.name, v.payNum, v.address, v.leiXing, v.dianHua, AmountInCapitals(collected),
+        collected.toString(2), v.beiZhu, v.operatorName };
+    auto line = [&items](const QString &name, const QString &amount) { items << name << amount; };
     const Money discount = boxValue(v.youHui);
     if (v.feeKind == RentKind) {
         const Money rent = boxValue(v.yueZu);

@@ -4,9 +4,9 @@
 
 namespace {
 
-const QChar Digits[] = {u'零', u'壹', u'贰', u'叁', u'肆', u'伍', u'陆', u'柒', u'捌', u'玖'};
-const QChar PlaceUnits[] = {QChar(), u'拾', u'佰', u'仟'};
-const char16_t *const GroupUnits[] = {u"", u"万", u"亿", u"万亿"};
+const QChar Digits[] = { u'零', u'壹', u'贰', u'叁', u'肆', u'伍', u'陆', u'柒', u'捌', u'玖' };
+const QChar PlaceUnits[] = { QChar(), u'拾', u'佰', u'仟' };
+const char16_t *const GroupUnits[] = { u"", u"万", u"亿", u"万亿" };
 
 // One group of four digits (0 < group < 10000): zeros inside collapse to one "零", trailing zeros are dropped.
 QString groupText(int group)
@@ -38,7 +38,7 @@ QString wholeText(uint64_t yuan)
 {
     if (yuan == 0)
         return QString();
-    int groups[4] = {0, 0, 0, 0};
+    int groups[4] = { 0, 0, 0, 0 };
     int count = 0;
     while (yuan > 0 && count < 4) {
         groups[count++] = static_cast<int>(yuan % 10000);

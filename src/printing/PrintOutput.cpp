@@ -33,8 +33,7 @@ QPrinterInfo targetPrinter()
 
 QPageLayout pdfDefaultLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void sendToPrinter(const QPrinterInfo &info, const RecordingSurface &document)

@@ -12,8 +12,7 @@
 #include <QPen>
 
 PrintError::PrintError(const QString &description)
-    : std::runtime_error(description.toStdString())
-    , m_description(description)
+    : std::runtime_error(description.toStdString()), m_description(description)
 {
 }
 
@@ -122,8 +121,7 @@ double PrintSurface::textHeight() const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-PainterSurface::PainterSurface(QPainter &painter)
-    : m_painter(painter)
+PainterSurface::PainterSurface(QPainter &painter) : m_painter(painter)
 {
     QPaintDevice *device = painter.device();
     if (!device)

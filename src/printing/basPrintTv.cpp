@@ -194,11 +194,7 @@ void PrintLayout(long mode)
         it->second();
 }
 
-StateGuard::StateGuard()
-    : m_device(pPrintDevice)
-    , m_scale(sngPrintScale)
-{
-}
+StateGuard::StateGuard() : m_device(pPrintDevice), m_scale(sngPrintScale) { }
 
 StateGuard::~StateGuard()
 {

@@ -27,12 +27,34 @@ constexpr double TwipsPerMm = basPrintTv::TwipsPerMm;
 constexpr int PanelTwips = 2100;
 
 const char16_t *const HelpLines[] = {
-    u"纸张大小设置：", u"1、打开‘控制面版", u"’-‘打印机’，", u"在打印机属性的设", u"置中，纸张选择‘",
-    u"自定义’，并录入", u"实际单据尺寸。注", u"意：Win2000或XP", u"以上操作系统设置", u"：打印机和传真窗",
-    u"口中，点击菜单‘", u"文件’->‘服务器", u"属性’，然后创建", u"一个新的格式，并", u"录入实际单据大小",
-    u"保存后退出2、右键", u"点击打印机,弹出菜", u"单选择‘打印首选", u"项’或‘属性’,将", u"纸张设为刚刚自定",
-    u"义好的尺", u"寸，Win200以上设", u"为刚才定义好的格", u"式 3、上面标准设", u"置中可调整",
-    u"边距，调好参数直", u"至达到要求点‘关", u"闭’退出。",
+    u"纸张大小设置：",
+    u"1、打开‘控制面版",
+    u"’-‘打印机’，",
+    u"在打印机属性的设",
+    u"置中，纸张选择‘",
+    u"自定义’，并录入",
+    u"实际单据尺寸。注",
+    u"意：Win2000或XP",
+    u"以上操作系统设置",
+    u"：打印机和传真窗",
+    u"口中，点击菜单‘",
+    u"文件’->‘服务器",
+    u"属性’，然后创建",
+    u"一个新的格式，并",
+    u"录入实际单据大小",
+    u"保存后退出2、右键",
+    u"点击打印机,弹出菜",
+    u"单选择‘打印首选",
+    u"项’或‘属性’,将",
+    u"纸张设为刚刚自定",
+    u"义好的尺",
+    u"寸，Win200以上设",
+    u"为刚才定义好的格",
+    u"式 3、上面标准设",
+    u"置中可调整",
+    u"边距，调好参数直",
+    u"至达到要求点‘关",
+    u"闭’退出。",
 };
 
 int toPixelsX(double twips)
@@ -49,9 +71,7 @@ int toPixelsY(double twips)
 class PaperWidget : public QWidget
 {
 public:
-    PaperWidget(fPrint *owner, QWidget *parent)
-        : QWidget(parent)
-        , m_owner(owner)
+    PaperWidget(fPrint *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
     {
         // The paper shows the window background colour, not the grey of the backdrop it sits on.
         QPalette pal = palette();
@@ -75,9 +95,7 @@ private:
 class BackdropWidget : public QWidget
 {
 public:
-    BackdropWidget(fPrint *owner, QWidget *parent)
-        : QWidget(parent)
-        , m_owner(owner)
+    BackdropWidget(fPrint *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
     {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -101,11 +119,7 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 
 UpDown::UpDown(QLineEdit *buddy, double min, double max, double step, QWidget *parent)
-    : QWidget(parent)
-    , m_buddy(buddy)
-    , m_min(min)
-    , m_max(max)
-    , m_step(step)
+    : QWidget(parent), m_buddy(buddy), m_min(min), m_max(max), m_step(step)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +128,7 @@ UpDown::UpDown(QLineEdit *buddy, double min, double max, double step, QWidget *p
     m_up->setArrowType(Qt::UpArrow);
     m_down = new QToolButton(this);
     m_down->setArrowType(Qt::DownArrow);
-    for (QToolButton *b : {m_up, m_down}) {
+    for (QToolButton *b : { m_up, m_down }) {
         b->setFixedSize(16, 11);
         b->setAutoRepeat(true);
         layout->addWidget(b);
@@ -152,8 +166,7 @@ fPrint *fPrint::ShowWindow()
     return g_instance.data();
 }
 
-fPrint::fPrint(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+fPrint::fPrint(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("资料打印"));
@@ -185,7 +198,8 @@ fPrint::fPrint(QWidget *parent)
     auto *titleLabel = new QLabel(QStringLiteral("标题:"), group);
     titleLabel->setGeometry(6, y + 2, 40, 18);
     cboTitle = new QComboBox(group);
-    cboTitle->addItems({QStringLiteral("收费单"), QStringLiteral("派工单"), QStringLiteral("用户表"), QStringLiteral("移机")});
+    cboTitle->addItems(
+        { QStringLiteral("收费单"), QStringLiteral("派工单"), QStringLiteral("用户表"), QStringLiteral("移机") });
     cboTitle->setCurrentIndex(-1);
     cboTitle->setGeometry(46, y, 82, 22);
     y += 28;
@@ -209,8 +223,8 @@ fPrint::fPrint(QWidget *parent)
     cekSizeCaption->setEnabled(false);
     cekSizeCaption->setGeometry(26, y + 1, panelWidth - 40, 34);
     y += 38;
-    const QString sizeCaptions[2] = {QStringLiteral("纸张宽(mm):"), QStringLiteral("纸张高(mm):")};
-    const QString sizeTexts[2] = {QStringLiteral("240"), QStringLiteral("150")};
+    const QString sizeCaptions[2] = { QStringLiteral("纸张宽(mm):"), QStringLiteral("纸张高(mm):") };
+    const QString sizeTexts[2] = { QStringLiteral("240"), QStringLiteral("150") };
     for (int i = 0; i < 2; ++i) {
         lblSize[i] = new QLabel(sizeCaptions[i], group);
         txtSize[i] = new QLineEdit(sizeTexts[i], group);
@@ -257,9 +271,9 @@ fPrint::fPrint(QWidget *parent)
         ResizePaper();
     });
     connect(txtTitleSize, &QLineEdit::textChanged, this,
-            [this] { OnSizeBox(txtTitleSize, &basPrintTv::sngPrintTitleSize); });
+        [this] { OnSizeBox(txtTitleSize, &basPrintTv::sngPrintTitleSize); });
     connect(txtContenSize, &QLineEdit::textChanged, this,
-            [this] { OnSizeBox(txtContenSize, &basPrintTv::sngPrintContentSize); });
+        [this] { OnSizeBox(txtContenSize, &basPrintTv::sngPrintContentSize); });
     connect(cekTaoDa, &QCheckBox::clicked, this, [this] {
         basPrintTv::bPrintTaoDa = cekTaoDa->isChecked();
         RepaintPaper();
@@ -377,7 +391,7 @@ void fPrint::PaintBackdrop(QPainter &painter)
 {
     const QRect paper = picP->geometry();
     const QRect twips(paper.left() * fx::UnitX(), paper.top() * fx::UnitY(), paper.width() * fx::UnitX(),
-                      paper.height() * fx::UnitY());
+        paper.height() * fx::UnitY());
     fx::DrawFrame(painter, twips, 0, 1);
 }
 
@@ -420,7 +434,8 @@ void fPrint::cboTitle_Click()
     else if (key == QStringLiteral("用户表"))
         editorDefault = QStringLiteral("用 户 表");
     const QString stored = GetSetting(QStringLiteral("Print"), key, editorDefault);
-    const QString answer = Seams::InputBox(QStringLiteral("请输入") + key + QStringLiteral(" 标题："), QString(), stored);
+    const QString answer
+        = Seams::InputBox(QStringLiteral("请输入") + key + QStringLiteral(" 标题："), QString(), stored);
     if (!answer.isEmpty())
         SaveSetting(QStringLiteral("Print"), key, answer);
     RepaintPaper();

@@ -77,8 +77,8 @@ public:
     UpDown *UpDown2 = nullptr; // title size
     UpDown *UpDown1 = nullptr; // content size
     QCheckBox *cekSize = nullptr;
-    QLabel *lblSize[2] = {nullptr, nullptr};
-    QLineEdit *txtSize[2] = {nullptr, nullptr};
+    QLabel *lblSize[2] = { nullptr, nullptr };
+    QLineEdit *txtSize[2] = { nullptr, nullptr };
     QCheckBox *cekTaoDa = nullptr;
     QPlainTextEdit *Text1 = nullptr;
     QPushButton *cmdPrint = nullptr;

@@ -38,10 +38,22 @@ void InitFx()
     g_unitY = g_twipsPerPixelY == 12 ? 15 : g_twipsPerPixelY;
 }
 
-int TwipsPerPixelX() { return g_twipsPerPixelX; }
-int TwipsPerPixelY() { return g_twipsPerPixelY; }
-int UnitX() { return g_unitX; }
-int UnitY() { return g_unitY; }
+int TwipsPerPixelX()
+{
+    return g_twipsPerPixelX;
+}
+int TwipsPerPixelY()
+{
+    return g_twipsPerPixelY;
+}
+int UnitX()
+{
+    return g_unitX;
+}
+int UnitY()
+{
+    return g_unitY;
+}
 
 void DrawFrame(QPainter &painter, const QRect &controlTwips, int offset, int penWidth)
 {

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "charging/ReceiptContent.h"
+#include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "printing/PrintOutput.h"
@@ -55,10 +55,9 @@ protected:
 TEST_F(ReceiptContentTest, RentWithEveryLine)
 {
     const QStringList items = texts(ReceiptContent::Build(rentPayment(), 0));
-    const QStringList expected{"A001",     "张三",           "0000002", "东街1号", "个人",
-                               "5551234",  "陆佰壹拾伍元整", "615.00",  "备注",    "管理员",
-                               "月租费(2008.06.01-2008.11.30)", "600.00", "滞纳金", "5.00",
-                               "优惠金额", "-10",            "安装费",  "20.00"};
+    const QStringList expected { "A001", "张三", "0000002", "东街1号", "个人", "5551234", "陆佰壹拾伍元整", "615.00",
+        "备注", "管理员", "月租费(2008.06.01-2008.11.30)", "600.00", "滞纳金", "5.00", "优惠金额", "-10", "安装费",
+        "20.00" };
     EXPECT_EQ(items, expected);
 }
 
@@ -162,7 +161,7 @@ protected:
 
 TEST_F(ReceiptPrintTest, WithoutThePrintRightNothingIsPrinted)
 {
-    dbData->execute("UPDATE SysUser SET 打印权限 = ? WHERE Name = ?", {false, sOperator});
+    dbData->execute("UPDATE SysUser SET 打印权限 = ? WHERE Name = ?", { false, sOperator });
     EXPECT_FALSE(ReceiptContent::PrintPay(rentPayment(), false));
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_EQ(seams->messages[0].prompt, "对不起，您无'打印权限'权限!请通过管理员为您设置该权限!");

@@ -23,24 +23,16 @@ TEST_P(AmountInCapitalsTest, WritesTheAmountInCapitals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AmountInCapitalsTest,
-                         ::testing::Values(CapitalsCase{"0", "零元整"}, CapitalsCase{"0.05", "伍分"},
-                                           CapitalsCase{"0.5", "伍角"}, CapitalsCase{"0.56", "伍角陆分"},
-                                           CapitalsCase{"10", "壹拾元整"}, CapitalsCase{"12", "壹拾贰元整"},
-                                           CapitalsCase{"100.5", "壹佰元伍角"},
-                                           CapitalsCase{"1005.07", "壹仟零伍元零柒分"},
-                                           CapitalsCase{"10001", "壹万零壹元整"},
-                                           CapitalsCase{"10000", "壹万元整"},
-                                           CapitalsCase{"100010", "壹拾万零壹拾元整"},
-                                           CapitalsCase{"1010000.01", "壹佰零壹万元零壹分"},
-                                           CapitalsCase{"605", "陆佰零伍元整"},
-                                           CapitalsCase{"99.99", "玖拾玖元玖角玖分"},
-                                           CapitalsCase{"100000001", "壹亿零壹元整"},
-                                           CapitalsCase{"110000000", "壹亿壹仟万元整"},
-                                           CapitalsCase{"-5", "负伍元整"},
-                                           CapitalsCase{"-12.5", "负壹拾贰元伍角"},
-                                           CapitalsCase{"-0.05", "负伍分"},
-                                           // Rounded to the fen, half away from zero.
-                                           CapitalsCase{"2.345", "贰元叁角伍分"},
-                                           CapitalsCase{"-0.004", "零元整"}));
+    ::testing::Values(CapitalsCase { "0", "零元整" }, CapitalsCase { "0.05", "伍分" }, CapitalsCase { "0.5", "伍角" },
+        CapitalsCase { "0.56", "伍角陆分" }, CapitalsCase { "10", "壹拾元整" }, CapitalsCase { "12", "壹拾贰元整" },
+        CapitalsCase { "100.5", "壹佰元伍角" }, CapitalsCase { "1005.07", "壹仟零伍元零柒分" },
+        CapitalsCase { "10001", "壹万零壹元整" }, CapitalsCase { "10000", "壹万元整" },
+        CapitalsCase { "100010", "壹拾万零壹拾元整" }, CapitalsCase { "1010000.01", "壹佰零壹万元零壹分" },
+        CapitalsCase { "605", "陆佰零伍元整" }, CapitalsCase { "99.99", "玖拾玖元玖角玖分" },
+        CapitalsCase { "100000001", "壹亿零壹元整" }, CapitalsCase { "110000000", "壹亿壹仟万元整" },
+        CapitalsCase { "-5", "负伍元整" }, CapitalsCase { "-12.5", "负壹拾贰元伍角" },
+        CapitalsCase { "-0.05", "负伍分" },
+        // Rounded to the fen, half away from zero.
+        CapitalsCase { "2.345", "贰元叁角伍分" }, CapitalsCase { "-0.004", "零元整" }));
 
 } // namespace

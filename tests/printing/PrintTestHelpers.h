@@ -30,10 +30,9 @@ inline int countKind(const RecordingSurface &s, RecordingSurface::Kind kind)
 // A receipt's content list: ten items and the given charge lines.
 inline QVariantList receiptContent(const QList<std::pair<QString, QString>> &lines = {})
 {
-    QVariantList c{QStringLiteral("0000042"),       QStringLiteral("张三网吧"),   QStringLiteral("0000123"),
-                   QStringLiteral("中山路8号"),     QStringLiteral("网吧"),       QStringLiteral("6612345"),
-                   QStringLiteral("陆佰零伍元整"), QStringLiteral("605.00"),     QStringLiteral("备注甲"),
-                   QStringLiteral("收费员乙")};
+    QVariantList c { QStringLiteral("0000042"), QStringLiteral("张三网吧"), QStringLiteral("0000123"),
+        QStringLiteral("中山路8号"), QStringLiteral("网吧"), QStringLiteral("6612345"), QStringLiteral("陆佰零伍元整"),
+        QStringLiteral("605.00"), QStringLiteral("备注甲"), QStringLiteral("收费员乙") };
     for (const auto &l : lines)
         c << l.first << l.second;
     return c;

@@ -19,50 +19,58 @@ struct Golden
 };
 
 const Golden Mode30Texts[] = {
-    {u"(2026年12月17日)", 70, 22},
-    {u"项            目", 35, 43},
-    {u"金        额", 120, 43},
-    {u"编号:", 10, 29},
-    {u"用户名称:", 70, 29},
-    {u"用户地址:", 10, 34},
-    {u"收费流水号:", 120, 29},
-    {u"用户类型:", 120, 34},
-    {u"合计(大写):", 12, 75},
-    {u"(小写):", 118, 75},
-    {u"备 注:", 12, 81},
-    {u"制 票:", 12, 87.5},
-    {u"收费员:", 80, 87.5},
-    {u"收款单位:", 118, 87.5},
-    {u"说 明: 本收据经收款员盖章方为有效。", 12, 93},
-    {u"0000042", 30, 29},
-    {u"张三网吧", 90, 29},
-    {u"0000123", 140, 29},
-    {u"中山路8号", 30, 34},
-    {u"网吧", 140, 34},
-    {u"陆佰零伍元整", 32, 75},
-    {u"605.00", 138, 75},
-    {u"备注甲", 32, 81},
-    {u"收费员乙", 32, 87.5},
-    {u"月租费(2027.01.01-2027.06.30)", 15, 50},
-    {u"600.00", 120, 50},
-    {u"滞纳金", 15, 56},
-    {u"5.00", 120, 56},
-    {u"优惠金额", 15, 62},
-    {u"-10", 120, 62},
-    {u"安装费", 15, 68},
-    {u"10.00", 120, 68},
+    { u"(2026年12月17日)", 70, 22 },
+    { u"项            目", 35, 43 },
+    { u"金        额", 120, 43 },
+    { u"编号:", 10, 29 },
+    { u"用户名称:", 70, 29 },
+    { u"用户地址:", 10, 34 },
+    { u"收费流水号:", 120, 29 },
+    { u"用户类型:", 120, 34 },
+    { u"合计(大写):", 12, 75 },
+    { u"(小写):", 118, 75 },
+    { u"备 注:", 12, 81 },
+    { u"制 票:", 12, 87.5 },
+    { u"收费员:", 80, 87.5 },
+    { u"收款单位:", 118, 87.5 },
+    { u"说 明: 本收据经收款员盖章方为有效。", 12, 93 },
+    { u"0000042", 30, 29 },
+    { u"张三网吧", 90, 29 },
+    { u"0000123", 140, 29 },
+    { u"中山路8号", 30, 34 },
+    { u"网吧", 140, 34 },
+    { u"陆佰零伍元整", 32, 75 },
+    { u"605.00", 138, 75 },
+    { u"备注甲", 32, 81 },
+    { u"收费员乙", 32, 87.5 },
+    { u"月租费(2027.01.01-2027.06.30)", 15, 50 },
+    { u"600.00", 120, 50 },
+    { u"滞纳金", 15, 56 },
+    { u"5.00", 120, 56 },
+    { u"优惠金额", 15, 62 },
+    { u"-10", 120, 62 },
+    { u"安装费", 15, 68 },
+    { u"10.00", 120, 68 },
 };
 
 const Golden Mode31Texts[] = {
-    {u"2026", 130, 28},      {u"12", 145, 28},     {u"17", 155, 28},           {u"张三网吧", 46, 33},
-    {u"6612345", 102, 33},  {u"网吧", 145, 33},   {u"陆佰零伍元整", 48, 78}, {u"605.00", 135, 78},
-    {u"月租费(2027.01.01-2027.06.30)", 48, 47}, {u"600.00", 90, 47}, {u"滞纳金", 48, 53}, {u"5.00", 90, 53},
+    { u"2026", 130, 28 },
+    { u"12", 145, 28 },
+    { u"17", 155, 28 },
+    { u"张三网吧", 46, 33 },
+    { u"6612345", 102, 33 },
+    { u"网吧", 145, 33 },
+    { u"陆佰零伍元整", 48, 78 },
+    { u"605.00", 135, 78 },
+    { u"月租费(2027.01.01-2027.06.30)", 48, 47 },
+    { u"600.00", 90, 47 },
+    { u"滞纳金", 48, 53 },
+    { u"5.00", 90, 53 },
 };
 
-const QList<std::pair<QString, QString>> FourLines{{QStringLiteral("月租费(2027.01.01-2027.06.30)"), "600.00"},
-                                                   {QStringLiteral("滞纳金"), "5.00"},
-                                                   {QStringLiteral("优惠金额"), "-10"},
-                                                   {QStringLiteral("安装费"), "10.00"}};
+const QList<std::pair<QString, QString>> FourLines { { QStringLiteral("月租费(2027.01.01-2027.06.30)"), "600.00" },
+    { QStringLiteral("滞纳金"), "5.00" }, { QStringLiteral("优惠金额"), "-10" },
+    { QStringLiteral("安装费"), "10.00" } };
 
 class ReceiptLayoutTest : public ::testing::Test
 {
@@ -142,7 +150,7 @@ TEST_P(ReceiptGoldenTest, PlainPaperReceiptStandsWhereTheLayoutPutsIt)
     EXPECT_NEAR(shapes[0].x2, right, 1e-6);
     EXPECT_NEAR(shapes[0].y2, yb + 2569 * r, 1e-6);
     EXPECT_NEAR(shapes[0].drawWidth, 2 * r, 1e-6);
-    const double rules[] = {8.5, 34, 40};
+    const double rules[] = { 8.5, 34, 40 };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(shapes[i + 1].kind, RecordingSurface::Kind::Line);
         EXPECT_NEAR(shapes[i + 1].x1, x0, 1e-6);
@@ -181,8 +189,8 @@ TEST_P(ReceiptGoldenTest, PrePrintedReceiptIgnoresTheTitleSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaleAndTitle, ReceiptGoldenTest,
-                         ::testing::Values(LayoutCase{"1", "16"}, LayoutCase{"1", "20"}, LayoutCase{"1.5", "16"},
-                                           LayoutCase{"1.5", "20"}));
+    ::testing::Values(
+        LayoutCase { "1", "16" }, LayoutCase { "1", "20" }, LayoutCase { "1.5", "16" }, LayoutCase { "1.5", "20" }));
 
 TEST_F(ReceiptLayoutTest, PrePrintedPlainReceiptDrawsOnlyTheDateAndTheValuesInTheirPlaces)
 {
@@ -219,7 +227,7 @@ TEST_F(ReceiptLayoutTest, MissingItemsLeaveTheirPlacesEmptyAndAnOddListPrintsThe
 
     RecordingSurface shortList;
     TblPrint job;
-    job.cContent = QVariantList{QStringLiteral("0000042"), QStringLiteral("张三网吧")};
+    job.cContent = QVariantList { QStringLiteral("0000042"), QStringLiteral("张三网吧") };
     job.iPrintTvMode = 30;
     job.pObj = &shortList;
     job.doPrint(0);
@@ -238,7 +246,7 @@ TEST_F(ReceiptLayoutTest, StoredTitleIsCentredAndKeepsItsYear)
 TEST_F(ReceiptLayoutTest, PrePrintedStationeryNeverPrintsNumbersAddressRemarkOrOperator)
 {
     draw(31, receiptContent());
-    for (const char *absent : {"0000042", "0000123", "中山路8号", "备注甲", "收费员乙"})
+    for (const char *absent : { "0000042", "0000123", "中山路8号", "备注甲", "收费员乙" })
         EXPECT_FALSE(findText(surface, QString::fromUtf8(absent))) << absent;
 }
 

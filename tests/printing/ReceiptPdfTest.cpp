@@ -23,7 +23,7 @@ QList<PdfWord> readWords(const QString &pdf)
 {
     const QString html = pdf + ".html";
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, html });
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     QFile f(html);
@@ -35,8 +35,8 @@ QList<PdfWord> readWords(const QString &pdf)
     QList<PdfWord> words;
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
-        words << PdfWord{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble()};
+        words << PdfWord { m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+            m.captured(4).toDouble() };
     }
     return words;
 }
@@ -76,8 +76,8 @@ TEST(ReceiptPdfTest, AReceiptPrintedToPdfReadsBackWithItsTextInPlace)
     seams.files << pdf;
 
     TblPrint job;
-    job.cContent = receiptContent({{QStringLiteral("月租费(2027.01.01-2027.06.30)"), QStringLiteral("600.00")},
-                                   {QStringLiteral("滞纳金"), QStringLiteral("5.00")}});
+    job.cContent = receiptContent({ { QStringLiteral("月租费(2027.01.01-2027.06.30)"), QStringLiteral("600.00") },
+        { QStringLiteral("滞纳金"), QStringLiteral("5.00") } });
     job.iPrintTvMode = 30;
     job.bWithPrinter = true;
     job.doPrint(0);
@@ -92,15 +92,26 @@ TEST(ReceiptPdfTest, AReceiptPrintedToPdfReadsBackWithItsTextInPlace)
         double x, y; // program millimetres from the page's corner
     };
     const Expect expected[] = {
-        {u"编号:", 10, 29},         {u"0000042", 30, 29},     {u"用户名称:", 70, 29}, {u"张三网吧", 90, 29},
-        {u"收费流水号:", 120, 29},  {u"0000123", 140, 29},    {u"中山路8号", 30, 34}, {u"合计(大写):", 12, 75},
-        {u"陆佰零伍元整", 32, 75}, {u"605.00", 138, 75},     {u"600.00", 120, 50},   {u"滞纳金", 15, 56},
-        {u"(2026年12月17日)", 70, 22}, {u"收费员乙", 32, 87.5},
+        { u"编号:", 10, 29 },
+        { u"0000042", 30, 29 },
+        { u"用户名称:", 70, 29 },
+        { u"张三网吧", 90, 29 },
+        { u"收费流水号:", 120, 29 },
+        { u"0000123", 140, 29 },
+        { u"中山路8号", 30, 34 },
+        { u"合计(大写):", 12, 75 },
+        { u"陆佰零伍元整", 32, 75 },
+        { u"605.00", 138, 75 },
+        { u"600.00", 120, 50 },
+        { u"滞纳金", 15, 56 },
+        { u"(2026年12月17日)", 70, 22 },
+        { u"收费员乙", 32, 87.5 },
     };
     const double tolerance = 72.0 / 25.4; // one millimetre, in points
     for (const Expect &e : expected) {
         const QString text = QString::fromUtf16(e.text);
-        const auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return sameText(w.text, text); });
+        const auto it
+            = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return sameText(w.text, text); });
         ASSERT_NE(it, words.end()) << "not in the PDF: " << text.toStdString();
         EXPECT_NEAR(it->xMin, programMmToPt(e.x), tolerance) << text.toStdString();
         EXPECT_NEAR(it->yMin, programMmToPt(e.y), tolerance) << text.toStdString();

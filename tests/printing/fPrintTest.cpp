@@ -1,10 +1,10 @@
+#include "printing/fPrint.h"
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 #include "core/Settings.h"
 #include "printing/PrintOutput.h"
 #include "printing/TblPrint.h"
 #include "printing/basPrintTv.h"
-#include "printing/fPrint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
