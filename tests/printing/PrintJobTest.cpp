@@ -1,6 +1,8 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
+#include "core/Commands.h"
 #include "core/Settings.h"
+#include "printing/PrintCommands.h"
 #include "printing/PrintOutput.h"
 #include "printing/TblPrint.h"
 #include "printing/basPrintTv.h"
@@ -206,3 +208,11 @@ TEST_F(PrintJobTest, ValuesPrintAsTheCounterPrintersPrintedThem)
 }
 
 } // namespace
+
+TEST(PrintCommandsTest, ThePrinterSetupIsRegisteredForTheMainWindow)
+{
+    Commands::clear();
+    installPrintCommands();
+    EXPECT_TRUE(Commands::has(QStringLiteral("PrintSetup")));
+    Commands::clear();
+}
