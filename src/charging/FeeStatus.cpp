@@ -8,15 +8,18 @@ namespace FeeStatus {
 Result JiaoFeiStatus(const Boxes &boxes, const QString &feeFormula)
 {
     Result r;
-    const Money exact = boxValue(boxes.rent).times(boxValue(boxes.months)) + boxValue(boxes.lateFee)
-                        + boxValue(boxes.extraFee);
+    const Money exact
+        = boxValue(boxes.rent).times(boxValue(boxes.months)) + boxValue(boxes.lateFee) + boxValue(boxes.extraFee);
     r.dueText = exact.toString(1);
     r.due = boxValue(r.dueText);
     r.discountText = boxes.discount;
     if (!r.due.isZero()) {
         r.enablePrint = true;
         if (r.due > Money()) {
-            const Money proposal = basMoney::EvalFeeFormula(r.due, feeFormula).rounded(2);
+            // The proposal is held in single precision, as it always was: seven significant digits.
+            const Money exactProposal = basMoney::EvalFeeFormula(r.due, feeFormula).rounded(2);
+            const Money proposal
+                = Money::fromDouble(QString::number(double(float(exactProposal.toDouble())), 'g', 7).toDouble());
             if (!proposal.isZero())
                 r.discountText = proposal.toPlainString();
         }
@@ -52,16 +55,34 @@ Money NewBalance(Money stored, bool rent, Money due, Money lateFee, Money extraF
 QString ConfirmationText(const QDate &paidUntil, Money newBalance)
 {
     return QStringLiteral("请确认收费金额！ 交费后服务期限至 ") + paidUntil.toString(QStringLiteral("yyyy年MM月"))
-           + QStringLiteral("， 余额为：") + newBalance.toPlainString();
+        + QStringLiteral("， 余额为：") + newBalance.toPlainString();
 }
 
-QColor Red() { return QColor(0xFF, 0, 0); }
-QColor Blue() { return QColor(0, 0, 0xFF); }
-QColor Black() { return QColor(0, 0, 0); }
+QColor Red()
+{
+    return QColor(0xFF, 0, 0);
+}
+QColor Blue()
+{
+    return QColor(0, 0, 0xFF);
+}
+QColor Black()
+{
+    return QColor(0, 0, 0);
+}
 
-QColor DueColour(Money due) { return due.isNegative() ? Red() : Black(); }
-QColor CollectedColour(const QString &collectedText) { return boxValue(collectedText).isNegative() ? Red() : Blue(); }
-QColor BalanceColour(const QString &balanceText) { return boxValue(balanceText).isNegative() ? Red() : Black(); }
+QColor DueColour(Money due)
+{
+    return due.isNegative() ? Red() : Black();
+}
+QColor CollectedColour(const QString &collectedText)
+{
+    return boxValue(collectedText).isNegative() ? Red() : Blue();
+}
+QColor BalanceColour(const QString &balanceText)
+{
+    return boxValue(balanceText).isNegative() ? Red() : Black();
+}
 QColor StateColour(const QString &stateText)
 {
     return stateText == QStringLiteral("计费中") ? Black() : Red();

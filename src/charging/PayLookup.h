@@ -34,8 +34,8 @@ bool FindExact(engine::Recordset &rUser, const QString &text);
 
 // For each field of order in turn, the rows whose field contains keyword anywhere (the keyword taken literally,
 // wildcard characters included); the first field with a match wins.
-KeywordResult SearchKeyword(engine::Database &db, const QString &keyword, const QStringList &order,
-                            int limit = MaxCandidates);
+KeywordResult SearchKeyword(
+    engine::Database &db, const QString &keyword, const QStringList &order, int limit = MaxCandidates);
 
 // A LIKE pattern that finds text anywhere, with ESCAPE '\'.
 QString ContainsPattern(const QString &text);

@@ -8,7 +8,7 @@ namespace PaymentSave {
 Money StoredBalance(engine::Database &db, const QString &subscriber)
 {
     auto rs = db.openRecordset(QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE 编号 = ?"),
-                               engine::RecordsetType::Snapshot, {subscriber});
+        engine::RecordsetType::Snapshot, { subscriber });
     if (rs->eof())
         engine::raise(engine::ErrNoCurrentRecord, subscriber);
     return Money::fromVariant(rs->value(0));
@@ -22,10 +22,11 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
 
     engine::Transaction tx(db);
     outcome.receiptNumber = storeWithRenumbering(working, [&](const QString &receipt) {
-        db.execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计, 优惠金额, 收费日期, 收费方式, 操作员, 备注) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {receipt, payment.subscriber, payment.collected.toVariant(), payment.discount.toVariant(),
-                    payment.payDate, payment.method, payment.operatorName, payment.remark});
+        db.execute(QStringLiteral(
+                       "INSERT INTO 收费资料 (收费编号, 编号, 实缴合计, 优惠金额, 收费日期, 收费方式, 操作员, 备注) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            { receipt, payment.subscriber, payment.collected.toVariant(), payment.discount.toVariant(), payment.payDate,
+                payment.method, payment.operatorName, payment.remark });
     });
     if (afterChargeRow)
         afterChargeRow();
@@ -36,8 +37,8 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
         const int changed = db.execute(
             QStringLiteral("UPDATE 用户资料 SET 当前余额 = ROUND(COALESCE(当前余额, 0) + ?, 4), "
                            "优惠金额 = ROUND(COALESCE(优惠金额, 0) + ?, 4), 终止日期 = ?, 滞纳金 = 0 WHERE 编号 = ?"),
-            {raise.toVariant(), payment.discount.toVariant(),
-             payment.paidUntil.isValid() ? QVariant(payment.paidUntil) : QVariant(), payment.subscriber});
+            { raise.toVariant(), payment.discount.toVariant(),
+                payment.paidUntil.isValid() ? QVariant(payment.paidUntil) : QVariant(), payment.subscriber });
         if (changed != 1)
             engine::raise(engine::ErrRecordDeleted, payment.subscriber);
         outcome.newBalance = StoredBalance(db, payment.subscriber);

@@ -39,7 +39,8 @@ const QDate kNotSet(2000, 1, 1);
 
 QFont songTi(double points, bool bold = false, bool italic = false)
 {
-    QFont f(QStringList{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont f(QStringList {
+        QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC") });
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(italic);
@@ -101,8 +102,7 @@ bool isEnter(const QKeyEvent *k)
 
 } // namespace
 
-fPay::fPay(QWidget *parent)
-    : QWidget(parent)
+fPay::fPay(QWidget *parent) : QWidget(parent)
 {
     s_instance = this;
     setAttribute(Qt::WA_DeleteOnClose);
@@ -136,15 +136,19 @@ void fPay::buildUi()
 {
     auto *root = new QVBoxLayout(this);
 
-    lblTip = new QLabel(QStringLiteral("    提示: 交费后余额=交费前余额+应交金额-滞纳金；应交金额=月租合计*缴费月数+滞纳金；实收金额＝应交金额－优惠金额 "
-                                       "(要手工输入滞纳金和优惠额，请在系统设置选项中设定)"),
-                        this);
+    lblTip = new QLabel(
+        QStringLiteral(
+            "    提示: "
+            "交费后余额=交费前余额+应交金额-滞纳金；应交金额=月租合计*缴费月数+滞纳金；实收金额＝应交金额－优惠金额 "
+            "(要手工输入滞纳金和优惠额，请在系统设置选项中设定)"),
+        this);
     lblTip->setWordWrap(true);
     setForeground(lblTip, QColor(0x80, 0x80, 0x80));
     root->addWidget(lblTip);
 
     // Subscriber group.
-    auto *user = new QGroupBox(QStringLiteral("用户资料(输入编号，或用户名称、地址或单位的关键字后回车以检索用户)"), this);
+    auto *user
+        = new QGroupBox(QStringLiteral("用户资料(输入编号，或用户名称、地址或单位的关键字后回车以检索用户)"), this);
     auto *ug = new QGridLayout(user);
     auto *lblInput = new QLabel(QStringLiteral("输 入: &Z:"), user);
     txtBanHao = new QLineEdit(user);
@@ -230,12 +234,12 @@ void fPay::buildUi()
     txtXNJ->setFont(songTi(9.75, true));
     txtYouHui = new QLineEdit(pay);
     txtYouHui->setFont(songTi(9.75, true));
-    for (QWidget *w : {static_cast<QWidget *>(txtYingJiao), static_cast<QWidget *>(txtXNJ),
-                       static_cast<QWidget *>(txtYouHui)})
+    for (QWidget *w :
+        { static_cast<QWidget *>(txtYingJiao), static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(txtYouHui) })
         setForeground(w, FeeStatus::Blue());
     cboPayModal = new QComboBox(pay);
     cboPayModal->setEditable(true);
-    cboPayModal->addItems({QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("其它")});
+    cboPayModal->addItems({ QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("其它") });
     cboPayModal->setCurrentText(QStringLiteral("现金"));
     lblPayNum = boxLabel(pay);
     lblJiaofeiDate = boxLabel(pay, 10.5);
@@ -276,7 +280,7 @@ void fPay::buildUi()
     cmdDangAn = new QPushButton(QStringLiteral("档 案 &D"), this);
     cmdDangAn->setFont(songTi(10.5));
     cmdPay->setDefault(true);
-    for (QPushButton *b : {cmdPay, cmdPrint, cmdPrintSetup, cmdPaiGong, cmdDangAn})
+    for (QPushButton *b : { cmdPay, cmdPrint, cmdPrintSetup, cmdPaiGong, cmdDangAn })
         buttons->addWidget(b);
     buttons->addStretch();
     root->addLayout(buttons);
@@ -288,9 +292,9 @@ void fPay::buildUi()
     // The work-order window and the general list window are not part of this program yet.
     cmdPaiGong->setEnabled(false);
     cmdDangAn->setEnabled(false);
-    for (QWidget *w : {static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal),
-                       static_cast<QWidget *>(cboAddFei), static_cast<QWidget *>(txtAddFei),
-                       static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(txtYouHui)})
+    for (QWidget *w :
+        { static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal), static_cast<QWidget *>(cboAddFei),
+            static_cast<QWidget *>(txtAddFei), static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(txtYouHui) })
         setInputEnabled(w, false);
 
     connect(cmdPay, &QPushButton::clicked, this, &fPay::cmdPay_Click);
@@ -304,9 +308,9 @@ void fPay::buildUi()
     connect(txtJiaoLai, &QLineEdit::textChanged, this, [this](const QString &) {
         lblZhaoShu->setText(FeeStatus::ChangeText(txtJiaoLai->text(), lblShiJiao->text()));
     });
-    for (QLineEdit *box : {txtXNJ, txtYouHui})
+    for (QLineEdit *box : { txtXNJ, txtYouHui })
         connect(box, &QLineEdit::textChanged, this,
-                [box](const QString &t) { setForeground(box, FeeStatus::DueColour(boxValue(t))); });
+            [box](const QString &t) { setForeground(box, FeeStatus::DueColour(boxValue(t))); });
 
     // The window sees every key before its controls.
     for (QWidget *w : findChildren<QWidget *>())
@@ -332,7 +336,8 @@ void fPay::load()
         cboLei->clear();
         cboAddFei->blockSignals(true);
         cboAddFei->clear();
-        auto types = dbData->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型"), engine::RecordsetType::Snapshot);
+        auto types
+            = dbData->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型"), engine::RecordsetType::Snapshot);
         for (; !types->eof(); types->moveNext()) {
             const QVariant v = types->value(0);
             if (v.isNull() || v.toString().isEmpty())
@@ -407,8 +412,8 @@ void fPay::SetText()
     engine::Recordset *row = nullptr;
     RecordsetPtr fresh;
     try {
-        fresh = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"),
-                                      engine::RecordsetType::Snapshot, {number});
+        fresh = dbData->openRecordset(
+            QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"), engine::RecordsetType::Snapshot, { number });
         if (!fresh->eof())
             row = fresh.get();
     } catch (const engine::EngineError &) {
@@ -455,8 +460,8 @@ void fPay::SetText()
 void fPay::ClearText()
 {
     m_bLoaded = false;
-    for (QLabel *l : {lblName, lblDate, lblLeiXing, lblPayNum, lblIPDiZhi, lblYouHui, lblAddress, lblDianHua,
-                      lblJiaofeiDate, lblYueZu})
+    for (QLabel *l : { lblName, lblDate, lblLeiXing, lblPayNum, lblIPDiZhi, lblYouHui, lblAddress, lblDianHua,
+             lblJiaofeiDate, lblYueZu })
         l->clear();
     setCollectedText(QString());
     setBalanceText(QString());
@@ -486,9 +491,9 @@ void fPay::SetEdit(bool bEdit)
             setInputEnabled(txtYouHui, true);
         }
     } else {
-        for (QWidget *w : {static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal),
-                           static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(cboAddFei),
-                           static_cast<QWidget *>(txtAddFei), static_cast<QWidget *>(txtYouHui)})
+        for (QWidget *w : { static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal),
+                 static_cast<QWidget *>(txtXNJ), static_cast<QWidget *>(cboAddFei), static_cast<QWidget *>(txtAddFei),
+                 static_cast<QWidget *>(txtYouHui) })
             setInputEnabled(w, false);
         txtMonth->clear();
         txtJiaoLai->clear();
@@ -530,7 +535,7 @@ void fPay::feeKindChanged()
         bool found = false;
         try {
             auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
-                                            engine::RecordsetType::Snapshot, {kind});
+                engine::RecordsetType::Snapshot, { kind });
             if (!rs->eof()) {
                 found = true;
                 amount = rs->value(0);
@@ -541,7 +546,7 @@ void fPay::feeKindChanged()
             lblYueZu->setText(fieldText(amount));
         } else {
             Seams::MsgBox(QStringLiteral("不能找到一次收费类型'") + kind + QStringLiteral("'不能交一次性费用!"),
-                          Seams::OkOnly, Seams::Exclamation);
+                Seams::OkOnly, Seams::Exclamation);
             cboLei->setCurrentIndex(0);
             feeKindChanged();
             return;
@@ -571,7 +576,7 @@ void fPay::extraFeeChanged()
     }
     try {
         auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
-                                        engine::RecordsetType::Snapshot, {name});
+            engine::RecordsetType::Snapshot, { name });
         if (!rs->eof())
             txtAddFei->setText(fieldText(rs->value(0)));
     } catch (const engine::EngineError &) {
@@ -590,7 +595,7 @@ void fPay::monthsChanged()
 void fPay::JiaoFeiStatus()
 {
     const FeeStatus::Result r = FeeStatus::JiaoFeiStatus(
-        {lblYueZu->text(), txtMonth->text(), txtXNJ->text(), txtAddFei->text(), txtYouHui->text()}, m_sFeeFormula);
+        { lblYueZu->text(), txtMonth->text(), txtXNJ->text(), txtAddFei->text(), txtYouHui->text() }, m_sFeeFormula);
     txtYingJiao->setText(r.dueText);
     if (r.enablePrint && PrintAvailable()) {
         cmdPrint->setEnabled(true);
@@ -712,8 +717,8 @@ void fPay::cmdPay_Click()
             modGlobe::ReportError(e);
         }
         const Money balance = FeeStatus::NewBalance(stored, rent, due, late, extra);
-        if (Seams::MsgBox(FeeStatus::ConfirmationText(DtpEnd->date(), balance), Seams::YesNo, Seams::Exclamation,
-                          QString(), 2)
+        if (Seams::MsgBox(
+                FeeStatus::ConfirmationText(DtpEnd->date(), balance), Seams::YesNo, Seams::Exclamation, QString(), 2)
             != Seams::Yes)
             return;
     }
@@ -747,9 +752,9 @@ void fPay::cmdPay_Click()
     SaveSetting(kSystem, QStringLiteral("PayNumStart"), outcome.receiptNumber);
 
     if (PrintAvailable()
-        && Seams::MsgBox(QStringLiteral("收费记录已被系统保存!打印收费记录吗?"), Seams::YesNo, Seams::Question,
-                         QString(), 2)
-               == Seams::Yes)
+        && Seams::MsgBox(
+               QStringLiteral("收费记录已被系统保存!打印收费记录吗?"), Seams::YesNo, Seams::Question, QString(), 2)
+            == Seams::Yes)
         PrintPay(false);
     if (rent)
         m_dPeriodBase = DtpEnd->date();
@@ -841,7 +846,7 @@ bool fPay::eventFilter(QObject *watched, QEvent *event)
     }
     if (from == txtBanHao)
         return lookupKey(key);
-    for (QLineEdit *box : {txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai})
+    for (QLineEdit *box : { txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai })
         if (from == box)
             return amountKey(box, key);
     return false;
@@ -859,7 +864,7 @@ void fPay::closeEvent(QCloseEvent *event)
 {
     if (cmdPay->isEnabled()
         && Seams::MsgBox(QStringLiteral("未确定交费，退出此操作吗"), Seams::YesNo, Seams::Exclamation, QString(), 2)
-               != Seams::Yes) {
+            != Seams::Yes) {
         event->ignore();
         return;
     }

@@ -20,7 +20,8 @@ fPayFind::fPayFind(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setWindowTitle(QStringLiteral("查找到的用户"));
-    QFont f(QStringList{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont f(QStringList {
+        QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC") });
     f.setPointSizeF(10.5);
     setFont(f);
     setModal(true);
@@ -30,7 +31,7 @@ fPayFind::fPayFind(QWidget *parent)
     Lst = new QTreeWidget(this);
     Lst->setRootIsDecorated(false);
     Lst->setColumnCount(3);
-    Lst->setHeaderLabels({QStringLiteral("名 称"), QStringLiteral("编 号"), QStringLiteral("地  址")});
+    Lst->setHeaderLabels({ QStringLiteral("名 称"), QStringLiteral("编 号"), QStringLiteral("地  址") });
     Lst->setSelectionMode(QAbstractItemView::SingleSelection);
     Lst->header()->setStretchLastSection(true);
     root->addWidget(Lst);
@@ -47,7 +48,11 @@ fPayFind::fPayFind(QWidget *parent)
     root->addLayout(buttons);
     resize(480, 320);
 
-    connect(ok, &QPushButton::clicked, this, [this] { hide(); setResult(QDialog::Accepted); done(QDialog::Accepted); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        hide();
+        setResult(QDialog::Accepted);
+        done(QDialog::Accepted);
+    });
     connect(cancel, &QPushButton::clicked, this, &fPayFind::reject);
     connect(Lst, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { EntryClicked(item); });
     connect(Lst, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *) {
@@ -76,7 +81,7 @@ void fPayFind::Unload()
 
 bool fPayFind::AddEntry(const QString &name, const QString &number, const QString &address)
 {
-    auto *item = new QTreeWidgetItem(Lst, {name, number, address});
+    auto *item = new QTreeWidgetItem(Lst, { name, number, address });
     item->setToolTip(0, number);
     item->setData(0, Qt::UserRole, address);
     if (Lst->topLevelItemCount() >= MaxEntries) {

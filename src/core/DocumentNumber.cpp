@@ -54,7 +54,7 @@ QString DocumentNumber::renumber()
 }
 
 QString storeWithRenumbering(DocumentNumber &number, const std::function<void(const QString &)> &store,
-                             const std::function<void(const QString &)> &onRenumbered)
+    const std::function<void(const QString &)> &onRenumbered)
 {
     // No cap on the retries: a workstation whose counter lags far behind the numbers already stored must still
     // get through, and a failed attempt would otherwise leave it behind the same wall at the next try.

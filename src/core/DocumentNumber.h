@@ -38,4 +38,4 @@ private:
 // again, calling onRenumbered(new text) first. Any other error propagates, leaving number renumbered as far as it
 // went. On success number.advance() has run and the number text used is returned.
 QString storeWithRenumbering(DocumentNumber &number, const std::function<void(const QString &)> &store,
-                             const std::function<void(const QString &)> &onRenumbered = {});
+    const std::function<void(const QString &)> &onRenumbered = {});

@@ -1,6 +1,6 @@
+#include "charging/FeeStatus.h"
 #include "TestSupport.h"
 #include "charging/BoxValue.h"
-#include "charging/FeeStatus.h"
 #include "charging/PayKeys.h"
 
 #include <QLineEdit>
@@ -17,9 +17,20 @@ struct ValueCase
 TEST(BoxValueTest, ReadsTheNumberAtTheStartOfTheText)
 {
     const ValueCase cases[] = {
-        {"", "0"},        {"abc", "0"},     {"12abc", "12"},   {"1.2.3", "1.2"},   {" 1 2", "12"},
-        {"-5", "-5"},     {"--5", "0"},     {".5", "0.5"},     {"5.", "5"},        {"0.00005", "0.0001"},
-        {"605.0", "605"}, {"-0.3", "-0.3"}, {"3-2", "3"},      {"。5", "0"},
+        { "", "0" },
+        { "abc", "0" },
+        { "12abc", "12" },
+        { "1.2.3", "1.2" },
+        { " 1 2", "12" },
+        { "-5", "-5" },
+        { "--5", "0" },
+        { ".5", "0.5" },
+        { "5.", "5" },
+        { "0.00005", "0.0001" },
+        { "605.0", "605" },
+        { "-0.3", "-0.3" },
+        { "3-2", "3" },
+        { "。5", "0" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(boxValue(QString::fromUtf8(c.text)).toPlainString(), QString::fromUtf8(c.value)) << c.text;
@@ -37,28 +48,28 @@ TEST(JiaoFeiStatusTest, AmountsFromTheBoxes)
 {
     const StatusCase cases[] = {
         // The late fee is part of what is due and collected.
-        {"100", "6", "5", "", "", "605.0", "", "605", "605.00", false, true},
+        { "100", "6", "5", "", "", "605.0", "", "605", "605.00", false, true },
         // The amount due is rounded to one decimal first; that rounded figure is collected.
-        {"33.33", "3", "", "", "", "100.0", "", "100", "100.00", false, true},
-        {"0.25", "1", "", "", "", "0.3", "", "0.3", "0.30", false, true},
-        {"0.05", "1", "", "", "", "0.1", "", "0.1", "0.10", false, true},
+        { "33.33", "3", "", "", "", "100.0", "", "100", "100.00", false, true },
+        { "0.25", "1", "", "", "", "0.3", "", "0.3", "0.30", false, true },
+        { "0.05", "1", "", "", "", "0.1", "", "0.1", "0.10", false, true },
         // Fractional months charge exactly.
-        {"100", "1.5", "", "", "", "150.0", "", "150", "150.00", false, true},
-        {"100", "1.2.3", "", "", "", "120.0", "", "120", "120.00", false, true},
+        { "100", "1.5", "", "", "", "150.0", "", "150", "150.00", false, true },
+        { "100", "1.2.3", "", "", "", "120.0", "", "120", "120.00", false, true },
         // A discount typed by the cashier is taken off.
-        {"50", "1", "", "", "5", "50.0", "5", "45", "45.00", false, true},
-        {"20", "1", "", "10", "", "30.0", "", "30", "30.00", false, true},
+        { "50", "1", "", "", "5", "50.0", "5", "45", "45.00", false, true },
+        { "20", "1", "", "10", "", "30.0", "", "30", "30.00", false, true },
         // Nothing due: collected and discount are emptied, handed over is 0.00, print buttons keep their state.
-        {"0", "6", "", "", "7", "0.0", "", "", "0.00", false, false},
-        {"", "", "", "", "", "0.0", "", "", "0.00", false, false},
+        { "0", "6", "", "", "7", "0.0", "", "", "0.00", false, false },
+        { "", "", "", "", "", "0.0", "", "", "0.00", false, false },
         // A negative extra fee lowers the amount due; below 0 it shows red and still computes.
-        {"10", "1", "", "-30", "", "-20.0", "", "-20", "-20.00", true, true},
-        {"-0.25", "1", "", "", "", "-0.3", "", "-0.3", "-0.30", true, true},
+        { "10", "1", "", "-30", "", "-20.0", "", "-20", "-20.00", true, true },
+        { "-0.25", "1", "", "", "", "-0.3", "", "-0.3", "-0.30", true, true },
     };
     for (const auto &c : cases) {
         const FeeStatus::Result r = FeeStatus::JiaoFeiStatus(
-            {QString::fromUtf8(c.rent), QString::fromUtf8(c.months), QString::fromUtf8(c.late),
-             QString::fromUtf8(c.extra), QString::fromUtf8(c.discount)},
+            { QString::fromUtf8(c.rent), QString::fromUtf8(c.months), QString::fromUtf8(c.late),
+                QString::fromUtf8(c.extra), QString::fromUtf8(c.discount) },
             QString());
         const std::string label = std::string(c.rent) + " x " + c.months + " + " + c.late + " + " + c.extra;
         EXPECT_EQ(r.dueText, QString::fromUtf8(c.due)) << label;
@@ -73,19 +84,24 @@ TEST(JiaoFeiStatusTest, AmountsFromTheBoxes)
 TEST(JiaoFeiStatusTest, FormulaProposesTheDiscountOnlyWhenNotZero)
 {
     testsupport::ScriptedSeams seams;
-    FeeStatus::Result r = FeeStatus::JiaoFeiStatus({"100", "3", "", "", ""}, "j*0.1");
+    FeeStatus::Result r = FeeStatus::JiaoFeiStatus({ "100", "3", "", "", "" }, "j*0.1");
     EXPECT_EQ(r.discountText, "30");
     EXPECT_EQ(r.collectedText, "270");
     // A proposal rounded to two decimals.
-    r = FeeStatus::JiaoFeiStatus({"100", "1", "", "", ""}, "J/3");
+    r = FeeStatus::JiaoFeiStatus({ "100", "1", "", "", "" }, "J/3");
     EXPECT_EQ(r.discountText, "33.33");
     EXPECT_EQ(r.collectedText, "66.67");
     // An empty formula leaves a typed discount alone.
-    r = FeeStatus::JiaoFeiStatus({"100", "1", "", "", "8"}, "");
+    r = FeeStatus::JiaoFeiStatus({ "100", "1", "", "", "8" }, "");
     EXPECT_EQ(r.discountText, "8");
     EXPECT_EQ(r.collectedText, "92");
+    // The proposal keeps seven significant digits, as a single-precision number does.
+    r = FeeStatus::JiaoFeiStatus({ "123456.7", "1", "", "", "" }, "J+0.01");
+    EXPECT_EQ(r.discountText, "123456.7");
+    r = FeeStatus::JiaoFeiStatus({ "12345678", "1", "", "", "" }, "J*1");
+    EXPECT_EQ(r.discountText, "12345680");
     // No proposal for a negative amount due.
-    r = FeeStatus::JiaoFeiStatus({"-100", "1", "", "", ""}, "j*0.1");
+    r = FeeStatus::JiaoFeiStatus({ "-100", "1", "", "", "" }, "j*0.1");
     EXPECT_EQ(r.discountText, "");
     EXPECT_TRUE(seams.messages.isEmpty());
 }
@@ -118,20 +134,20 @@ struct DateCase
 TEST(DtpEndTest, LastDayOfTheMonthTheMonthsReach)
 {
     const DateCase cases[] = {
-        {QDate(2008, 12, 10), "12", QDate(2009, 12, 31)},
-        {QDate(2008, 5, 20), "6", QDate(2008, 11, 30)},
+        { QDate(2008, 12, 10), "12", QDate(2009, 12, 31) },
+        { QDate(2008, 5, 20), "6", QDate(2008, 11, 30) },
         // 5 + 1.5 + 1 = 7.5 rounds to 8 and 5 + 2.5 + 1 = 8.5 rounds to 8: both move two months.
-        {QDate(2008, 5, 20), "1.5", QDate(2008, 7, 31)},
-        {QDate(2008, 5, 20), "2.5", QDate(2008, 7, 31)},
+        { QDate(2008, 5, 20), "1.5", QDate(2008, 7, 31) },
+        { QDate(2008, 5, 20), "2.5", QDate(2008, 7, 31) },
         // Halves go to the even month sum: 4 + 0.5 + 1 = 5.5 -> 6, 6 + 0.5 + 1 = 7.5 -> 8.
-        {QDate(2008, 4, 1), "0.5", QDate(2008, 5, 31)},
-        {QDate(2008, 6, 1), "0.5", QDate(2008, 7, 31)},
+        { QDate(2008, 4, 1), "0.5", QDate(2008, 5, 31) },
+        { QDate(2008, 6, 1), "0.5", QDate(2008, 7, 31) },
         // Leap February and the end of the base month for no months.
-        {QDate(2008, 1, 31), "1", QDate(2008, 2, 29)},
-        {QDate(2008, 5, 20), "", QDate(2008, 5, 31)},
+        { QDate(2008, 1, 31), "1", QDate(2008, 2, 29) },
+        { QDate(2008, 5, 20), "", QDate(2008, 5, 31) },
         // A one-time fee counts 1: the end of the month after the base month.
-        {QDate(2008, 12, 5), "1", QDate(2009, 1, 31)},
-        {QDate(2008, 3, 5), "25", QDate(2010, 4, 30)},
+        { QDate(2008, 12, 5), "1", QDate(2009, 1, 31) },
+        { QDate(2008, 3, 5), "25", QDate(2010, 4, 30) },
     };
     for (const auto &c : cases)
         EXPECT_EQ(FeeStatus::PaidUntil(c.base, QString::fromUtf8(c.months)), c.expected)
@@ -145,7 +161,7 @@ TEST(ConfirmationTest, NewBalanceWithMoneyPrecision)
     const Money balance = FeeStatus::NewBalance(Money(), true, due, boxValue("5"), Money());
     EXPECT_EQ(balance.toPlainString(), "600");
     EXPECT_EQ(FeeStatus::ConfirmationText(QDate(2008, 11, 30), balance),
-              "请确认收费金额！ 交费后服务期限至 2008年11月， 余额为：600");
+        "请确认收费金额！ 交费后服务期限至 2008年11月， 余额为：600");
     // A balance single precision would blur keeps every cent.
     const Money big = FeeStatus::NewBalance(boxValue("123456.78"), true, boxValue("100.0"), Money(), Money());
     EXPECT_EQ(big.toPlainString(), "123556.78");

@@ -32,7 +32,7 @@ TEST(DocumentNumberTest, WiderCounterWidensTheTextForGood)
 TEST(DocumentNumberTest, DuplicateRenumbersUntilStored)
 {
     DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
-    QStringList taken{"0000002", "0000003"};
+    QStringList taken { "0000002", "0000003" };
     QStringList tried;
     QStringList renumbered;
     const QString used = storeWithRenumbering(
@@ -44,8 +44,8 @@ TEST(DocumentNumberTest, DuplicateRenumbersUntilStored)
         },
         [&](const QString &number) { renumbered << number; });
     EXPECT_EQ(used, "0000004");
-    EXPECT_EQ(tried, QStringList({"0000002", "0000003", "0000004"}));
-    EXPECT_EQ(renumbered, QStringList({"0000003", "0000004"}));
+    EXPECT_EQ(tried, QStringList({ "0000002", "0000003", "0000004" }));
+    EXPECT_EQ(renumbered, QStringList({ "0000003", "0000004" }));
     EXPECT_EQ(n.offer(), "0000005");
 }
 

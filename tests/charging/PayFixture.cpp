@@ -23,14 +23,14 @@ void PayFixture::TearDown()
 
 void PayFixture::addSubscriber(const Subscriber &s)
 {
-    dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 地址, 单位, 月租, 当前余额, 滞纳金, 终止日期, 计费状态, "
-                                   "开通日期, 用户类型, 电话, IP地址, 优惠金额) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                    {s.number, s.name, s.address, s.unit, s.rent, s.balance, s.lateFee, s.paidUntil, s.billed,
-                     QDate(2008, 1, 1), QStringLiteral("个人"), QStringLiteral("5551234"), QStringLiteral("10.0.0.1")});
+    dbData->execute(
+        QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 地址, 单位, 月租, 当前余额, 滞纳金, 终止日期, 计费状态, "
+                       "开通日期, 用户类型, 电话, IP地址, 优惠金额) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        { s.number, s.name, s.address, s.unit, s.rent, s.balance, s.lateFee, s.paidUntil, s.billed, QDate(2008, 1, 1),
+            QStringLiteral("个人"), QStringLiteral("5551234"), QStringLiteral("10.0.0.1") });
 }
 
-void PayFixture::addSubscriber(const QString &number, const QString &name, const QString &address,
-                               const QString &unit)
+void PayFixture::addSubscriber(const QString &number, const QString &name, const QString &address, const QString &unit)
 {
     Subscriber s;
     s.number = number;
@@ -42,14 +42,14 @@ void PayFixture::addSubscriber(const QString &number, const QString &name, const
 
 QVariant PayFixture::field(const QString &number, const QString &name)
 {
-    return dbData->scalar(QStringLiteral("SELECT %1 FROM 用户资料 WHERE 编号 = ?").arg(engine::quoteIdentifier(name)),
-                          {number});
+    return dbData->scalar(
+        QStringLiteral("SELECT %1 FROM 用户资料 WHERE 编号 = ?").arg(engine::quoteIdentifier(name)), { number });
 }
 
 int PayFixture::chargeRows(const QString &where, const QVariantList &params)
 {
     return dbData
-        ->scalar(QStringLiteral("SELECT COUNT(*) FROM 收费资料") + (where.isEmpty() ? QString() : " WHERE " + where),
-                 params)
+        ->scalar(
+            QStringLiteral("SELECT COUNT(*) FROM 收费资料") + (where.isEmpty() ? QString() : " WHERE " + where), params)
         .toInt();
 }

@@ -30,7 +30,7 @@ protected:
     };
     void addSubscriber(const Subscriber &s);
     void addSubscriber(const QString &number, const QString &name, const QString &address = QString(),
-                       const QString &unit = QString());
+        const QString &unit = QString());
 
     QVariant field(const QString &number, const QString &name);
     int chargeRows(const QString &where = QString(), const QVariantList &params = {});

@@ -1,5 +1,5 @@
-#include "PayFixture.h"
 #include "charging/PayLookup.h"
+#include "PayFixture.h"
 
 namespace {
 
@@ -52,27 +52,27 @@ struct KeywordCase
 TEST_F(PayLookupTest, KeywordSearchFollowsTheSearchOrder)
 {
     const QStringList def = PayLookup::DefaultOrder();
-    const QStringList addressFirst{"地址", "名称", "单位"};
-    const QStringList unitFirst{"单位", "名称", "地址"};
+    const QStringList addressFirst { "地址", "名称", "单位" };
+    const QStringList unitFirst { "单位", "名称", "地址" };
     const KeywordCase cases[] = {
-        {"张三", def, "名称", {"A001"}},
+        { "张三", def, "名称", { "A001" } },
         // Moved to the top, the address is searched first although a name matches too.
-        {"张三", addressFirst, "地址", {"A004"}},
-        {"张三", unitFirst, "单位", {"A003"}},
+        { "张三", addressFirst, "地址", { "A004" } },
+        { "张三", unitFirst, "单位", { "A003" } },
         // Only in the address: found there with the default order.
-        {"光明", def, "地址", {"A004", "A005"}},
-        {"四中", def, "单位", {"A005"}},
-        {"不存在", def, "", {}},
+        { "光明", def, "地址", { "A004", "A005" } },
+        { "四中", def, "单位", { "A005" } },
+        { "不存在", def, "", {} },
         // Wildcard characters and quotes are taken literally.
-        {"'", def, "名称", {"A006"}},
-        {"O'B", def, "名称", {"A006"}},
-        {"%", def, "名称", {"A007"}},
-        {"0%", def, "名称", {"A007"}},
-        {"_", def, "名称", {"A009"}},
-        {"a_", def, "名称", {"A009"}},
-        {"*", def, "", {}},
+        { "'", def, "名称", { "A006" } },
+        { "O'B", def, "名称", { "A006" } },
+        { "%", def, "名称", { "A007" } },
+        { "0%", def, "名称", { "A007" } },
+        { "_", def, "名称", { "A009" } },
+        { "a_", def, "名称", { "A009" } },
+        { "*", def, "", {} },
         // Letters match without regard to case, as in the original file.
-        {"o'brien", def, "名称", {"A006"}},
+        { "o'brien", def, "名称", { "A006" } },
     };
     for (const auto &c : cases) {
         const auto r = PayLookup::SearchKeyword(*dbData, QString::fromUtf8(c.keyword), c.order);

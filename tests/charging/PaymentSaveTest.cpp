@@ -1,5 +1,5 @@
-#include "PayFixture.h"
 #include "charging/PaymentSave.h"
+#include "PayFixture.h"
 #include "core/Settings.h"
 #include "engine/EngineError.h"
 
@@ -57,7 +57,7 @@ TEST_F(PaymentSaveTest, FailureLeavesNothingAndKeepsTheNumber)
     dbData->execute("INSERT INTO 收费资料 (收费编号, 编号) VALUES ('0000002', 'X')");
     DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
     EXPECT_THROW(PaymentSave::Save(*dbData, n, rentPayment("S1", "100"), [] { engine::raise(engine::ErrLocked); }),
-                 engine::EngineError);
+        engine::EngineError);
     EXPECT_EQ(chargeRows(), 1);
     EXPECT_EQ(chargeRows("编号 = 'S1'"), 0);
     EXPECT_DOUBLE_EQ(field("S1", "当前余额").toDouble(), 0.1);
@@ -91,7 +91,7 @@ TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
     dbData->execute("UPDATE 用户资料 SET 当前余额 = 0 WHERE 编号 = 'S1'");
     CloseDataFile();
     QList<QProcess *> workers;
-    for (const char *id : {"A", "B"}) {
+    for (const char *id : { "A", "B" }) {
         auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KARDU_PAY_WORKER_FILE", path);
@@ -100,7 +100,7 @@ TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PayConcurrencyWorker.Run"});
+        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=PayConcurrencyWorker.Run" });
         workers << p;
     }
     for (QProcess *p : workers) {

@@ -1,6 +1,6 @@
+#include "charging/fPay.h"
 #include "PayFixture.h"
 #include "charging/PaymentCommands.h"
-#include "charging/fPay.h"
 #include "charging/fPayFind.h"
 #include "core/Commands.h"
 #include "core/Settings.h"
@@ -133,7 +133,7 @@ TEST_F(fPayTest, RentPaymentEndToEnd)
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(chargeRows(), 0);
 
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     enter(w); // asks and saves
     ASSERT_EQ(prompts().size(), 1) << prompts().join("|").toStdString();
     EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年11月， 余额为：600");
@@ -196,7 +196,7 @@ TEST_F(fPayTest, OneTimeFeeLeavesTheSubscriberAndAdvancesTheNumber)
 
     enter(w); // to the handed-over box
     EXPECT_TRUE(prompts().isEmpty());
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     enter(w);
     ASSERT_EQ(prompts().size(), 1);
     // The date box moved to the end of the month after the base month; the balance is unchanged.
@@ -241,12 +241,12 @@ TEST_F(fPayTest, NoToTheConfirmationStoresNothingAndAsksAgain)
     enter(w);
     enter(w);
     enter(w);
-    seams->answers = {Seams::No};
+    seams->answers = { Seams::No };
     enter(w);
     EXPECT_EQ(prompts().size(), 1);
     EXPECT_EQ(chargeRows(), 0);
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
-    seams->answers = {Seams::No};
+    seams->answers = { Seams::No };
     enter(w);
     EXPECT_EQ(prompts().size(), 2);
     EXPECT_TRUE(prompts()[1].startsWith(kConfirmPrefix));
@@ -262,7 +262,7 @@ TEST_F(fPayTest, TakenNumberIsSkippedAndKept)
     w->cmdPay_Click();
     w->cmdPay_Click();
     w->cmdPay_Click();
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     w->cmdPay_Click();
     EXPECT_EQ(chargeRows("编号 = 'A001'"), 1);
     EXPECT_EQ(dbData->scalar("SELECT 收费编号 FROM 收费资料 WHERE 编号 = 'A001'").toString(), "0000003");
@@ -288,7 +288,7 @@ TEST_F(fPayTest, FailureAfterTheChargeRowStoresNothing)
     enter(w);
     enter(w);
     enter(w);
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     enter(w);
     EXPECT_EQ(chargeRows(), 0);
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
@@ -303,7 +303,7 @@ TEST_F(fPayTest, FailureAfterTheChargeRowStoresNothing)
     // The entry stays so that the cashier can try again.
     EXPECT_TRUE(w->cmdPay->isEnabled());
     w->afterChargeRow = nullptr;
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     enter(w);
     EXPECT_EQ(chargeRows("收费编号 = '0000002'"), 1);
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
@@ -319,7 +319,7 @@ TEST_F(fPayTest, PaymentGoesToTheShownSubscriberWhateverTheBoxSays)
     lookup(w, "A001");
     // The work-order window writes a number into the box while A001 is shown.
     w->txtBanHao->setText("B001");
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     w->cmdPay_Click();
     w->cmdPay_Click();
     w->cmdPay_Click();
@@ -339,7 +339,7 @@ TEST_F(fPayTest, BalanceIsRaisedFromTheStoredValue)
     w->cmdPay_Click();
     w->txtMonth->setText("2"); // 200 + 5 late fee
     w->cmdPay_Click();
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     w->cmdPay_Click();
     ASSERT_EQ(prompts().size(), 1);
     EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年07月， 余额为：240");
@@ -356,7 +356,7 @@ TEST_F(fPayTest, HandEditedDateIsStored)
     w->cmdPay_Click();
     w->DtpEnd->setDate(QDate(2010, 3, 3));
     w->cmdPay_Click();
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     w->cmdPay_Click();
     EXPECT_EQ(prompts()[0], kConfirmPrefix + "2010年03月， 余额为：600");
     EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2010, 3, 3));
@@ -397,7 +397,7 @@ TEST_F(fPayTest, EmptyPaidUntilBasesThePeriodOnToday)
     EXPECT_EQ(w->dPeriodBase(), QDate(2026, 12, 17));
     EXPECT_EQ(w->DtpEnd->date(), QDate(2027, 6, 30));
     EXPECT_EQ(w->lblYuE->text(), "");
-    seams->answers = {Seams::Yes};
+    seams->answers = { Seams::Yes };
     w->cmdPay_Click();
     w->cmdPay_Click();
     w->cmdPay_Click();
@@ -461,7 +461,7 @@ TEST_F(fPayTest, AmountBoxesFilterKeys)
     fPay *w = open();
     lookup(w, "A001");
     w->txtMonth->clear();
-    for (const char *k : {"1", "a", "。", "5", ".", "-"}) {
+    for (const char *k : { "1", "a", "。", "5", ".", "-" }) {
         const QString t = QString::fromUtf8(k);
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, t);
         QApplication::sendEvent(w->txtMonth, &press);
@@ -517,10 +517,10 @@ TEST_F(fPayTest, SearchOrderMovesUp)
     fPay *w = open();
     w->lstItems->setCurrentRow(1);
     w->cmdSorted_Click();
-    EXPECT_EQ(w->searchOrder(), QStringList({"地址", "名称", "单位"}));
+    EXPECT_EQ(w->searchOrder(), QStringList({ "地址", "名称", "单位" }));
     EXPECT_EQ(w->lstItems->currentRow(), 0);
     w->cmdSorted_Click();
-    EXPECT_EQ(w->searchOrder(), QStringList({"地址", "名称", "单位"})) << "the first entry stays";
+    EXPECT_EQ(w->searchOrder(), QStringList({ "地址", "名称", "单位" })) << "the first entry stays";
     QTimer::singleShot(0, [] {
         fPayFind *d = fPayFind::instance();
         EXPECT_EQ(d->Lst->topLevelItemCount(), 1);
