@@ -153,7 +153,11 @@ QString Recordset::keysetSql() const
         order << QStringLiteral("rowid");
         return QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(t, order.join(QLatin1String(", ")));
     }
-    return QStringLiteral("SELECT %1.rowid FROM %1%2").arg(t, m_tail);
+    // Without an ORDER BY, SQLite may walk a covering index; rows come in the order they were stored.
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (orderBy.match(m_tail).hasMatch())
+        return QStringLiteral("SELECT %1.rowid FROM %1%2").arg(t, m_tail);
+    return QStringLiteral("SELECT %1.rowid FROM %1%2 ORDER BY %1.rowid").arg(t, m_tail);
 }
 
 void Recordset::materialize(const QString &sql)

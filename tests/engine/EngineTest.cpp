@@ -120,6 +120,20 @@ TEST_F(EngineTest, ValuesAreCheckedAgainstTheFieldType)
     EXPECT_EQ(errorOf([&] { rs->setValue("编号", "x"); }), ErrUpdateWithoutEdit);
 }
 
+TEST_F(EngineTest, RowsComeInStoredOrderWhateverTheIndexes)
+{
+    addSubscriber("1", "丙");
+    addSubscriber("2", "甲");
+    addSubscriber("3", "乙");
+    for (const QString &source : {QStringLiteral("用户资料"), QStringLiteral("SELECT 编号 FROM 用户资料 WHERE 编号 <> ''")}) {
+        auto rs = db->openRecordset(source);
+        QStringList order;
+        for (; !rs->eof(); rs->moveNext())
+            order << rs->value("编号").toString();
+        EXPECT_EQ(order, QStringList({"1", "2", "3"})) << source.toStdString();
+    }
+}
+
 TEST_F(EngineTest, TableIndexSeek)
 {
     addSubscriber("0003", "丙");
