@@ -112,14 +112,14 @@ QStringList VerifyDataFile(const QString &path)
         auto db = engine::Database::open(path, databasePassword(), engine::OpenMode::ReadOnly);
         QStringList problems = db->integrityCheck();
         if (problems.isEmpty()) {
-            for (const QString &table : {QStringLiteral("System"), QStringLiteral("SysUser")})
+            for (const QString &table : { QStringLiteral("System"), QStringLiteral("SysUser") })
                 if (!db->tableExists(table))
                     problems << QStringLiteral("缺少数据表 ") + table;
         }
         db->close();
         return problems;
     } catch (const engine::EngineError &e) {
-        return {e.description()};
+        return { e.description() };
     }
 }
 
@@ -136,7 +136,8 @@ QString SafetyCopyPath(const QString &dataFile, const QDateTime &when)
 
 bool DataFileBusy(const QString &dataFile)
 {
-    return QFileInfo::exists(dataFile + QStringLiteral("-journal")) || QFileInfo::exists(dataFile + QStringLiteral("-wal"));
+    return QFileInfo::exists(dataFile + QStringLiteral("-journal"))
+        || QFileInfo::exists(dataFile + QStringLiteral("-wal"));
 }
 
 void setProgramFolderForTests(const QString &folder)
@@ -170,31 +171,30 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         const QStringList problems = VerifyDataFile(temp);
         if (!problems.isEmpty()) {
             QFile::remove(temp);
-            return Report{Result::Unsound, 0, problemText(problems)};
+            return Report { Result::Unsound, 0, problemText(problems) };
         }
 
         if (!dailyIsDataFile) {
-            const FileCopy::Outcome copied =
-                FileCopy::copyFile(temp, dailyCopy, QStringLiteral("数据备份"), owner);
+            const FileCopy::Outcome copied = FileCopy::copyFile(temp, dailyCopy, QStringLiteral("数据备份"), owner);
             if (!copied.ok()) {
                 QFile::remove(temp);
-                return Report{copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed, 0,
-                              copied.error};
+                return Report { copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed,
+                    0, copied.error };
             }
         }
 
         QString why;
         if (!FileCopy::replaceFile(temp, target, &why)) {
             QFile::remove(temp);
-            return Report{Result::Error, kPermissionDenied, why};
+            return Report { Result::Error, kPermissionDenied, why };
         }
         if (!keepDailyCopy && !dailyIsDataFile)
             QFile::remove(dailyCopy);
-        return Report{Result::Done, 0, QString()};
+        return Report { Result::Done, 0, QString() };
     } catch (const engine::EngineError &e) {
         if (!temp.isEmpty())
             QFile::remove(temp);
-        return Report{Result::Error, e.number(), e.description()};
+        return Report { Result::Error, e.number(), e.description() };
     }
 }
 
@@ -208,15 +208,15 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
     if (QFileInfo::exists(target)) {
         // The old backup is kept until the new one has passed its check.
         if (Seams::MsgBox(QStringLiteral("当前目录 ' ") + folderLabel + QStringLiteral(" ' 已有目标数据!覆盖吗?"),
-                          Seams::YesNo, Seams::Question)
+                Seams::YesNo, Seams::Question)
             != Seams::Yes)
             return false;
     }
     const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), true, owner);
     switch (report.result) {
     case Result::Done:
-        Seams::MsgBox(QStringLiteral("备份数据：") + shown(target) + QStringLiteral("成功!"), Seams::OkOnly,
-                      Seams::Information);
+        Seams::MsgBox(
+            QStringLiteral("备份数据：") + shown(target) + QStringLiteral("成功!"), Seams::OkOnly, Seams::Information);
         return true;
     case Result::Cancelled:
     case Result::CopyFailed:
@@ -224,7 +224,7 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
         return true;
     case Result::Unsound:
         Seams::MsgBox(QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n") + report.text, Seams::OkOnly,
-                      Seams::Critical);
+            Seams::Critical);
         return false;
     default:
         showDialogError(report.number, report.text);
@@ -247,17 +247,21 @@ Result ExitBackup(QWidget *owner)
     switch (report.result) {
     case Result::Done:
         Seams::MsgBox(QStringLiteral("备份数据至：") + shown(target) + QStringLiteral("完成。按确定后您可以退出了。"),
-                      Seams::OkOnly, Seams::Information);
+            Seams::OkOnly, Seams::Information);
         break;
     case Result::CopyFailed:
         Seams::MsgBox(QStringLiteral("取消备份操作到") + shown(target), Seams::OkOnly, Seams::Exclamation);
         break;
-    case Result::Cancelled: Seams::MsgBox(QStringLiteral("操作无效")); break;
+    case Result::Cancelled:
+        Seams::MsgBox(QStringLiteral("操作无效"));
+        break;
     case Result::Unsound:
         Seams::MsgBox(QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n") + report.text, Seams::OkOnly,
-                      Seams::Exclamation);
+            Seams::Exclamation);
         break;
-    default: modGlobe::ReportError(report.number, report.text); break;
+    default:
+        modGlobe::ReportError(report.number, report.text);
+        break;
     }
     return report.result;
 }
@@ -273,9 +277,9 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
     // An unusable backup must not cost the data file: nothing is closed or copied before it passes.
     const QStringList problems = VerifyDataFile(backupFile);
     if (!problems.isEmpty()) {
-        Seams::MsgBox(QStringLiteral("备份数据 '") + shown(backupFile) + QStringLiteral(" ' 无法使用,没有恢复任何数据:\n")
-                          + problemText(problems),
-                      Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(QStringLiteral("备份数据 '") + shown(backupFile)
+                + QStringLiteral(" ' 无法使用,没有恢复任何数据:\n") + problemText(problems),
+            Seams::OkOnly, Seams::Critical);
         return Result::Unsound;
     }
 

@@ -65,8 +65,8 @@ bool replaceDataFile(const QString &source, QWidget *owner)
 
 bool mnuCompar_Click(QWidget *owner)
 {
-    if (Seams::MsgBox(QStringLiteral("经压缩优化的数据可以使数据得以修复并使文件减小。是否继续?"), Seams::YesNo,
-                      Seams::Question)
+    if (Seams::MsgBox(
+            QStringLiteral("经压缩优化的数据可以使数据得以修复并使文件减小。是否继续?"), Seams::YesNo, Seams::Question)
         != Seams::Yes)
         return false;
     if (iOpenForms != 0) {
@@ -74,15 +74,16 @@ bool mnuCompar_Click(QWidget *owner)
         return false;
     }
     QString target = Seams::GetSaveFileName(QStringLiteral("压缩数据"), QFileInfo(sDataPath).absolutePath(),
-                                            QStringLiteral("Ostrivan数据文件 (kardu.dat)"));
+        QStringLiteral("Ostrivan数据文件 (kardu.dat)"));
     if (target.isEmpty())
         return false;
     if (!target.endsWith(QLatin1String(".dat")))
         target += QLatin1String(".dat");
     // Whatever the spelling (relative, "..", a link), the data file is never the target.
     if (Backup::SameFile(target, sDataPath)) {
-        Seams::MsgBox(QStringLiteral("不能替换现有数据!由于数据已在使用中，您可以退出系统后再替换现有数据!压缩数据失败!"),
-                      Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(
+            QStringLiteral("不能替换现有数据!由于数据已在使用中，您可以退出系统后再替换现有数据!压缩数据失败!"),
+            Seams::OkOnly, Seams::Critical);
         return false;
     }
     target = QFileInfo(target).absoluteFilePath();
@@ -103,8 +104,8 @@ bool mnuCompar_Click(QWidget *owner)
     bool replaced = true;
     if (compacted
         && Seams::MsgBox(QStringLiteral("修复压缩后的数据已保存于 '") + shown(target)
-                             + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"),
-                         Seams::YesNo, Seams::Information)
+                   + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"),
+               Seams::YesNo, Seams::Information)
             == Seams::Yes) {
         replaced = replaceDataFile(target, owner);
         if (replaced)

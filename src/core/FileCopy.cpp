@@ -22,7 +22,7 @@ constexpr qint64 kBlock = 256 * 1024;
 
 Outcome fail(const QString &why)
 {
-    return Outcome{Result::Failed, why};
+    return Outcome { Result::Failed, why };
 }
 
 std::filesystem::path fsPath(const QString &p)
@@ -64,8 +64,8 @@ Outcome copyFile(const QString &source, const QString &target, const QString &ti
     // Percent steps keep the bar's range inside int for any file size.
     std::unique_ptr<QProgressDialog> progress;
     if (qApp) {
-        progress = std::make_unique<QProgressDialog>(QFileInfo(source).fileName(), QStringLiteral("取消"), 0, 100,
-                                                     owner);
+        progress
+            = std::make_unique<QProgressDialog>(QFileInfo(source).fileName(), QStringLiteral("取消"), 0, 100, owner);
         progress->setWindowTitle(title);
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(300);
@@ -74,7 +74,7 @@ Outcome copyFile(const QString &source, const QString &target, const QString &ti
         progress->setValue(0);
     }
 
-    Outcome outcome{Result::Done, QString()};
+    Outcome outcome { Result::Done, QString() };
     QByteArray block;
     qint64 done = 0;
     while (true) {
@@ -94,7 +94,7 @@ Outcome copyFile(const QString &source, const QString &target, const QString &ti
             QApplication::processEvents();
         }
         if ((progress && progress->wasCanceled()) || (g_hook && !g_hook(done, total))) {
-            outcome = Outcome{Result::Cancelled, QString()};
+            outcome = Outcome { Result::Cancelled, QString() };
             break;
         }
     }

@@ -28,9 +28,9 @@ bool readOperator(const QString &name, QVariant *pwd, QVariant *right)
 {
     if (!dbData || name.isEmpty())
         return false;
-    auto rs = dbData->openRecordset(QStringLiteral("SELECT PWD, %1 FROM SysUser WHERE Name = ?")
-                                        .arg(engine::quoteIdentifier(kRight)),
-                                    engine::RecordsetType::Snapshot, {name});
+    auto rs = dbData->openRecordset(
+        QStringLiteral("SELECT PWD, %1 FROM SysUser WHERE Name = ?").arg(engine::quoteIdentifier(kRight)),
+        engine::RecordsetType::Snapshot, { name });
     if (rs->eof())
         return false;
     *pwd = rs->value(0);
@@ -74,8 +74,8 @@ bool ReopenDataFile(const QString &operatorName)
     if (!ok) {
         CloseDataFile();
         Seams::MsgBox(QStringLiteral("数据 '") + QDir::toNativeSeparators(sDataPath)
-                          + QStringLiteral(" '不能重新打开,系统将退出!"),
-                      Seams::OkOnly, Seams::Critical);
+                + QStringLiteral(" '不能重新打开,系统将退出!"),
+            Seams::OkOnly, Seams::Critical);
         requestProgramEnd(true);
         return false;
     }
@@ -85,7 +85,7 @@ bool ReopenDataFile(const QString &operatorName)
 }
 
 QStringList CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject,
-                          const std::function<void(int, int)> &onProgress)
+    const std::function<void(int, int)> &onProgress)
 {
     const auto show = [&](const QString &name) {
         if (onObject)

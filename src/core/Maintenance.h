@@ -28,7 +28,7 @@ void requestProgramEnd(bool now);
 // stored query read through an exclusive open. onObject gets each name read, onProgress the tables done.
 // Empty when the file is sound, else what is wrong.
 QStringList CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject = {},
-                          const std::function<void(int done, int total)> &onProgress = {});
+    const std::function<void(int done, int total)> &onProgress = {});
 
 // The login dialog's maintenance options are for an operator holding 系统设置, the right that guards the backup.
 // By name and typed password; or, after the login dialog has checked the password, the operator rSysUser stands on.

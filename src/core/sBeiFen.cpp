@@ -9,15 +9,15 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 sBeiFen::sBeiFen(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_backup(bBackUp)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_backup(bBackUp)
 {
     ++iOpenForms;
     setModal(true);
@@ -37,9 +37,10 @@ sBeiFen::sBeiFen(QWidget *parent)
     LblPath->setMinimumHeight(36);
     ImgTip = new QLabel(this);
     ImgTip->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    lblTip = new QLabel(QStringLiteral("  用旧数据文件替换现有数据将导致数据丢失,除非原数据文件为最近所备份后数据已没有改变。 "
-                                       "在没有确认原文件数据确实已损且不可恢复的情况下,最好不要这样做!"),
-                        this);
+    lblTip = new QLabel(
+        QStringLiteral("  用旧数据文件替换现有数据将导致数据丢失,除非原数据文件为最近所备份后数据已没有改变。 "
+                       "在没有确认原文件数据确实已损且不可恢复的情况下,最好不要这样做!"),
+        this);
     lblTip->setWordWrap(true);
     cmdAdd = new QPushButton(QStringLiteral("确定 &O"), this);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));

@@ -12,8 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-sRepair::sRepair(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+sRepair::sRepair(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setModal(true);
     lblTip = new QLabel(QStringLiteral("正在核实数据结构:"), this);
@@ -46,15 +45,15 @@ void sRepair::run()
     }
     const QString path = QDir::toNativeSeparators(sDataPath);
     if (m_problems.isEmpty()) {
-        Seams::MsgBox(QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), Seams::OkOnly,
-                      Seams::Information);
+        Seams::MsgBox(
+            QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), Seams::OkOnly, Seams::Information);
     } else {
         QStringList shown = m_problems.mid(0, 15);
         if (m_problems.size() > 15)
             shown << QStringLiteral("……");
         Seams::MsgBox(QStringLiteral("数据 '") + path + QStringLiteral(" '检查发现错误,未能修复:\n") + shown.join('\n')
-                          + QStringLiteral("\n\n请从备份数据中恢复数据,或用\"压缩修复数据。\"重建数据文件。"),
-                      Seams::OkOnly, Seams::Critical);
+                + QStringLiteral("\n\n请从备份数据中恢复数据,或用\"压缩修复数据。\"重建数据文件。"),
+            Seams::OkOnly, Seams::Critical);
     }
     accept();
 }

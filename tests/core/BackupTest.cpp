@@ -33,7 +33,7 @@ protected:
         Backup::setProgramFolderForTests(programDir);
         dataFile = makeTestDataFile();
         ASSERT_TRUE(openAsDataFile(dataFile));
-        addAreas({QStringLiteral("东区"), QStringLiteral("西区")});
+        addAreas({ QStringLiteral("东区"), QStringLiteral("西区") });
         backupDir = newTempDir();
         backupFile = backupDir + QStringLiteral("/sfBackUp.dat");
     }
@@ -72,11 +72,11 @@ TEST(BackupPaths, BackupFileHasExactlyOneSeparator)
     {
         QString folder, expected;
     } cases[] = {
-        {QStringLiteral("/"), QStringLiteral("/sfBackUp.dat")},
-        {QStringLiteral("C:\\"), QStringLiteral("C:\\sfBackUp.dat")},
-        {QStringLiteral("/srv/backup/"), QStringLiteral("/srv/backup/sfBackUp.dat")},
-        {QStringLiteral("/srv/backup"), QStringLiteral("/srv/backup/sfBackUp.dat")},
-        {QStringLiteral("D:\\数据\\"), QStringLiteral("D:\\数据\\sfBackUp.dat")},
+        { QStringLiteral("/"), QStringLiteral("/sfBackUp.dat") },
+        { QStringLiteral("C:\\"), QStringLiteral("C:\\sfBackUp.dat") },
+        { QStringLiteral("/srv/backup/"), QStringLiteral("/srv/backup/sfBackUp.dat") },
+        { QStringLiteral("/srv/backup"), QStringLiteral("/srv/backup/sfBackUp.dat") },
+        { QStringLiteral("D:\\数据\\"), QStringLiteral("D:\\数据\\sfBackUp.dat") },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Backup::BackupFileIn(c.folder), c.expected) << c.folder.toStdString();
@@ -110,36 +110,36 @@ TEST_F(BackupTest, BackupThenRestoreGivesBackTheSameRows)
     EXPECT_TRUE(seams.prompts().contains(QStringLiteral("备份数据：") + native(backupFile) + QStringLiteral("成功!")))
         << seams.prompts().join('\n').toStdString();
     EXPECT_TRUE(Backup::VerifyDataFile(backupFile).isEmpty());
-    EXPECT_EQ(areasIn(backupFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(areasIn(backupFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
     // The backup command keeps the day's copy in the program folder, itself a sound data file.
     const QString daily = programDir + QStringLiteral("/261217.dat");
     ASSERT_TRUE(QFileInfo::exists(daily));
     EXPECT_TRUE(Backup::VerifyDataFile(daily).isEmpty());
-    EXPECT_EQ(filesIn(backupDir), QStringList{QStringLiteral("sfBackUp.dat")}); // no temporary file is left
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") }); // no temporary file is left
 
     dbData->execute(QStringLiteral("DELETE FROM 区域"));
-    addAreas({QStringLiteral("北区")});
+    addAreas({ QStringLiteral("北区") });
 
     bool touched = false;
     EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done);
     EXPECT_TRUE(touched);
     EXPECT_FALSE(dbData);
-    EXPECT_TRUE(seams.prompts().last().startsWith(QStringLiteral("从:") + native(backupFile)
-                                                  + QStringLiteral("恢复数据成功!请重新启动系统！")));
-    EXPECT_EQ(areasIn(dataFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_TRUE(seams.prompts().last().startsWith(
+        QStringLiteral("从:") + native(backupFile) + QStringLiteral("恢复数据成功!请重新启动系统！")));
+    EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
     ASSERT_TRUE(openAsDataFile(dataFile)); // opens with the password, as the program would at its next start
 
     // The replaced data file is kept beside it, with the date and time in its name.
     const QString safety = QFileInfo(dataFile).absolutePath() + QStringLiteral("/kardu_261217_093000.dat");
     ASSERT_TRUE(QFileInfo::exists(safety)) << filesIn(QFileInfo(dataFile).absolutePath()).join(' ').toStdString();
-    EXPECT_EQ(areasIn(safety), QStringList{QStringLiteral("北区")});
+    EXPECT_EQ(areasIn(safety), QStringList { QStringLiteral("北区") });
 }
 
 TEST_F(BackupTest, ABackupStoppedDuringTheCopyLeavesThePreviousOne)
 {
     takeFirstBackup();
     const QByteArray previous = bytesOf(backupFile);
-    addAreas({QStringLiteral("南区")});
+    addAreas({ QStringLiteral("南区") });
 
     qint64 stoppedAt = -1;
     FileCopy::setProgressHook([&](qint64 done, qint64 total) {
@@ -153,7 +153,7 @@ TEST_F(BackupTest, ABackupStoppedDuringTheCopyLeavesThePreviousOne)
     EXPECT_TRUE(seams.messages[0].prompt.endsWith(QStringLiteral("已有目标数据!覆盖吗?")));
     EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("取消备份操作到：") + native(backupFile));
     EXPECT_EQ(bytesOf(backupFile), previous);
-    EXPECT_EQ(filesIn(backupDir), QStringList{QStringLiteral("sfBackUp.dat")});
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
     EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/261217.dat")));
 }
 
@@ -168,7 +168,7 @@ TEST_F(BackupTest, AnExportThatFailsItsCheckLeavesThePreviousOne)
     EXPECT_TRUE(seams.messages[1].prompt.startsWith(QStringLiteral("备份数据未通过完整性检查")));
     EXPECT_EQ(seams.messages[1].icon, Seams::Critical);
     EXPECT_EQ(bytesOf(backupFile), previous);
-    EXPECT_EQ(filesIn(backupDir), QStringList{QStringLiteral("sfBackUp.dat")});
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
 }
 
 TEST_F(BackupTest, AnsweringNoToOverwritingKeepsTheOldBackup)
@@ -177,30 +177,30 @@ TEST_F(BackupTest, AnsweringNoToOverwritingKeepsTheOldBackup)
     const QByteArray previous = bytesOf(backupFile);
     QFile::remove(programDir + QStringLiteral("/261217.dat"));
     seams.messages.clear();
-    seams.answers = {Seams::No};
+    seams.answers = { Seams::No };
     EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir)));
-    EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("当前目录 ' ") + native(backupDir)
-                                           + QStringLiteral(" ' 已有目标数据!覆盖吗?")});
+    EXPECT_EQ(seams.prompts(),
+        QStringList { QStringLiteral("当前目录 ' ") + native(backupDir) + QStringLiteral(" ' 已有目标数据!覆盖吗?") });
     EXPECT_EQ(bytesOf(backupFile), previous);
     EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/261217.dat")));
 }
 
 TEST_F(BackupTest, ADataFileNamedLikeTheBackupIsNeverBackedUpOverItself)
 {
-    for (const QString &name : {QStringLiteral("sfBackUp.dat"), QStringLiteral("SFBACKUP.DAT")}) {
+    for (const QString &name : { QStringLiteral("sfBackUp.dat"), QStringLiteral("SFBACKUP.DAT") }) {
         CloseDataFile();
         const QString data = makeTestDataFile(false, name);
         ASSERT_TRUE(openAsDataFile(data));
         const QString folder = QFileInfo(data).absolutePath();
         const QByteArray before = bytesOf(data);
-        for (const QString &spelling : {folder, folder + QStringLiteral("/"),
-                                        folder + QStringLiteral("/../") + QFileInfo(folder).fileName()}) {
+        for (const QString &spelling :
+            { folder, folder + QStringLiteral("/"), folder + QStringLiteral("/../") + QFileInfo(folder).fileName() }) {
             seams.messages.clear();
             EXPECT_FALSE(Backup::BackupTo(spelling, native(spelling))) << spelling.toStdString();
-            EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+            EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("当前账套数据与备份数据存放目录相同!") });
         }
         EXPECT_EQ(bytesOf(data), before);
-        EXPECT_EQ(filesIn(folder), QStringList{name});
+        EXPECT_EQ(filesIn(folder), QStringList { name });
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(BackupTest, ABackupWithAnotherPasswordIsNotRestored)
     EXPECT_FALSE(touched);
     EXPECT_TRUE(dbData && dbData->isOpen());
     EXPECT_EQ(dataBytes(), before);
-    EXPECT_EQ(openAreas(), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(openAreas(), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
 }
 
 TEST_F(BackupTest, ARestoreStoppedDuringTheCopyLeavesTheDataFile)
@@ -254,7 +254,7 @@ TEST_F(BackupTest, ARestoreStoppedDuringTheCopyLeavesTheDataFile)
     const auto result = Backup::RestoreFrom(backupFile, &touched);
     EXPECT_EQ(result, Backup::Result::Cancelled);
     EXPECT_TRUE(touched); // the program ends all the same
-    EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("取消恢复数据操作到：") + native(dataFile)});
+    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("取消恢复数据操作到：") + native(dataFile) });
     EXPECT_EQ(bytesOf(dataFile), before);
     for (const QString &f : filesIn(QFileInfo(dataFile).absolutePath()))
         EXPECT_FALSE(f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
@@ -267,15 +267,15 @@ TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
     ASSERT_TRUE(openAsDataFile(data));
     bool touched = true;
     EXPECT_EQ(Backup::RestoreFrom(QFileInfo(data).absolutePath() + QStringLiteral("/sfBackUp.dat"), &touched),
-              Backup::Result::Refused);
+        Backup::Result::Refused);
     EXPECT_FALSE(touched);
-    EXPECT_EQ(seams.prompts(), QStringList{QStringLiteral("当前账套数据与备份数据存放目录相同!")});
+    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("当前账套数据与备份数据存放目录相同!") });
 }
 
 TEST_F(BackupTest, ExitBackupIsSilentWhileAutoBackUpIsOff)
 {
     CloseDataFile();
-    for (const QString &value : {QString(), QStringLiteral("0")}) {
+    for (const QString &value : { QString(), QStringLiteral("0") }) {
         if (!value.isNull())
             SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), value);
         EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Refused);
@@ -289,12 +289,12 @@ TEST_F(BackupTest, ExitBackupWritesIntoBackUpPathAndDropsTheDailyCopy)
     CloseDataFile();
     SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
     SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir + QStringLiteral("/"));
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Done);
     EXPECT_EQ(seams.prompts(),
-              (QStringList{QStringLiteral("备份数据吗？"), QStringLiteral("备份数据至：") + native(backupFile)
-                                                             + QStringLiteral("完成。按确定后您可以退出了。")}));
-    EXPECT_EQ(areasIn(backupFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+        (QStringList { QStringLiteral("备份数据吗？"),
+            QStringLiteral("备份数据至：") + native(backupFile) + QStringLiteral("完成。按确定后您可以退出了。") }));
+    EXPECT_EQ(areasIn(backupFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
     EXPECT_EQ(filesIn(programDir), QStringList());
 }
 
@@ -302,9 +302,9 @@ TEST_F(BackupTest, ExitBackupWithoutBackUpPathWritesIntoTheProgramFolder)
 {
     CloseDataFile();
     SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("True"));
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Done);
-    EXPECT_EQ(filesIn(programDir), QStringList{QStringLiteral("sfBackUp.dat")});
+    EXPECT_EQ(filesIn(programDir), QStringList { QStringLiteral("sfBackUp.dat") });
 }
 
 TEST_F(BackupTest, AnExitBackupStoppedByTheOperatorIsInvalidAndKeepsTheOldOne)
@@ -316,9 +316,9 @@ TEST_F(BackupTest, AnExitBackupStoppedByTheOperatorIsInvalidAndKeepsTheOldOne)
     SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
     FileCopy::setProgressHook([](qint64, qint64) { return false; });
     seams.messages.clear();
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Cancelled);
-    EXPECT_EQ(seams.prompts(), (QStringList{QStringLiteral("备份数据吗？"), QStringLiteral("操作无效")}));
+    EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("备份数据吗？"), QStringLiteral("操作无效") }));
     EXPECT_EQ(bytesOf(backupFile), previous);
 }
 
@@ -346,7 +346,7 @@ TEST_F(BackupTest, TheBackupDialogCountsAsAnOpenWindowAndWaitsForAFolder)
         EXPECT_EQ(iOpenForms, before + 1);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("数据备份"));
         EXPECT_FALSE(dialog.okEnabled());
-        seams.files = {backupDir};
+        seams.files = { backupDir };
         dialog.findChild<QPushButton *>(QStringLiteral("cmdBrowse"))->click();
         EXPECT_TRUE(dialog.okEnabled());
         EXPECT_EQ(dialog.pathLabel(), native(backupDir));

@@ -24,13 +24,13 @@ QStringList areasIn(const QString &path)
 void addAreas(const QStringList &areas)
 {
     for (const QString &area : areas)
-        dbData->execute(QStringLiteral("INSERT INTO 区域 (区域) VALUES (?)"), {area});
+        dbData->execute(QStringLiteral("INSERT INTO 区域 (区域) VALUES (?)"), { area });
 }
 
 QStringList openAreas()
 {
-    auto rs = dbData->openRecordset(QStringLiteral("SELECT 区域 FROM 区域 ORDER BY 区域"),
-                                    engine::RecordsetType::Snapshot);
+    auto rs
+        = dbData->openRecordset(QStringLiteral("SELECT 区域 FROM 区域 ORDER BY 区域"), engine::RecordsetType::Snapshot);
     QStringList out;
     for (; !rs->eof(); rs->moveNext())
         out << rs->value(0).toString();
@@ -65,7 +65,7 @@ QStringList filesIn(const QString &folder)
 
 int logRows(const QString &action)
 {
-    return dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), {action}).toInt();
+    return dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), { action }).toInt();
 }
 
 } // namespace backuptest

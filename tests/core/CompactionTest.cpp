@@ -17,7 +17,8 @@ using namespace backuptest;
 namespace {
 
 const QString kQuestion = QStringLiteral("经压缩优化的数据可以使数据得以修复并使文件减小。是否继续?");
-const QString kRefusal = QStringLiteral("不能替换现有数据!由于数据已在使用中，您可以退出系统后再替换现有数据!压缩数据失败!");
+const QString kRefusal
+    = QStringLiteral("不能替换现有数据!由于数据已在使用中，您可以退出系统后再替换现有数据!压缩数据失败!");
 const QString kReplace = QStringLiteral("修复压缩后的数据已保存于 '");
 
 class CompactionTest : public ::testing::Test
@@ -32,7 +33,7 @@ protected:
         dataDir = QFileInfo(dataFile).absolutePath();
         ASSERT_TRUE(openAsDataFile(dataFile));
         ASSERT_TRUE(ModSqlPosition());
-        addAreas({QStringLiteral("东区"), QStringLiteral("西区")});
+        addAreas({ QStringLiteral("东区"), QStringLiteral("西区") });
         Maintenance::setProgramEndHandler([this](bool now) { endRequests << now; });
         savedCwd = QDir::currentPath();
     }
@@ -69,7 +70,7 @@ TEST_F(CompactionTest, TheDataFileUnderAnySpellingIsNeverTheTarget)
     QDir::setCurrent(dataDir);
 
     const QString dirName = QFileInfo(dataDir).fileName();
-    const QStringList spellings{
+    const QStringList spellings {
         dataFile,
         QStringLiteral("kardu.dat"),
         QStringLiteral("./kardu.dat"),
@@ -85,22 +86,22 @@ TEST_F(CompactionTest, TheDataFileUnderAnySpellingIsNeverTheTarget)
     for (const QString &spelling : spellings) {
         auto openDb = dbData;
         seams.messages.clear();
-        seams.files = {spelling};
+        seams.files = { spelling };
         EXPECT_FALSE(Maintenance::mnuCompar_Click()) << spelling.toStdString();
-        EXPECT_EQ(seams.prompts(), (QStringList{kQuestion, kRefusal})) << spelling.toStdString();
+        EXPECT_EQ(seams.prompts(), (QStringList { kQuestion, kRefusal })) << spelling.toStdString();
         EXPECT_EQ(dbData, openDb) << "the data file was closed for " << spelling.toStdString();
         EXPECT_EQ(filesIn(dataDir), filesBefore);
     }
-    EXPECT_EQ(openAreas(), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(openAreas(), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
     EXPECT_EQ(logRows(QStringLiteral("压缩数据")), 0);
 }
 
 TEST_F(CompactionTest, ACancelledFileDialogCancels)
 {
     auto openDb = dbData;
-    seams.files = {QString()};
+    seams.files = { QString() };
     EXPECT_FALSE(Maintenance::mnuCompar_Click());
-    EXPECT_EQ(seams.prompts(), QStringList{kQuestion});
+    EXPECT_EQ(seams.prompts(), QStringList { kQuestion });
     EXPECT_EQ(seams.fileRequests.size(), 1);
     EXPECT_EQ(dbData, openDb);
     EXPECT_EQ(logRows(QStringLiteral("压缩数据")), 0);
@@ -110,14 +111,14 @@ TEST_F(CompactionTest, StopsWhileAWindowIsOpenAndWhenTheOperatorSaysNo)
 {
     iOpenForms = 1;
     EXPECT_FALSE(Maintenance::mnuCompar_Click());
-    EXPECT_EQ(seams.prompts(), (QStringList{kQuestion, QStringLiteral("必须关闭所有窗口")}));
+    EXPECT_EQ(seams.prompts(), (QStringList { kQuestion, QStringLiteral("必须关闭所有窗口") }));
     EXPECT_TRUE(seams.fileRequests.isEmpty());
 
     iOpenForms = 0;
     seams.messages.clear();
-    seams.answers = {Seams::No};
+    seams.answers = { Seams::No };
     EXPECT_FALSE(Maintenance::mnuCompar_Click());
-    EXPECT_EQ(seams.prompts(), QStringList{kQuestion});
+    EXPECT_EQ(seams.prompts(), QStringList { kQuestion });
     EXPECT_TRUE(seams.fileRequests.isEmpty());
 }
 
@@ -129,39 +130,40 @@ TEST_F(CompactionTest, KeepingTheOldFileStillReopensAndLogs)
     {
         QString typed, written;
     } names[] = {
-        {folder + QStringLiteral("/backup"), folder + QStringLiteral("/backup.dat")},
-        {folder + QStringLiteral("/OLD.DAT"), folder + QStringLiteral("/OLD.DAT.dat")},
-        {folder + QStringLiteral("/backup.dat"), folder + QStringLiteral("/backup.dat")}, // an earlier copy replaced
+        { folder + QStringLiteral("/backup"), folder + QStringLiteral("/backup.dat") },
+        { folder + QStringLiteral("/OLD.DAT"), folder + QStringLiteral("/OLD.DAT.dat") },
+        { folder + QStringLiteral("/backup.dat"), folder + QStringLiteral("/backup.dat") }, // an earlier copy replaced
     };
     int runs = 0;
     for (const auto &n : names) {
         seams.messages.clear();
-        seams.answers = {Seams::Yes, Seams::No};
-        seams.files = {n.typed};
+        seams.answers = { Seams::Yes, Seams::No };
+        seams.files = { n.typed };
         EXPECT_TRUE(Maintenance::mnuCompar_Click()) << seams.prompts().join('\n').toStdString();
         ++runs;
         ASSERT_EQ(seams.messages.size(), 2);
-        EXPECT_EQ(seams.messages[1].prompt, kReplace + QDir::toNativeSeparators(n.written)
-                                                + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"));
-        EXPECT_EQ(areasIn(n.written), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+        EXPECT_EQ(seams.messages[1].prompt,
+            kReplace + QDir::toNativeSeparators(n.written)
+                + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"));
+        EXPECT_EQ(areasIn(n.written), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
         ASSERT_TRUE(dbData && dbData->isOpen());
         EXPECT_EQ(rSysUser->value(QStringLiteral("Name")).toString(), QStringLiteral("管理员"));
         EXPECT_EQ(logRows(QStringLiteral("压缩数据")), runs);
     }
-    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("OLD.DAT.dat"), QStringLiteral("backup.dat")}));
-    EXPECT_EQ(openAreas(), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(filesIn(folder), (QStringList { QStringLiteral("OLD.DAT.dat"), QStringLiteral("backup.dat") }));
+    EXPECT_EQ(openAreas(), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
 }
 
 TEST_F(CompactionTest, ReplacingTheDataFileKeepsItsRowsAndPassword)
 {
     // Rows written and deleted leave free pages that only a compaction gives back.
     for (int i = 0; i < 1500; ++i)
-        addAreas({QStringLiteral("临时区域%1").arg(i, 40, 10, QLatin1Char('0'))});
-    dbData->execute(QStringLiteral("DELETE FROM 区域 WHERE 区域 LIKE ?"), {QStringLiteral("临时区域%")});
+        addAreas({ QStringLiteral("临时区域%1").arg(i, 40, 10, QLatin1Char('0')) });
+    dbData->execute(QStringLiteral("DELETE FROM 区域 WHERE 区域 LIKE ?"), { QStringLiteral("临时区域%") });
     const qint64 sizeBefore = QFileInfo(dataFile).size();
     const QString target = newTempDir() + QStringLiteral("/kardu.dat");
-    seams.answers = {Seams::Yes, Seams::Yes};
-    seams.files = {target};
+    seams.answers = { Seams::Yes, Seams::Yes };
+    seams.files = { target };
     EXPECT_TRUE(Maintenance::mnuCompar_Click());
     EXPECT_EQ(seams.prompts().last(), QStringLiteral("成功替换现有数据"));
     ASSERT_TRUE(dbData && dbData->isOpen());
@@ -169,7 +171,7 @@ TEST_F(CompactionTest, ReplacingTheDataFileKeepsItsRowsAndPassword)
     CloseDataFile();
     EXPECT_LT(QFileInfo(dataFile).size(), sizeBefore / 2); // the data file is now the compacted copy
     EXPECT_TRUE(engine::Database::check(dataFile, databasePassword()).isEmpty());
-    EXPECT_EQ(areasIn(dataFile), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
     for (const QString &f : filesIn(dataDir))
         EXPECT_FALSE(f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
 }
@@ -177,22 +179,22 @@ TEST_F(CompactionTest, ReplacingTheDataFileKeepsItsRowsAndPassword)
 TEST_F(CompactionTest, AFailedCompactionIsReportedReopensAndIsNotLogged)
 {
     const QString target = newTempDir() + QStringLiteral("/missing/out.dat");
-    seams.files = {target};
+    seams.files = { target };
     EXPECT_FALSE(Maintenance::mnuCompar_Click());
     ASSERT_EQ(seams.messages.size(), 2) << seams.prompts().join('\n').toStdString();
     EXPECT_EQ(seams.messages[1].icon, Seams::Exclamation); // the error reporter; no question of replacing
     EXPECT_FALSE(seams.messages[1].prompt.startsWith(kReplace));
     ASSERT_TRUE(dbData && dbData->isOpen());
     EXPECT_EQ(logRows(QStringLiteral("压缩数据")), 0);
-    EXPECT_EQ(openAreas(), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+    EXPECT_EQ(openAreas(), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
     EXPECT_TRUE(endRequests.isEmpty());
 }
 
 TEST_F(CompactionTest, AFailedReplacementIsReportedAndNotLogged)
 {
     const QString target = newTempDir() + QStringLiteral("/copy.dat");
-    seams.answers = {Seams::Yes, Seams::Yes};
-    seams.files = {target};
+    seams.answers = { Seams::Yes, Seams::Yes };
+    seams.files = { target };
     FileCopy::setProgressHook([](qint64, qint64) { return false; });
     CloseDataFile();
     const QByteArray before = bytesOf(dataFile);
@@ -208,7 +210,7 @@ TEST_F(CompactionTest, AFailedReplacementIsReportedAndNotLogged)
 TEST_F(CompactionTest, ADataFileThatDoesNotOpenAgainEndsTheProgram)
 {
     const QString target = newTempDir() + QStringLiteral("/copy.dat");
-    seams.files = {target};
+    seams.files = { target };
     seams.onMessage = [&](const Seams::MessageRequest &r) {
         if (r.prompt.startsWith(kReplace)) {
             QFile::remove(dataFile); // gone while the question was open
@@ -218,9 +220,9 @@ TEST_F(CompactionTest, ADataFileThatDoesNotOpenAgainEndsTheProgram)
     };
     EXPECT_FALSE(Maintenance::mnuCompar_Click());
     EXPECT_FALSE(dbData);
-    EXPECT_TRUE(seams.prompts().contains(QStringLiteral("数据 '") + QDir::toNativeSeparators(dataFile)
-                                         + QStringLiteral(" '不能重新打开,系统将退出!")));
-    EXPECT_EQ(endRequests, QList<bool>{true});
+    EXPECT_TRUE(seams.prompts().contains(
+        QStringLiteral("数据 '") + QDir::toNativeSeparators(dataFile) + QStringLiteral(" '不能重新打开,系统将退出!")));
+    EXPECT_EQ(endRequests, QList<bool> { true });
 }
 
 } // namespace

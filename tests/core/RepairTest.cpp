@@ -36,7 +36,7 @@ TEST(Repair, ASoundFileIsReportedRepaired)
     sRepair window;
     window.exec();
     EXPECT_TRUE(window.problems().isEmpty());
-    EXPECT_EQ(seams.prompts(), QStringList{repaired(sDataPath)});
+    EXPECT_EQ(seams.prompts(), QStringList { repaired(sDataPath) });
     EXPECT_EQ(seams.messages[0].icon, Seams::Information);
 }
 
@@ -60,12 +60,11 @@ TEST(Repair, TheCheckWalksEveryTableAndRefusesAForeignFile)
     QStringList seen;
     int lastDone = -1, total = -1;
     EXPECT_TRUE(Maintenance::CheckDataFile(
-                    path, [&](const QString &name) { seen << name; },
-                    [&](int done, int all) {
-                        lastDone = done;
-                        total = all;
-                    })
-                    .isEmpty());
+        path, [&](const QString &name) { seen << name; },
+        [&](int done, int all) {
+            lastDone = done;
+            total = all;
+        }).isEmpty());
     EXPECT_GT(total, 5);
     EXPECT_EQ(lastDone, total);
     EXPECT_TRUE(seen.contains(QStringLiteral("liushuihao")));
@@ -92,7 +91,7 @@ protected:
         dataFile = makeTestDataFile();
         ASSERT_TRUE(openAsDataFile(dataFile));
         dbData->execute(QStringLiteral("INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置) VALUES (?, ?, ?, ?)"),
-                        {QStringLiteral("张三"), hashPassword(QStringLiteral("abc")), true, false});
+            { QStringLiteral("张三"), hashPassword(QStringLiteral("abc")), true, false });
         rSysUser->requery();
         Maintenance::setProgramEndHandler([this](bool now) { endRequests << now; });
     }
@@ -116,16 +115,15 @@ TEST_F(LoginOptionsTest, OnlyAnOperatorHoldingSystemSettingsWithHisPasswordMayUs
     EXPECT_FALSE(Maintenance::OptionAllowed(QStringLiteral("管理员"), QStringLiteral("wrong")));
     EXPECT_FALSE(Maintenance::OptionAllowed(QStringLiteral("张三"), QStringLiteral("abc")));
     EXPECT_FALSE(Maintenance::OptionAllowed(QStringLiteral("nobody"), QString()));
-    EXPECT_EQ(seams.prompts(),
-              (QStringList{QStringLiteral("密码错误!"), refusal, QStringLiteral("密码错误!")}));
+    EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("密码错误!"), refusal, QStringLiteral("密码错误!") }));
 
     for (const QString &option :
-         {QStringLiteral("fEnter.Option1"), QStringLiteral("fEnter.Option2"), QStringLiteral("fEnter.Option3")}) {
+        { QStringLiteral("fEnter.Option1"), QStringLiteral("fEnter.Option2"), QStringLiteral("fEnter.Option3") }) {
         choose(QStringLiteral("张三"));
         auto openDb = dbData;
         seams.messages.clear();
         EXPECT_FALSE(Commands::run(option)) << option.toStdString();
-        EXPECT_EQ(seams.prompts(), QStringList{refusal}) << option.toStdString();
+        EXPECT_EQ(seams.prompts(), QStringList { refusal }) << option.toStdString();
         EXPECT_EQ(dbData, openDb); // nothing was closed
         EXPECT_TRUE(seams.fileRequests.isEmpty());
     }
@@ -136,7 +134,7 @@ TEST_F(LoginOptionsTest, RepairReopensTheFileOnTheChosenOperator)
     choose(QStringLiteral("管理员"));
     auto before = dbData;
     EXPECT_TRUE(Commands::run(QStringLiteral("fEnter.Option1")));
-    EXPECT_EQ(seams.prompts(), QStringList{repaired(dataFile)});
+    EXPECT_EQ(seams.prompts(), QStringList { repaired(dataFile) });
     ASSERT_TRUE(dbData && dbData->isOpen());
     EXPECT_NE(dbData, before);
     EXPECT_EQ(Maintenance::ChosenOperator(), QStringLiteral("管理员"));
@@ -145,23 +143,24 @@ TEST_F(LoginOptionsTest, RepairReopensTheFileOnTheChosenOperator)
 TEST_F(LoginOptionsTest, CompactionBeforeLoginLogsWithoutAnOperator)
 {
     choose(QStringLiteral("管理员"));
-    seams.answers = {Seams::Yes, Seams::No};
-    seams.files = {newTempDir() + QStringLiteral("/copy")};
+    seams.answers = { Seams::Yes, Seams::No };
+    seams.files = { newTempDir() + QStringLiteral("/copy") };
     EXPECT_TRUE(Commands::run(QStringLiteral("fEnter.Option3")));
     EXPECT_EQ(Maintenance::ChosenOperator(), QStringLiteral("管理员"));
-    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"),
-                             {QStringLiteral("压缩数据"), QString()})
+    EXPECT_EQ(dbData
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"),
+                      { QStringLiteral("压缩数据"), QString() })
                   .toInt(),
-              1);
+        1);
 }
 
 TEST_F(LoginOptionsTest, RestoreThroughTheDialogReplacesTheFileAndEndsTheProgramLater)
 {
     const QString backupDir = newTempDir();
-    ASSERT_EQ(Backup::TakeBackup(Backup::BackupFileIn(backupDir), backupDir + QStringLiteral("/daily.dat"), false)
-                  .result,
-              Backup::Result::Done);
-    dbData->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = ?"), {QStringLiteral("张三")});
+    ASSERT_EQ(
+        Backup::TakeBackup(Backup::BackupFileIn(backupDir), backupDir + QStringLiteral("/daily.dat"), false).result,
+        Backup::Result::Done);
+    dbData->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = ?"), { QStringLiteral("张三") });
     choose(QStringLiteral("管理员"));
 
     bool driven = false;
@@ -179,12 +178,12 @@ TEST_F(LoginOptionsTest, RestoreThroughTheDialogReplacesTheFileAndEndsTheProgram
     EXPECT_TRUE(Commands::run(QStringLiteral("fEnter.Option2")));
     poll.stop();
     EXPECT_TRUE(driven);
-    EXPECT_EQ(endRequests, QList<bool>{false}); // ends when the login dialog closes
+    EXPECT_EQ(endRequests, QList<bool> { false }); // ends when the login dialog closes
     ASSERT_TRUE(dbData && dbData->isOpen());
     EXPECT_EQ(Maintenance::ChosenOperator(), QStringLiteral("管理员"));
-    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = ?"), {QStringLiteral("张三")})
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = ?"), { QStringLiteral("张三") })
                   .toInt(),
-              1);
+        1);
 }
 
 } // namespace
