@@ -272,6 +272,38 @@ TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
     EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("当前账套数据与备份数据存放目录相同!") });
 }
 
+TEST_F(BackupTest, ADataFileWithAJournalBesideItIsNotReplaced)
+{
+    takeFirstBackup();
+    const QByteArray before = dataBytes();
+    QFile journal(dataFile + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("another workstation is writing");
+    journal.close();
+    bool touched = true;
+    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Refused);
+    EXPECT_FALSE(touched);
+    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!") });
+    QFile::remove(dataFile + QStringLiteral("-journal"));
+    EXPECT_EQ(dataBytes(), before);
+}
+
+TEST_F(BackupTest, ExitBackupNeverWritesOverADataFileNamedLikeTheBackup)
+{
+    CloseDataFile();
+    dataFile = makeTestDataFile(false, QStringLiteral("sfBackUp.dat"));
+    sDataPath = dataFile;
+    const QByteArray before = bytesOf(dataFile);
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"),
+        QFileInfo(dataFile).absolutePath() + QStringLiteral("/sub/.."));
+    seams.answers = { Seams::Yes };
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Refused);
+    EXPECT_EQ(seams.prompts(),
+        (QStringList { QStringLiteral("备份数据吗？"), QStringLiteral("当前账套数据与备份数据存放目录相同!") }));
+    EXPECT_EQ(bytesOf(dataFile), before);
+}
+
 TEST_F(BackupTest, ExitBackupIsSilentWhileAutoBackUpIsOff)
 {
     CloseDataFile();
