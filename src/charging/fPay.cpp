@@ -312,6 +312,49 @@ void fPay::buildUi()
         connect(box, &QLineEdit::textChanged, this,
             [box](const QString &t) { setForeground(box, FeeStatus::DueColour(boxValue(t))); });
 
+    // Windows of other libraries (the work-order window's payment button) reach the controls by name.
+    setObjectName(QStringLiteral("fPay"));
+    const std::pair<QWidget *, const char *> named[] = {
+        { lblTip, "lblTip" },
+        { txtBanHao, "txtBanHao" },
+        { lblName, "lblName" },
+        { lblIPDiZhi, "lblIPDiZhi" },
+        { lblDate, "lblDate" },
+        { lblLeiXing, "lblLeiXing" },
+        { lblZT, "lblZT" },
+        { lblYiCiFeiYong, "lblYiCiFeiYong" },
+        { lblYueZu, "lblYueZu" },
+        { lblDianHua, "lblDianHua" },
+        { lblAddress, "lblAddress" },
+        { lstItems, "lstItems" },
+        { cmdSorted, "cmdSorted" },
+        { cboLei, "cboLei" },
+        { lblCiShu, "lblCiShu" },
+        { txtMonth, "txtMonth" },
+        { DtpEnd, "DtpEnd" },
+        { txtJiaoLai, "txtJiaoLai" },
+        { lblZhaoShu, "lblZhaoShu" },
+        { lblYuE, "lblYuE" },
+        { txtYingJiao, "txtYingJiao" },
+        { lblShiJiao, "lblShiJiao" },
+        { lblYouHui, "lblYouHui" },
+        { txtXNJ, "txtXNJ" },
+        { txtYouHui, "txtYouHui" },
+        { cboPayModal, "cboPayModal" },
+        { lblPayNum, "lblPayNum" },
+        { lblJiaofeiDate, "lblJiaofeiDate" },
+        { txtBeiZhu, "txtBeiZhu" },
+        { cboAddFei, "cboAddFei" },
+        { txtAddFei, "txtAddFei" },
+        { cmdPay, "cmdPay" },
+        { cmdPrint, "cmdPrint" },
+        { cmdPrintSetup, "cmdPrintSetup" },
+        { cmdPaiGong, "cmdPaiGong" },
+        { cmdDangAn, "cmdDangAn" },
+    };
+    for (const auto &[w, name] : named)
+        w->setObjectName(QString::fromLatin1(name));
+
     // The window sees every key before its controls.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);

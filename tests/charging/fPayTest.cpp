@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -90,6 +92,7 @@ TEST_F(fPayTest, OpensOnceAndCountsAsAnOpenWindow)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(iOpenForms, before + 1);
     EXPECT_EQ(w->windowTitle(), "用户交费--回车确认 F5 清空 ESC 退出");
+    EXPECT_EQ(w->findChild<QLineEdit *>("txtBanHao"), w->txtBanHao) << "reachable by name from other windows";
     EXPECT_EQ(w->cboLei->itemText(0), "月租费");
     EXPECT_NE(w->cboLei->findText("迁移费"), -1);
     EXPECT_EQ(w->cboAddFei->findText("月租费"), -1);
@@ -545,6 +548,42 @@ TEST_F(fPayTest, HundredCandidatesWarn)
     EXPECT_EQ(listed, 100);
     ASSERT_EQ(prompts().size(), 1);
     EXPECT_EQ(prompts()[0], "查找到的用户数量太多！已列出一部分！");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(fPayTest, ComingBackToTheWindowFocusesTheNumberBoxAndKeepsTheEntry)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    Commands::setMdiArea(&area);
+    fPay *w = fPay::Open();
+    ASSERT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    EXPECT_TRUE(w->parentWidget()->isMaximized());
+    lookup(w, "A001");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    ASSERT_EQ(modGlobe::Tag(w->txtMonth), "T");
+    w->txtMonth->setFocus();
+
+    auto *other = area.addSubWindow(new QLineEdit);
+    other->show();
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    EXPECT_EQ(w->focusWidget(), w->txtBanHao);
+    EXPECT_EQ(modGlobe::Tag(w->txtMonth), "T");
+    EXPECT_EQ(w->txtMonth->text(), "6");
+    EXPECT_TRUE(w->bLoaded());
+
+    // Closing the main window's area closes the window through its guard: answered No, it stays.
+    seams->answers = { Seams::No };
+    EXPECT_FALSE(w->parentWidget()->close());
+    EXPECT_EQ(prompts(), QStringList({ "未确定交费，退出此操作吗" }));
+    delete w->parentWidget();
+    Commands::setMdiArea(nullptr);
 }
 
 } // namespace
