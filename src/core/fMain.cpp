@@ -608,7 +608,9 @@ void fMain::mnuDelet_Click()
         rs->moveFirst();
         while (!rs->eof()) {
             rs->deleteRecord();
-            rs->moveNext();
+            // After the last row was deleted there is no next row to move to.
+            if (!rs->eof())
+                rs->moveNext();
         }
     } catch (...) {
         modGlobe::ReportError();

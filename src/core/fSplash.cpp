@@ -1,6 +1,7 @@
 #include "fSplash.h"
 
 #include "Commands.h"
+#include "ModSql.h"
 #include "fMain.h"
 #include "modGlobe.h"
 
@@ -44,6 +45,9 @@ fSplash::fSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     lblVer = new QLabel(versionText(), this);
     lblVer->setObjectName(QStringLiteral("lblVer"));
     lblVer->move(40, 200);
+
+    // The schema upgrade speaks first: the splash gets out of its way.
+    ModSql::SetBeforeUpgradeMessage([] { CloseSplash(); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);

@@ -1,0 +1,524 @@
+#include "TestSupport.h"
+#include "core/Commands.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
+#include "core/MonthChange.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "core/fEnter.h"
+#include "core/fMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::ScriptedSeams;
+
+const QString kQuitQuestion = QStringLiteral("真的要退出系统吗?");
+
+int logRows(const QString &action, const QString &op = QString())
+{
+    const QVariant n = op.isNull()
+                           ? dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), {action})
+                           : dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"),
+                                            {action, op});
+    return n.toInt();
+}
+
+// Registers a command that only counts its runs.
+struct CommandSpy
+{
+    explicit CommandSpy(const QStringList &names)
+    {
+        for (const QString &n : names)
+            Commands::set(n, [this, n] {
+                runs << n;
+                return true;
+            });
+    }
+    QStringList runs;
+};
+
+class MainFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::clearSettings();
+        Commands::clear();
+        sOperator.clear();
+        iOpenForms = 0;
+        path = testsupport::makeTestDataFile();
+        auto db = engine::Database::open(path, databasePassword());
+        // 张三 may do everything but manage subscribers, set up the system or look at the charges.
+        db->execute(QStringLiteral("INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, "
+                                   "月扣余额, 资料录入) VALUES ('张三', 'zs', 0, 0, 1, 1, 0, 1, 1, 1)"));
+        db->close();
+        SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
+    }
+    void TearDown() override
+    {
+        if (main) {
+            main->bUnload = true;
+            main->close();
+        }
+        main.reset();
+        Commands::clear();
+        sOperator.clear();
+        iOpenForms = 0;
+        CloseDataFile();
+        testsupport::clearSettings();
+    }
+
+    void addSubscriber(const QString &number, double rent = 30)
+    {
+        dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 月租, 当前余额, 计费状态, 开通日期) "
+                                       "VALUES (?, '用户', ?, 100, 1, '2000-01-01')"),
+                        {number, rent});
+    }
+
+    // Starts up with the login answered by name and password (an empty name cancels the login).
+    bool startAs(const QString &name, const QString &password)
+    {
+        main = std::make_unique<fMain>();
+        fMain *m = main.get();
+        QTimer::singleShot(0, m, [m, name, password] {
+            fEnter *e = m->loginDialog();
+            if (name.isEmpty()) {
+                e->cmdCancel->click();
+                return;
+            }
+            e->cboCZY->setCurrentIndex(e->cboCZY->findText(name));
+            e->txtId->setText(password);
+            e->cmdOk->click();
+        });
+        return main->startUp();
+    }
+
+    // A logged-in main window without going through the start-up (for the commands).
+    void loggedIn(const QString &name)
+    {
+        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        main = std::make_unique<fMain>();
+        sOperator = name;
+        ASSERT_TRUE(ModSql::PositionOperator(name));
+        rLog = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
+        main->bEnter = true;
+        main->mnuCZY->setEnabled(name == QStringLiteral("管理员"));
+    }
+
+    void stampMonth(int month)
+    {
+        auto db = engine::Database::open(path, databasePassword());
+        db->execute(QStringLiteral("UPDATE System SET Month = ?, Star = 1"), {month});
+        db->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES ('1', 1, 30, 0, "
+                                   "'2000-01-01')"));
+        db->close();
+    }
+
+    QString path;
+    std::unique_ptr<fMain> main;
+};
+
+TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
+{
+    ScriptedSeams seams;
+    seams.clock = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("Title"), QStringLiteral("城东营业厅"));
+    seams.answers = {Seams::Yes};
+    ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
+
+    EXPECT_TRUE(main->bEnter);
+    EXPECT_FALSE(main->bUnload);
+    EXPECT_FALSE(main->ended());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(main->windowTitle(), "城东营业厅");
+    EXPECT_EQ(sOperator, "管理员");
+    EXPECT_EQ(main->panel(2)->text(), "当前操作员:");
+    EXPECT_EQ(main->panel(3)->text(), "管理员");
+    EXPECT_EQ(main->panel(1)->text(), "就绪");
+    EXPECT_TRUE(bPageSetup);
+    EXPECT_TRUE(main->helpFile().endsWith(QStringLiteral("Qarn.hlp")));
+
+    // The register is empty: the date is confirmed and stamped.
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt,
+              QStringLiteral("请确认今天日期是：2026年12月17日 如果不是，请设置正确的时间！(如果录入了用户资料，将不可人为非法更改时间！ )"));
+    EXPECT_EQ(seams.messages[0].icon, Seams::Question);
+    EXPECT_EQ(rSystem->value(QStringLiteral("Month")).toInt(), 2612);
+    EXPECT_EQ(rSystem->value(QStringLiteral("Date")).toDate(), QDate(2026, 12, 17));
+
+    // A fresh file is in the initial-entry mode.
+    EXPECT_FALSE(bStar);
+    EXPECT_TRUE(main->mnuStar->isVisible());
+    EXPECT_FALSE(main->mnuUser->menuAction()->isVisible());
+    EXPECT_FALSE(main->mnuSF->menuAction()->isVisible());
+    EXPECT_EQ(main->toolButton(5)->text(), "初始化");
+    EXPECT_EQ(main->toolButton(5)->toolTip(), "初始化用户资料,即录入用户的资料，录完后点启用");
+}
+
+TEST_F(MainFixture, NoToTheDateEndsAtOnceWithoutTheExitQuestion)
+{
+    ScriptedSeams seams;
+    CommandSpy spy({QStringLiteral("sBeiFen.ExitBackup")});
+    seams.answers = {Seams::No};
+    EXPECT_FALSE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
+    EXPECT_TRUE(main->ended());
+    EXPECT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(spy.runs.isEmpty());
+    EXPECT_FALSE(dbData) << "the data file is closed";
+    auto db = engine::Database::open(path, databasePassword());
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT Month FROM System")).isNull()) << "nothing stamped";
+}
+
+TEST_F(MainFixture, CancelledLoginEndsWithoutQuestionOrBackup)
+{
+    ScriptedSeams seams;
+    CommandSpy spy({QStringLiteral("sBeiFen.ExitBackup")});
+    EXPECT_FALSE(startAs(QString(), QString()));
+    EXPECT_TRUE(main->ended());
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_TRUE(spy.runs.isEmpty());
+}
+
+TEST_F(MainFixture, StartedFileInANewMonthRunsTheDeduction)
+{
+    stampMonth(2611);
+    ScriptedSeams seams;
+    CommandSpy spy({QStringLiteral("fCalc.Calc")});
+    seams.answers = {Seams::Yes};
+    ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
+    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("fCalc.Calc")});
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt,
+              QStringLiteral("系统月份已改变,是否扣除本月未报停用户账户余额? 请选择是以扣除26年12月的费用！"));
+    EXPECT_TRUE(bStar);
+    EXPECT_FALSE(main->mnuStar->isVisible());
+    EXPECT_TRUE(main->mnuUser->menuAction()->isVisible());
+    EXPECT_EQ(main->toolButton(5)->text(), "开户");
+}
+
+TEST_F(MainFixture, GoingOnWithoutTheDeductionLeavesTheMonth)
+{
+    stampMonth(2611);
+    ScriptedSeams seams;
+    CommandSpy spy({QStringLiteral("fCalc.Calc")});
+    seams.answers = {Seams::No, Seams::Yes};
+    ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
+    EXPECT_TRUE(spy.runs.isEmpty());
+    EXPECT_EQ(rSystem->value(QStringLiteral("Month")).toInt(), 2611);
+    EXPECT_FALSE(main->ended());
+}
+
+TEST_F(MainFixture, AClockJumpEndsTheProgramThroughTheUsualCloseSteps)
+{
+    stampMonth(2609);
+    ScriptedSeams seams;
+    CommandSpy spy({QStringLiteral("fCalc.Calc"), QStringLiteral("sBeiFen.ExitBackup")});
+    // Two-month warning: Yes; then the exit question: No - the program ends all the same.
+    seams.answers = {Seams::Yes, Seams::No};
+    EXPECT_FALSE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
+    EXPECT_TRUE(main->ended());
+    EXPECT_EQ(seams.prompts().last(), kQuitQuestion);
+    EXPECT_TRUE(spy.runs.isEmpty()) << "no deduction, and no backup after No";
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(MainFixture, WithoutTheDeductionRightTheProgramEnds)
+{
+    stampMonth(2611);
+    ScriptedSeams seams;
+    CommandSpy spy({QStringLiteral("fCalc.Calc")});
+    seams.answers = {Seams::Yes, Seams::Ok, Seams::Ok, Seams::Yes};
+    auto db = engine::Database::open(path, databasePassword());
+    db->execute(QStringLiteral("UPDATE SysUser SET 月扣余额 = 0 WHERE Name = '张三'"));
+    db->close();
+    EXPECT_FALSE(startAs(QStringLiteral("张三"), QStringLiteral("zs")));
+    EXPECT_TRUE(spy.runs.isEmpty());
+    EXPECT_TRUE(main->ended());
+    EXPECT_TRUE(seams.prompts().contains(
+        QStringLiteral("没有扣除用户余额权限，请通过具有该权限的操作员扣除用户本月应扣金额!")));
+}
+
+TEST_F(MainFixture, ClosingAsksClosesTheFileAndRunsTheExitBackup)
+{
+    stampMonth(2612);
+    ScriptedSeams seams;
+    seams.clock = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
+    CommandSpy spy({QStringLiteral("sBeiFen.ExitBackup")});
+    ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
+    EXPECT_TRUE(seams.messages.isEmpty()) << "same month: nothing asked";
+
+    seams.answers = {Seams::No};
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(dbData);
+    EXPECT_TRUE(spy.runs.isEmpty());
+
+    seams.answers = {Seams::Yes};
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(seams.prompts().last(), kQuitQuestion);
+    EXPECT_FALSE(dbData);
+    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("sBeiFen.ExitBackup")});
+    EXPECT_TRUE(main->ended());
+}
+
+TEST_F(MainFixture, MenuBarToolbarAndStatusBarLayout)
+{
+    main = std::make_unique<fMain>();
+    QStringList tops;
+    for (QAction *a : main->menuBar()->actions())
+        tops << a->text();
+    EXPECT_EQ(tops, (QStringList{"系统(&S)", "资料(&Z)", "启用(&Y)", "用户(&U)", "收费(&P)", "工具(&T)", "查看(&V)",
+                                 "窗口(&W)", "帮助(&H)"}));
+    EXPECT_EQ(main->menuItem("mnuNewUser")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(main->menuItem("mnuPaiGongDan")->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(main->menuItem("mnuSFLR")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(main->menuItem("mnuViewSF")->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(main->menuItem("mnuUserFind")->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(main->menuItem("mnuJieZhang")->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_TRUE(main->menuItem("mnuToolbar")->isChecked());
+    EXPECT_TRUE(main->menuItem("mnuStatus")->isChecked());
+
+    QStringList captions;
+    for (int i = 1; i <= 12; ++i)
+        captions << main->toolButton(i)->text();
+    EXPECT_EQ(captions, (QStringList{"授权", "交接班", "备份", "设置", "开户", "用户", "欠费户", "未交户", "已交户", "查询",
+                                     "收费", "记录"}));
+    EXPECT_EQ(main->toolButton(8)->toolTip(), "查看未交费有线用户");
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_NE(main->panel(i), nullptr);
+    EXPECT_EQ(main->panel(6)->text(), "CAPS");
+    EXPECT_EQ(main->panel(7)->text(), "NUM");
+    EXPECT_EQ(pProgressBar, main->Prb);
+    EXPECT_TRUE(main->Prb->isHidden());
+
+    // Unticking 状态栏 hides the strip with the progress bar in it.
+    main->show();
+    main->Prb->show();
+    main->menuItem("mnuStatus")->trigger();
+    EXPECT_FALSE(main->Pic->isVisible());
+    EXPECT_FALSE(main->Prb->isVisible());
+    main->menuItem("mnuStatus")->trigger();
+    EXPECT_TRUE(main->Pic->isVisible());
+    main->menuItem("mnuToolbar")->trigger();
+    EXPECT_FALSE(main->tbr->isVisible());
+}
+
+TEST_F(MainFixture, MenuHintsInTheFirstPanel)
+{
+    main = std::make_unique<fMain>();
+    QMenu *sys = main->findChild<QMenu *>(QStringLiteral("mnuSystem"));
+    ASSERT_NE(sys, nullptr);
+    emit sys->hovered(main->menuItem("mnuChangId"));
+    EXPECT_EQ(main->panel(1)->text(), "设置各操作人员的登录密码及登录密码修改");
+    emit main->mnuUser->hovered(main->menuItem("mnuPaiGongDan"));
+    EXPECT_EQ(main->panel(1)->text(), "派工(开户,报停,迁移,转户)");
+    main->mnuCZY->setEnabled(false);
+    emit sys->hovered(main->mnuCZY);
+    EXPECT_EQ(main->panel(1)->text(), "设定操作人员对本系统的操作权限 (无效)");
+    emit sys->aboutToHide();
+    EXPECT_EQ(main->panel(1)->text(), "就绪");
+}
+
+struct CommandCase
+{
+    const char *item;
+    const char *command; // what it opens
+    const char *logRow; // written always ("" = none)
+};
+
+TEST_F(MainFixture, ProtectedCommandsRefusedAndGranted)
+{
+    const CommandCase cases[] = {
+        {"mnuNewUser", "fNewUser", "用户管理"},     {"mnuViewUser", "fUser", "查看用户"},
+        {"mnuViewSF", "fViewMoney", "查看金额"},    {"mnuPaiGongDan", "fPaiGongDan", ""},
+        {"mnuUserFind", "fQuery", ""},              {"mnuJieZhang", "fRPDangBanToravex", ""},
+        {"mnuCopyFile", "sBeiFen", ""},             {"mnuSysOption", "fSetting", ""},
+    };
+    QStringList names;
+    for (const auto &c : cases)
+        names << QString::fromUtf8(c.command);
+    CommandSpy spy(names);
+
+    // 张三 lacks 用户管理, 系统设置 and 账务辅助: every one is refused, four still log.
+    loggedIn(QStringLiteral("张三"));
+    for (const auto &c : cases) {
+        ScriptedSeams seams;
+        main->menuItem(QString::fromUtf8(c.item))->trigger();
+        EXPECT_EQ(seams.beeps, 1) << c.item;
+        EXPECT_TRUE(spy.runs.isEmpty()) << c.item;
+        if (*c.logRow)
+            EXPECT_EQ(logRows(QString::fromUtf8(c.logRow), QStringLiteral("张三")), 1) << c.item;
+    }
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 3);
+
+    // The administrator: every window opens, the same four rows are written once more.
+    main.reset();
+    CloseDataFile();
+    loggedIn(QStringLiteral("管理员"));
+    ScriptedSeams seams;
+    for (const auto &c : cases)
+        main->menuItem(QString::fromUtf8(c.item))->trigger();
+    EXPECT_EQ(spy.runs, names);
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 6);
+    EXPECT_EQ(logRows(QStringLiteral("用户管理"), QStringLiteral("管理员")), 1);
+    EXPECT_TRUE(bBackUp) << "the backup dialog opens in backup mode";
+}
+
+TEST_F(MainFixture, PaymentRightIsCheckedAndLogged)
+{
+    CommandSpy spy({QStringLiteral("fPay")});
+    loggedIn(QStringLiteral("张三"));
+    ScriptedSeams seams;
+    main->menuItem("mnuSFLR")->trigger();
+    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("fPay")});
+    EXPECT_EQ(logRows(QStringLiteral("收费管理"), QStringLiteral("张三")), 1);
+}
+
+TEST_F(MainFixture, OperatorsCommandLogsOnlyWhenGrantedAndButtonOneFollowsTheAdministrator)
+{
+    CommandSpy spy({QStringLiteral("fSysUser")});
+    loggedIn(QStringLiteral("张三"));
+    {
+        ScriptedSeams seams;
+        main->tbr_ButtonClick(1);
+        EXPECT_TRUE(seams.messages.isEmpty()) << "button 1 does nothing for another operator";
+        main->mnuCZY_Click();
+        EXPECT_EQ(seams.beeps, 1);
+        EXPECT_EQ(logRows(QStringLiteral("操作员授权")), 0);
+    }
+    main.reset();
+    CloseDataFile();
+    loggedIn(QStringLiteral("管理员"));
+    ScriptedSeams seams;
+    main->tbr_ButtonClick(1);
+    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("fSysUser")});
+    EXPECT_EQ(logRows(QStringLiteral("操作员授权")), 1);
+}
+
+TEST_F(MainFixture, ToolbarButtonsRunTheirMenuItems)
+{
+    const QStringList opened{QStringLiteral("sCngCZY"), QStringLiteral("sBeiFen"),   QStringLiteral("fSetting"),
+                             QStringLiteral("fNewUser"), QStringLiteral("fUser"),    QStringLiteral("mnuUserT"),
+                             QStringLiteral("mnuUserW"), QStringLiteral("mnuUserY"), QStringLiteral("fFindUser"),
+                             QStringLiteral("fPay"),     QStringLiteral("fViewMoney")};
+    CommandSpy spy(opened);
+    loggedIn(QStringLiteral("管理员"));
+    ScriptedSeams seams;
+    for (int i = 2; i <= 12; ++i)
+        main->toolButton(i)->trigger();
+    main->tbr_ButtonClick(13);
+    EXPECT_EQ(spy.runs, opened);
+}
+
+TEST_F(MainFixture, ChangeOfOperatorIsRefusedWhileWindowsAreOpen)
+{
+    CommandSpy spy({QStringLiteral("sCngCZY")});
+    loggedIn(QStringLiteral("张三"));
+    ScriptedSeams seams;
+    iOpenForms = 2;
+    main->mnuChangeCZY_Click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, "必须关闭所有窗口才能更换操作员!");
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+    EXPECT_TRUE(spy.runs.isEmpty());
+    iOpenForms = 0;
+    main->mnuChangeCZY_Click();
+    EXPECT_EQ(spy.runs.size(), 1);
+}
+
+TEST_F(MainFixture, ChangeOfTheOwnPassword)
+{
+    loggedIn(QStringLiteral("张三"));
+    ScriptedSeams seams;
+    // Empty, then Yes to try again, then a password of blanks.
+    seams.inputs = {{true, QString()}, {true, QStringLiteral("  ")}};
+    seams.answers = {Seams::Yes, Seams::Ok};
+    // The standing recordset was left on another row: the operator's own row is changed all the same.
+    ASSERT_TRUE(ModSql::PositionOperator(QStringLiteral("管理员")));
+    main->mnuChangId_Click();
+    EXPECT_EQ(seams.prompts(),
+              (QStringList{QStringLiteral("口令为空,没有改变口令，重输吗?"), QStringLiteral("成功改变口令!")}));
+    EXPECT_EQ(seams.inputRequests[0].prompt, "请输入新口令:");
+    const QVariant stored =
+        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), {QStringLiteral("张三")});
+    EXPECT_TRUE(isHashedPassword(stored.toString())) << "never stored as typed";
+    EXPECT_TRUE(checkPassword(stored, QStringLiteral("  ")));
+    EXPECT_TRUE(checkPassword(
+        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), {QStringLiteral("管理员")}),
+        QStringLiteral("579")))
+        << "the administrator's password is untouched";
+
+    ScriptedSeams cancelled;
+    cancelled.inputs = {{false, QString()}};
+    cancelled.answers = {Seams::No};
+    main->mnuChangId_Click();
+    EXPECT_EQ(cancelled.messages.size(), 1);
+    EXPECT_TRUE(checkPassword(
+        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), {QStringLiteral("张三")}),
+        QStringLiteral("  ")));
+}
+
+TEST_F(MainFixture, StartOfTheSystem)
+{
+    loggedIn(QStringLiteral("管理员"));
+    main->applyStartedState(false);
+    ScriptedSeams seams;
+    seams.answers = {Seams::No};
+    main->mnuStar->trigger();
+    EXPECT_FALSE(rSystem->value(QStringLiteral("Star")).toBool());
+    seams.answers = {Seams::Yes};
+    main->mnuStar->trigger();
+    EXPECT_TRUE(dbData->scalar(QStringLiteral("SELECT Star FROM System")).toBool());
+    EXPECT_TRUE(bStar);
+    EXPECT_FALSE(main->mnuStar->isVisible());
+    EXPECT_TRUE(main->mnuUser->menuAction()->isVisible());
+    EXPECT_TRUE(main->mnuSF->menuAction()->isVisible());
+    EXPECT_EQ(main->toolButton(5)->text(), "开户");
+    EXPECT_EQ(seams.prompts().first(), "真的录入完所有用户的初始资料了吗？");
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 0);
+}
+
+TEST_F(MainFixture, LogViewAndClearingBelongToTheAdministrator)
+{
+    CommandSpy spy({QStringLiteral("ViewLog")});
+    loggedIn(QStringLiteral("张三"));
+    {
+        ScriptedSeams seams;
+        main->mnuLogView_Click();
+        main->mnuDelet_Click();
+        EXPECT_EQ(seams.prompts(), (QStringList{QStringLiteral("您无此权限"), QStringLiteral("您无此权限")}));
+        EXPECT_TRUE(spy.runs.isEmpty());
+    }
+    main.reset();
+    CloseDataFile();
+    loggedIn(QStringLiteral("管理员"));
+    ScriptedSeams seams;
+    main->mnuLogView_Click();
+    EXPECT_EQ(spy.runs.size(), 1);
+
+    main->mnuDelet_Click();
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 0) << "an empty log gets no row";
+    main->mnuNewUser_Click();
+    main->mnuViewUser_Click();
+    main->mnuDelet_Click();
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
+    EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
+}
+
+} // namespace
