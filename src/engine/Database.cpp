@@ -50,6 +50,9 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
             raise(ErrBadPassword);
         raiseSqlite(conn->db, code, path);
     }
+    // Decrypting a page costs more than reading it: keep enough of them that a search over the subscriber
+    // register reads the file once, not at every keystroke.
+    execPlain(*conn, "PRAGMA cache_size = -32768");
     if (mode == OpenMode::Exclusive) {
         execPlain(*conn, "PRAGMA locking_mode=EXCLUSIVE");
         execPlain(*conn, "BEGIN EXCLUSIVE");
