@@ -1,0 +1,172 @@
+#include "MonthlyDeduction.h"
+
+#include "core/Globals.h"
+#include "core/MonthChange.h"
+#include "core/Seams.h"
+#include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
+
+#include <optional>
+
+namespace {
+
+bool hasCome(const QVariant &date, const QDate &today)
+{
+    if (date.isNull() || !date.isValid())
+        return false;
+    const QDate d = date.typeId() == QMetaType::QDateTime ? date.toDateTime().date() : date.toDate();
+    return d.isValid() && d <= today;
+}
+
+} // namespace
+
+template <class F>
+MonthlyDeduction::StepResult MonthlyDeduction::step(F &&f)
+{
+    for (;;) {
+        try {
+            f();
+            return StepResult::Done;
+        } catch (...) {
+            modGlobe::ReportError();
+        }
+        const int answer = Seams::MsgBox(QStringLiteral("重试吗？"), Seams::AbortRetryIgnore);
+        if (answer == Seams::Retry)
+            continue;
+        return answer == Seams::Ignore ? StepResult::Ignored : StepResult::Aborted;
+    }
+}
+
+QString MonthlyDeduction::summaryText(const Totals &t)
+{
+    return QStringLiteral("系统已完成本月用户费用计算，扣除未报停用户本月费用:") + t.sum.toPlainString() + QStringLiteral(" 元")
+           + QLatin1Char('\n') + QStringLiteral("由于没有月租未能扣除费用共:") + QString::number(t.noRent)
+           + QStringLiteral(" 户; ") + QLatin1Char('\n') + QStringLiteral("未到开通日期用户而不能扣除用户费用:")
+           + QString::number(t.notBegun) + QStringLiteral(" 户;");
+}
+
+bool MonthlyDeduction::run(const QDate &today)
+{
+    m_totals = Totals{};
+    const int month = MonthChange::yymm(today);
+
+    std::shared_ptr<engine::Recordset> rs;
+    std::optional<engine::Transaction> transaction;
+    const auto abortRun = [&] {
+        modGlobe::CancelPendingEdit(rs.get());
+        modGlobe::CancelPendingEdit(rSystem.get());
+        transaction.reset(); // rolls back whatever was changed
+        m_totals.aborted = true;
+        return false;
+    };
+
+    // 1. The billed subscribers.
+    StepResult r = step([&] {
+        rs = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE (计费状态 = ?)"),
+                                   engine::RecordsetType::Dynaset, {true});
+    });
+    if (r == StepResult::Aborted)
+        return abortRun();
+    if (!rs)
+        return false;
+
+    // 2. Nobody to charge: only the month moves on (never backwards).
+    if (rs->bof() && rs->eof()) {
+        r = step([&] {
+            modGlobe::CancelPendingEdit(rSystem.get());
+            if (rSystem->value(QStringLiteral("Month")).toInt() >= month)
+                return;
+            rSystem->edit();
+            rSystem->setValue(QStringLiteral("Month"), month);
+            rSystem->update();
+        });
+        modGlobe::CancelPendingEdit(rSystem.get());
+        return r == StepResult::Aborted ? abortRun() : false;
+    }
+
+    // 3. Count the rows for the progress.
+    try {
+        rs->moveLast();
+        rs->moveFirst();
+        if (onStart)
+            onStart(rs->recordCount());
+    } catch (...) {
+    }
+
+    // 4. One transaction for every deduction and the new month. Without it the run cannot be all or nothing, so
+    // Ignore is no way past it.
+    r = step([&] { transaction.emplace(*wsData); });
+    if (r != StepResult::Done)
+        return abortRun();
+
+    // Another workstation may have deducted this month since the question was asked; the transaction holds the
+    // write lock, so what is read now stays true until the commit.
+    bool alreadyDone = false;
+    r = step([&] { alreadyDone = dbData->scalar(QStringLiteral("SELECT Month FROM System")).toInt() >= month; });
+    if (r != StepResult::Done)
+        return abortRun();
+    if (alreadyDone) {
+        transaction.reset();
+        m_totals.skipped = true;
+        return false;
+    }
+
+    // 5. Each billed subscriber.
+    for (;;) {
+        bool atEnd = true;
+        r = step([&] { atEnd = rs->eof(); });
+        if (r == StepResult::Aborted)
+            return abortRun();
+        if (atEnd || r == StepResult::Ignored)
+            break;
+
+        r = step([&] {
+            modGlobe::CancelPendingEdit(rs.get());
+            // A row without a rent is left alone: it must never be charged another row's rent.
+            const QVariant rentValue = rs->value(QStringLiteral("月租"));
+            if (rentValue.isNull()) {
+                ++m_totals.noRent;
+                return;
+            }
+            const Money rent = Money::fromVariant(rentValue);
+            if (!hasCome(rs->value(QStringLiteral("开通日期")), today)) {
+                ++m_totals.notBegun;
+                return;
+            }
+            const Money balance = Money::fromVariant(rs->value(QStringLiteral("当前余额"))); // Null counts as 0
+            rs->edit();
+            rs->setValue(QStringLiteral("当前余额"), (balance - rent).toVariant());
+            rs->update();
+            m_totals.sum += rent;
+        });
+        if (r == StepResult::Aborted)
+            return abortRun();
+        if (r == StepResult::Ignored)
+            modGlobe::CancelPendingEdit(rs.get());
+        ++m_totals.done;
+
+        r = step([&] { rs->moveNext(); });
+        if (r == StepResult::Aborted)
+            return abortRun();
+        if (onRow)
+            onRow(m_totals.done);
+        if (r == StepResult::Ignored)
+            break; // no way on to the next row
+    }
+
+    // 6. The new month, in the same transaction.
+    r = step([&] {
+        modGlobe::CancelPendingEdit(rSystem.get());
+        rSystem->edit();
+        rSystem->setValue(QStringLiteral("Month"), month);
+        rSystem->update();
+    });
+    if (r != StepResult::Done)
+        return abortRun();
+
+    // 7. Deductions and month take effect together.
+    r = step([&] { transaction->commit(); });
+    if (r != StepResult::Done)
+        return abortRun();
+    return true;
+}
