@@ -3,7 +3,6 @@
 #include "core/BackupCommands.h"
 #include "core/fSplash.h"
 #include "printing/PrintCommands.h"
-#include "printing/PrintCommands.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>

@@ -25,7 +25,7 @@ public:
     bool input(const Seams::InputRequest &, QString *) override { return false; }
     QString file(const Seams::FileRequest &) override { return QString(); }
     QDateTime now() override { return QDateTime(kToday, QTime(9, 0)); }
-    void beep() override {}
+    void beep() override { }
     int messages = 0;
 };
 
@@ -90,8 +90,8 @@ void BM_DeductionSingleUpdate(benchmark::State &state)
         rows = dbData->execute(QStringLiteral("UPDATE 用户资料 SET 当前余额 = IFNULL(当前余额, 0) - 月租 "
                                               "WHERE 计费状态 = ? AND 月租 IS NOT NULL AND 开通日期 IS NOT NULL "
                                               "AND date(开通日期) <= ?"),
-                               {true, kToday.toString(Qt::ISODate)});
-        dbData->execute(QStringLiteral("UPDATE System SET Month = ?"), {2612});
+            { true, kToday.toString(Qt::ISODate) });
+        dbData->execute(QStringLiteral("UPDATE System SET Month = ?"), { 2612 });
         transaction.commit();
     }
     state.counters["rows"] = rows;

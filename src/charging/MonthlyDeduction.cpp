@@ -20,8 +20,7 @@ bool hasCome(const QVariant &date, const QDate &today)
 
 } // namespace
 
-template <class F>
-MonthlyDeduction::StepResult MonthlyDeduction::step(F &&f)
+template<class F> MonthlyDeduction::StepResult MonthlyDeduction::step(F &&f)
 {
     for (;;) {
         try {
@@ -39,15 +38,15 @@ MonthlyDeduction::StepResult MonthlyDeduction::step(F &&f)
 
 QString MonthlyDeduction::summaryText(const Totals &t)
 {
-    return QStringLiteral("系统已完成本月用户费用计算，扣除未报停用户本月费用:") + t.sum.toPlainString() + QStringLiteral(" 元")
-           + QLatin1Char('\n') + QStringLiteral("由于没有月租未能扣除费用共:") + QString::number(t.noRent)
-           + QStringLiteral(" 户; ") + QLatin1Char('\n') + QStringLiteral("未到开通日期用户而不能扣除用户费用:")
-           + QString::number(t.notBegun) + QStringLiteral(" 户;");
+    return QStringLiteral("系统已完成本月用户费用计算，扣除未报停用户本月费用:") + t.sum.toPlainString()
+        + QStringLiteral(" 元") + QLatin1Char('\n') + QStringLiteral("由于没有月租未能扣除费用共:")
+        + QString::number(t.noRent) + QStringLiteral(" 户; ") + QLatin1Char('\n')
+        + QStringLiteral("未到开通日期用户而不能扣除用户费用:") + QString::number(t.notBegun) + QStringLiteral(" 户;");
 }
 
 bool MonthlyDeduction::run(const QDate &today)
 {
-    m_totals = Totals{};
+    m_totals = Totals {};
     const int month = MonthChange::yymm(today);
 
     std::shared_ptr<engine::Recordset> rs;
@@ -62,8 +61,8 @@ bool MonthlyDeduction::run(const QDate &today)
 
     // 1. The billed subscribers.
     StepResult r = step([&] {
-        rs = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE (计费状态 = ?)"),
-                                   engine::RecordsetType::Dynaset, {true});
+        rs = dbData->openRecordset(
+            QStringLiteral("SELECT * FROM 用户资料 WHERE (计费状态 = ?)"), engine::RecordsetType::Dynaset, { true });
     });
     if (r == StepResult::Aborted)
         return abortRun();

@@ -33,8 +33,7 @@ public:
 
 private:
     enum class StepResult { Done, Ignored, Aborted };
-    template <class F>
-    StepResult step(F &&f);
+    template<class F> StepResult step(F &&f);
 
     Totals m_totals;
 };

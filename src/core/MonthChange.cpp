@@ -46,12 +46,13 @@ Outcome decide(int month, const QDate &today)
 
     if (s.twoMonths) {
         const int answer = Seams::MsgBox(
-            QStringLiteral("警告: 由于人为更改了系统时间 ,系统月份值大于系统记录的最后月份差2个月，请确认系统月份是否有误?"
-                           "否则请通过系统管理员修改数据库system中的Month值!"),
+            QStringLiteral(
+                "警告: 由于人为更改了系统时间 ,系统月份值大于系统记录的最后月份差2个月，请确认系统月份是否有误?"
+                "否则请通过系统管理员修改数据库system中的Month值!"),
             Seams::YesNo, Seams::Critical, kClockTitle);
         if (answer != Seams::Yes)
-            Seams::MsgBox(QStringLiteral(
-                "请退出系统，然后将月份值改至上月，然后再启动系统，以扣掉上月的费用。再将月份改回来！"));
+            Seams::MsgBox(
+                QStringLiteral("请退出系统，然后将月份值改至上月，然后再启动系统，以扣掉上月的费用。再将月份改回来！"));
         return Outcome::End;
     }
     if (s.yearNotJanuary) {
@@ -74,17 +75,17 @@ Outcome decide(int month, const QDate &today)
     }
 
     const int answer = Seams::MsgBox(QStringLiteral("系统月份已改变,是否扣除本月未报停用户账户余额? 请选择是以扣除")
-                                         + today.toString(QStringLiteral("yy年MM月")) + QStringLiteral("的费用！"),
-                                     Seams::YesNo, Seams::Question);
+            + today.toString(QStringLiteral("yy年MM月")) + QStringLiteral("的费用！"),
+        Seams::YesNo, Seams::Question);
     if (answer != Seams::Yes) {
         const int goOn = Seams::MsgBox(
-            QStringLiteral("没有扣除本月用户账户余额将可能导致重复扣除费用等操作失误。真的要进入系统吗？"), Seams::YesNo,
-            Seams::Exclamation, QStringLiteral("警告"), 2);
+            QStringLiteral("没有扣除本月用户账户余额将可能导致重复扣除费用等操作失误。真的要进入系统吗？"),
+            Seams::YesNo, Seams::Exclamation, QStringLiteral("警告"), 2);
         return goOn == Seams::Yes ? Outcome::GoOn : Outcome::End;
     }
     if (!modGlobe::CheckRight(QStringLiteral("月扣余额"))) {
-        Seams::MsgBox(QStringLiteral("没有扣除用户余额权限，请通过具有该权限的操作员扣除用户本月应扣金额!"), Seams::OkOnly,
-                      Seams::Critical);
+        Seams::MsgBox(QStringLiteral("没有扣除用户余额权限，请通过具有该权限的操作员扣除用户本月应扣金额!"),
+            Seams::OkOnly, Seams::Critical);
         return Outcome::End;
     }
     return Outcome::Deduct;

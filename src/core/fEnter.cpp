@@ -43,7 +43,7 @@ fEnter::fEnter(fMain *main, QWidget *parent) : QDialog(parent), m_main(main)
     setObjectName(QStringLiteral("fEnter"));
     setWindowTitle(baseCaption());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::CustomizeWindowHint);
+        | Qt::CustomizeWindowHint);
     setModal(true);
 
     auto *fraCZY = new QGroupBox(QStringLiteral("操作员"), this);
@@ -78,8 +78,8 @@ fEnter::fEnter(fMain *main, QWidget *parent) : QDialog(parent), m_main(main)
     fraOptions = new QGroupBox(QStringLiteral("选择操作"), this);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
     auto *optLayout = new QVBoxLayout(fraOptions);
-    const QStringList captions{QStringLiteral("进入系统工作；"), QStringLiteral("修复影射系统数据；"),
-                               QStringLiteral("从备份数据中恢复数据。"), QStringLiteral("压缩修复数据。")};
+    const QStringList captions { QStringLiteral("进入系统工作；"), QStringLiteral("修复影射系统数据；"),
+        QStringLiteral("从备份数据中恢复数据。"), QStringLiteral("压缩修复数据。") };
     for (int i = 0; i < 4; ++i) {
         optDo[i] = new QRadioButton(captions[i], fraOptions);
         optDo[i]->setObjectName(QStringLiteral("optDo%1").arg(i));
@@ -175,11 +175,11 @@ void fEnter::doLoadDATA()
         } else {
             setWindowTitle(windowTitle() + initialPasswordHint());
             CloseSplash();
-            Seams::MsgBox(QStringLiteral("本机中未确定收费系统的数据库'kardu.dat',请在本机或在网络上定位数据库！"), Seams::OkOnly,
-                          Seams::Information);
+            Seams::MsgBox(QStringLiteral("本机中未确定收费系统的数据库'kardu.dat',请在本机或在网络上定位数据库！"),
+                Seams::OkOnly, Seams::Information);
             const QString proposed = joinPath(programFolder(), QStringLiteral("kardu.dat"));
-            const QString chosen = Seams::GetOpenFileName(QString(), proposed,
-                                                          QStringLiteral("数据文件 (*.dat);;所有文件 (*.*)"));
+            const QString chosen
+                = Seams::GetOpenFileName(QString(), proposed, QStringLiteral("数据文件 (*.dat);;所有文件 (*.*)"));
             sDataPath = chosen.isEmpty() ? proposed : chosen;
         }
 
@@ -198,7 +198,8 @@ void fEnter::doLoadDATA()
         }
 
         CloseSplash();
-        if (Seams::MsgBox(description + QStringLiteral("终止系统运行吗?"), Seams::YesNo, Seams::Exclamation) == Seams::Yes) {
+        if (Seams::MsgBox(description + QStringLiteral("终止系统运行吗?"), Seams::YesNo, Seams::Exclamation)
+            == Seams::Yes) {
             if (m_main)
                 m_main->bUnload = true;
             reject();

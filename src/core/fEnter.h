@@ -41,7 +41,7 @@ public:
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdOptions = nullptr;
     QGroupBox *fraOptions = nullptr;
-    std::array<QRadioButton *, 4> optDo{};
+    std::array<QRadioButton *, 4> optDo {};
 
 public slots:
     void cboCZY_Click();

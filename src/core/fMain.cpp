@@ -108,8 +108,8 @@ QAction *fMain::menuItem(const QString &controlName) const
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
-QAction *fMain::addItem(QMenu *menu, const QString &caption, const QString &name, void (fMain::*slot)(),
-                        const QKeySequence &shortcut)
+QAction *fMain::addItem(
+    QMenu *menu, const QString &caption, const QString &name, void (fMain::*slot)(), const QKeySequence &shortcut)
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(name);
@@ -168,9 +168,9 @@ void fMain::buildMenus()
 
     mnuUser = topMenu(QStringLiteral("用户(&U)"), QStringLiteral("mnuUser"));
     addItem(mnuUser, QStringLiteral("开户(登记用户) &N"), QStringLiteral("mnuNewUser"), &fMain::mnuNewUser_Click,
-            QKeySequence(Qt::Key_F2));
+        QKeySequence(Qt::Key_F2));
     addItem(mnuUser, QStringLiteral("派工(开户,报停,迁移,转户)"), QStringLiteral("mnuPaiGongDan"),
-            &fMain::mnuPaiGongDan_Click, QKeySequence(Qt::Key_F3));
+        &fMain::mnuPaiGongDan_Click, QKeySequence(Qt::Key_F3));
     addItem(mnuUser, QStringLiteral("所有用户业务 &V"), QStringLiteral("mnuViewUser"), &fMain::mnuViewUser_Click);
     mnuUser->addSeparator();
     addItem(mnuUser, QStringLiteral("计费用户(未报停) &J"), QStringLiteral("mnuNoStop"), &fMain::mnuNoStop_Click);
@@ -183,38 +183,38 @@ void fMain::buildMenus()
 
     mnuSF = topMenu(QStringLiteral("收费(&P)"), QStringLiteral("mnuSF"));
     addItem(mnuSF, QStringLiteral("收费录入(收月租费,业务费) &P"), QStringLiteral("mnuSFLR"), &fMain::mnuSFLR_Click,
-            QKeySequence(Qt::Key_F4));
+        QKeySequence(Qt::Key_F4));
     mnuSF->addSeparator();
     addItem(mnuSF, QStringLiteral("查看每日收费记录 &V"), QStringLiteral("mnuViewSF"), &fMain::mnuViewSF_Click,
-            QKeySequence(Qt::Key_F8));
+        QKeySequence(Qt::Key_F8));
     addItem(mnuSF, QStringLiteral("统计收费记录 &J"), QStringLiteral("mnuJieZhang"), &fMain::mnuJieZhang_Click,
-            QKeySequence(Qt::Key_F11));
+        QKeySequence(Qt::Key_F11));
 
     QMenu *tools = topMenu(QStringLiteral("工具(&T)"), QStringLiteral("mnuTools"));
     addItem(tools, QStringLiteral("自定义查询 &F"), QStringLiteral("mnuUserFind"), &fMain::mnuUserFind_Click,
-            QKeySequence(Qt::Key_F9));
+        QKeySequence(Qt::Key_F9));
     tools->addSeparator();
     addItem(tools, QStringLiteral("压缩数据"), QStringLiteral("mnuCompar"), &fMain::mnuCompar_Click);
     addItem(tools, QStringLiteral("用户统计 &R"), QStringLiteral("mnuUserTongJI"), &fMain::mnuUserTongJI_Click);
 
     QMenu *view = topMenu(QStringLiteral("查看(&V)"), QStringLiteral("mnuView"));
-    QAction *toolbarItem = addItem(view, QStringLiteral("工具栏 &T"), QStringLiteral("mnuToolbar"),
-                                   &fMain::mnuToolbar_Click);
+    QAction *toolbarItem
+        = addItem(view, QStringLiteral("工具栏 &T"), QStringLiteral("mnuToolbar"), &fMain::mnuToolbar_Click);
     toolbarItem->setCheckable(true);
     toolbarItem->setChecked(true);
-    QAction *statusItem = addItem(view, QStringLiteral("状态栏 &S"), QStringLiteral("mnuStatus"),
-                                  &fMain::mnuStatus_Click);
+    QAction *statusItem
+        = addItem(view, QStringLiteral("状态栏 &S"), QStringLiteral("mnuStatus"), &fMain::mnuStatus_Click);
     statusItem->setCheckable(true);
     statusItem->setChecked(true);
 
     QMenu *window = topMenu(QStringLiteral("窗口(&W)"), QStringLiteral("mnuWindow"));
     addItem(window, QStringLiteral("重叠(&C)"), QStringLiteral("mnuWindowCascade"), &fMain::mnuWindowCascade_Click);
     addItem(window, QStringLiteral("水平排列(&H)"), QStringLiteral("mnuWindowTileHorizontal"),
-            &fMain::mnuWindowTileHorizontal_Click);
+        &fMain::mnuWindowTileHorizontal_Click);
     addItem(window, QStringLiteral("垂直排列(&V)"), QStringLiteral("mnuWindowTileVertical"),
-            &fMain::mnuWindowTileVertical_Click);
+        &fMain::mnuWindowTileVertical_Click);
     addItem(window, QStringLiteral("排列图标(&A)"), QStringLiteral("mnuWindowArrangeIcons"),
-            &fMain::mnuWindowArrangeIcons_Click);
+        &fMain::mnuWindowArrangeIcons_Click);
 
     QMenu *help = topMenu(QStringLiteral("帮助(&H)"), QStringLiteral("mnuHelp"));
     addItem(help, QStringLiteral("主题 &T"), QStringLiteral("mnuTopic"), &fMain::mnuTopic_Click);
@@ -228,25 +228,29 @@ void fMain::buildMenus()
     hookHints(mnuPopMenu);
 
     // Hints in the first status panel for the highlighted menu item.
-    const QList<std::pair<const char *, QString>> hints{
-        {"mnuCopyFile", QStringLiteral("将数据备份起来，以防范数据万一丢掉后可以恢复")},
-        {"mnuChangId", QStringLiteral("设置各操作人员的登录密码及登录密码修改")},
-        {"mnuCZY", QStringLiteral("设定操作人员对本系统的操作权限")},
-        {"mnuSysOption", QStringLiteral("设置系统运行参数")},
-        {"mnuQiYi", QStringLiteral("对不同的用户群实行分区以方便管理")},
-        {"mnuJiBue", QStringLiteral(" 设定不同级别的专线用户")},
-        {"mnuLeiXing", QStringLiteral(" 设置开户、报停、迁移等各项业务的收费标准")},
-        {"mnuNewUser", QStringLiteral("专线用户入网开户并设置电视资料,缴交初装费")},
+    const QList<std::pair<const char *, QString>> hints {
+        { "mnuCopyFile", QStringLiteral("将数据备份起来，以防范数据万一丢掉后可以恢复") },
+        { "mnuChangId", QStringLiteral("设置各操作人员的登录密码及登录密码修改") },
+        { "mnuCZY", QStringLiteral("设定操作人员对本系统的操作权限") },
+        { "mnuSysOption", QStringLiteral("设置系统运行参数") },
+        { "mnuQiYi", QStringLiteral("对不同的用户群实行分区以方便管理") },
+        { "mnuJiBue", QStringLiteral(" 设定不同级别的专线用户") },
+        { "mnuLeiXing", QStringLiteral(" 设置开户、报停、迁移等各项业务的收费标准") },
+        { "mnuNewUser", QStringLiteral("专线用户入网开户并设置电视资料,缴交初装费") },
     };
     for (const auto &[name, text] : hints)
         if (QAction *a = m_items.value(QString::fromLatin1(name)))
             m_hints.insert(a, text);
 
-    const QList<std::pair<const char *, QStyle::StandardPixmap>> icons{
-        {"mnuCopyFile", QStyle::SP_DialogSaveButton}, {"mnuCZY", QStyle::SP_FileDialogDetailedView},
-        {"mnuSysOption", QStyle::SP_FileDialogContentsView}, {"mnuExit", QStyle::SP_DialogCloseButton},
-        {"mnuNewUser", QStyle::SP_FileIcon}, {"mnuSFLR", QStyle::SP_DialogApplyButton},
-        {"mnuViewSF", QStyle::SP_FileDialogListView}, {"mnuTopic", QStyle::SP_DialogHelpButton},
+    const QList<std::pair<const char *, QStyle::StandardPixmap>> icons {
+        { "mnuCopyFile", QStyle::SP_DialogSaveButton },
+        { "mnuCZY", QStyle::SP_FileDialogDetailedView },
+        { "mnuSysOption", QStyle::SP_FileDialogContentsView },
+        { "mnuExit", QStyle::SP_DialogCloseButton },
+        { "mnuNewUser", QStyle::SP_FileIcon },
+        { "mnuSFLR", QStyle::SP_DialogApplyButton },
+        { "mnuViewSF", QStyle::SP_FileDialogListView },
+        { "mnuTopic", QStyle::SP_DialogHelpButton },
     };
     for (const auto &[name, pixmap] : icons)
         if (QAction *a = m_items.value(QString::fromLatin1(name)))
@@ -277,20 +281,20 @@ void fMain::buildToolbar()
         QString tip;
         QStyle::StandardPixmap picture;
     };
-    const std::array<Button, 12> buttons{{
-        {QStringLiteral("授权"), QStringLiteral("操作员授权"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("交接班"), QStringLiteral("更换操作员"), QStyle::SP_BrowserReload},
-        {QStringLiteral("备份"), QStringLiteral("备份系统数据"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("设置"), QStringLiteral("系统参数设置"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("开户"), QStringLiteral("登记有线用户"), QStyle::SP_FileIcon},
-        {QStringLiteral("用户"), QStringLiteral("查看所有已登记的有线用户"), QStyle::SP_DirIcon},
-        {QStringLiteral("欠费户"), QStringLiteral("查看欠费有线用户"), QStyle::SP_MessageBoxWarning},
-        {QStringLiteral("未交户"), QStringLiteral("查看未交费有线用户"), QStyle::SP_MessageBoxQuestion},
-        {QStringLiteral("已交户"), QStringLiteral("查看已交费有线用户"), QStyle::SP_DialogYesButton},
-        {QStringLiteral("查询"), QStringLiteral("自定义查找"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("收费"), QStringLiteral("有线用户收费"), QStyle::SP_DialogApplyButton},
-        {QStringLiteral("记录"), QStringLiteral("查看收费记录"), QStyle::SP_FileDialogListView},
-    }};
+    const std::array<Button, 12> buttons { {
+        { QStringLiteral("授权"), QStringLiteral("操作员授权"), QStyle::SP_FileDialogDetailedView },
+        { QStringLiteral("交接班"), QStringLiteral("更换操作员"), QStyle::SP_BrowserReload },
+        { QStringLiteral("备份"), QStringLiteral("备份系统数据"), QStyle::SP_DialogSaveButton },
+        { QStringLiteral("设置"), QStringLiteral("系统参数设置"), QStyle::SP_FileDialogContentsView },
+        { QStringLiteral("开户"), QStringLiteral("登记有线用户"), QStyle::SP_FileIcon },
+        { QStringLiteral("用户"), QStringLiteral("查看所有已登记的有线用户"), QStyle::SP_DirIcon },
+        { QStringLiteral("欠费户"), QStringLiteral("查看欠费有线用户"), QStyle::SP_MessageBoxWarning },
+        { QStringLiteral("未交户"), QStringLiteral("查看未交费有线用户"), QStyle::SP_MessageBoxQuestion },
+        { QStringLiteral("已交户"), QStringLiteral("查看已交费有线用户"), QStyle::SP_DialogYesButton },
+        { QStringLiteral("查询"), QStringLiteral("自定义查找"), QStyle::SP_FileDialogContentsView },
+        { QStringLiteral("收费"), QStringLiteral("有线用户收费"), QStyle::SP_DialogApplyButton },
+        { QStringLiteral("记录"), QStringLiteral("查看收费记录"), QStyle::SP_FileDialogListView },
+    } };
     for (int i = 0; i < int(buttons.size()); ++i) {
         QAction *a = tbr->addAction(style()->standardIcon(buttons[i].picture), buttons[i].caption);
         a->setToolTip(buttons[i].tip);
@@ -308,8 +312,8 @@ void fMain::buildStatusBar()
     Pic = statusBar();
     Pic->setObjectName(QStringLiteral("Pic"));
     Pic->setSizeGripEnabled(false);
-    const QStringList texts{QStringLiteral("就绪"), QStringLiteral("当前操作员:"), QString(), QString(), QString(),
-                            QStringLiteral("CAPS"), QStringLiteral("NUM")};
+    const QStringList texts { QStringLiteral("就绪"), QStringLiteral("当前操作员:"), QString(), QString(), QString(),
+        QStringLiteral("CAPS"), QStringLiteral("NUM") };
     for (int i = 0; i < int(m_panels.size()); ++i) {
         auto *label = new QLabel(texts[i], Pic);
         label->setObjectName(QStringLiteral("StatusBAR_Panel%1").arg(i + 1));
@@ -398,9 +402,10 @@ void fMain::applyStartedState(bool started)
 bool fMain::firstUseStamp()
 {
     const QDate today = Seams::today();
-    const int answer = Seams::MsgBox(QStringLiteral("请确认今天日期是：") + today.toString(QStringLiteral("yyyy年MM月dd日"))
-                                         + QStringLiteral(" 如果不是，请设置正确的时间！(如果录入了用户资料，将不可人为非法更改时间！ )"),
-                                     Seams::YesNo, Seams::Question);
+    const int answer
+        = Seams::MsgBox(QStringLiteral("请确认今天日期是：") + today.toString(QStringLiteral("yyyy年MM月dd日"))
+                + QStringLiteral(" 如果不是，请设置正确的时间！(如果录入了用户资料，将不可人为非法更改时间！ )"),
+            Seams::YesNo, Seams::Question);
     if (answer != Seams::Yes) {
         // Ends at once: no exit question and no exit backup.
         m_forceEnd = true;
@@ -430,8 +435,11 @@ bool fMain::monthChangeCheck()
     }
     switch (MonthChange::decide(month, Seams::today())) {
     case MonthChange::Outcome::Nothing:
-    case MonthChange::Outcome::GoOn: return true;
-    case MonthChange::Outcome::End: endProgram(); return false;
+    case MonthChange::Outcome::GoOn:
+        return true;
+    case MonthChange::Outcome::End:
+        endProgram();
+        return false;
     case MonthChange::Outcome::Deduct: {
         WaitCursor wait;
         Commands::run(QStringLiteral("fCalc.Calc"));
@@ -501,18 +509,41 @@ void fMain::tbr_ButtonClick(int index)
         if (mnuCZY->isEnabled())
             mnuCZY_Click();
         break;
-    case 2: mnuChangeCZY_Click(); break;
-    case 3: mnuCopyFile_Click(); break;
-    case 4: mnuSysOption_Click(); break;
-    case 5: mnuNewUser_Click(); break;
-    case 6: mnuViewUser_Click(); break;
-    case 7: mnuUserT_Click(); break;
-    case 8: mnuUserW_Click(); break;
-    case 9: mnuUserY_Click(); break;
-    case 10: mnuQueryUser_Click(); break;
-    case 11: mnuSFLR_Click(); break;
-    case 12: mnuViewSF_Click(); break;
-    default: break;
+    case 2:
+        mnuChangeCZY_Click();
+        break;
+    case 3:
+        mnuCopyFile_Click();
+        break;
+    case 4:
+        mnuSysOption_Click();
+        break;
+    case 5:
+        mnuNewUser_Click();
+        break;
+    case 6:
+        mnuViewUser_Click();
+        break;
+    case 7:
+        mnuUserT_Click();
+        break;
+    case 8:
+        mnuUserW_Click();
+        break;
+    case 9:
+        mnuUserY_Click();
+        break;
+    case 10:
+        mnuQueryUser_Click();
+        break;
+    case 11:
+        mnuSFLR_Click();
+        break;
+    case 12:
+        mnuViewSF_Click();
+        break;
+    default:
+        break;
     }
 }
 
@@ -532,7 +563,8 @@ void fMain::mnuChangId_Click()
         answer = Seams::InputBox(QStringLiteral("请输入新口令:"), QString(), QString(), nullptr, true);
         if (!answer.isEmpty())
             break;
-        if (Seams::MsgBox(QStringLiteral("口令为空,没有改变口令，重输吗?"), Seams::YesNo, Seams::Question) != Seams::Yes)
+        if (Seams::MsgBox(QStringLiteral("口令为空,没有改变口令，重输吗?"), Seams::YesNo, Seams::Question)
+            != Seams::Yes)
             return;
     }
     try {
@@ -652,7 +684,8 @@ void fMain::mnuStar_Click()
 {
     if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
         return;
-    if (Seams::MsgBox(QStringLiteral("真的录入完所有用户的初始资料了吗？"), Seams::YesNo, Seams::Question) != Seams::Yes)
+    if (Seams::MsgBox(QStringLiteral("真的录入完所有用户的初始资料了吗？"), Seams::YesNo, Seams::Question)
+        != Seams::Yes)
         return;
     try {
         rSystem->edit();

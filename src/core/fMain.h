@@ -131,15 +131,15 @@ private:
     void buildToolbar();
     void buildStatusBar();
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name, void (fMain::*slot)(),
-                     const QKeySequence &shortcut = QKeySequence());
+        const QKeySequence &shortcut = QKeySequence());
     void showHint(QAction *action);
     void tickClock();
 
     QMdiArea *m_mdi = nullptr;
     QHash<QString, QAction *> m_items;
     QHash<QAction *, QString> m_hints;
-    std::array<QAction *, 12> m_buttons{};
-    std::array<QLabel *, 7> m_panels{};
+    std::array<QAction *, 12> m_buttons {};
+    std::array<QLabel *, 7> m_panels {};
     QTimer *m_clock = nullptr;
     QPointer<fEnter> m_enter;
     QString m_helpFile;

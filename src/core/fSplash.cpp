@@ -18,7 +18,8 @@ namespace {
 QPointer<fSplash> g_splash;
 }
 
-fSplash::fSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+fSplash::fSplash(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     g_splash = this;
     setObjectName(QStringLiteral("fSplash"));

@@ -73,8 +73,7 @@ void setControlText(QWidget *control, const QString &text)
             c->setEditText(text);
         else
             c->setCurrentText(text);
-    }
-    else if (auto *s = qobject_cast<QAbstractSpinBox *>(control)) {
+    } else if (auto *s = qobject_cast<QAbstractSpinBox *>(control)) {
         if (QLineEdit *le = s->findChild<QLineEdit *>())
             le->setText(text);
         s->interpretText();
@@ -278,7 +277,7 @@ void ScaleFormToScreen(QWidget *form, const QSize &screenPixels)
             if (!laidOut) {
                 const QRect g = w->geometry();
                 w->setGeometry(qRound(g.left() * f.rx), qRound(g.top() * f.ry), qRound(g.width() * f.rx),
-                               qRound(g.height() * f.ry));
+                    qRound(g.height() * f.ry));
             }
             if (sizes[i] > 0) {
                 QFont font = w->font();
@@ -331,8 +330,7 @@ QString cellText(const QString &field, int type, const QVariant &v)
     return v.toString();
 }
 
-template <class F>
-void tryStep(F &&f)
+template<class F> void tryStep(F &&f)
 {
     try {
         f();

@@ -25,20 +25,20 @@ protected:
         path = testsupport::makeTestDataFile();
         auto db = engine::Database::open(path, databasePassword());
         db->execute(QStringLiteral("UPDATE System SET Month = 2611, Star = 1"));
-        const QString insert = QStringLiteral(
-            "INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, ?, ?, ?, ?)");
+        const QString insert
+            = QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, ?, ?, ?, ?)");
         const QVariant null;
         const QDate today(2026, 12, 17);
-        const QList<QVariantList> rows{
-            {"A", true, 30, 100, QDate(2000, 1, 1)}, // begun long ago
-            {"B", true, 50, 100, today}, // begins today
-            {"C", true, 0, 100, QDate(2020, 5, 1)}, // no rent: processed, unchanged
-            {"D", true, 30, 100, today.addDays(1)}, // begins tomorrow
-            {"E", true, 30, 100, null}, // no start date: not yet begun
-            {"F", false, 30, 100, QDate(2000, 1, 1)}, // suspended: neither charged nor counted
-            {"G", true, 30, null, QDate(2000, 1, 1)}, // no balance yet: taken as 0
-            {"H", true, null, 100, QDate(2000, 1, 1)}, // no rent at all: left alone and counted apart
-            {"I", true, 12.35, 0.1, QDate(2010, 1, 1)}, // cents stay exact
+        const QList<QVariantList> rows {
+            { "A", true, 30, 100, QDate(2000, 1, 1) }, // begun long ago
+            { "B", true, 50, 100, today }, // begins today
+            { "C", true, 0, 100, QDate(2020, 5, 1) }, // no rent: processed, unchanged
+            { "D", true, 30, 100, today.addDays(1) }, // begins tomorrow
+            { "E", true, 30, 100, null }, // no start date: not yet begun
+            { "F", false, 30, 100, QDate(2000, 1, 1) }, // suspended: neither charged nor counted
+            { "G", true, 30, null, QDate(2000, 1, 1) }, // no balance yet: taken as 0
+            { "H", true, null, 100, QDate(2000, 1, 1) }, // no rent at all: left alone and counted apart
+            { "I", true, 12.35, 0.1, QDate(2010, 1, 1) }, // cents stay exact
         };
         for (const auto &r : rows)
             db->execute(insert, r);
@@ -56,13 +56,13 @@ protected:
 
     QVariant balance(const QString &number)
     {
-        return dbData->scalar(QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE 编号 = ?"), {number});
+        return dbData->scalar(QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE 编号 = ?"), { number });
     }
     int storedMonth() { return dbData->scalar(QStringLiteral("SELECT Month FROM System")).toInt(); }
     QList<QVariant> balances()
     {
         QList<QVariant> out;
-        for (const char *n : {"A", "B", "C", "D", "E", "F", "G", "H", "I"})
+        for (const char *n : { "A", "B", "C", "D", "E", "F", "G", "H", "I" })
             out << balance(QString::fromLatin1(n));
         return out;
     }
@@ -106,9 +106,10 @@ TEST_F(DeductionFixture, ChargesEveryBilledSubscriberWhoseServiceHasBegun)
 
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].icon, Seams::Information);
-    EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("系统已完成本月用户费用计算，扣除未报停用户本月费用:122.35 元\n"
-                                                       "由于没有月租未能扣除费用共:1 户; \n"
-                                                       "未到开通日期用户而不能扣除用户费用:2 户;"));
+    EXPECT_EQ(seams.messages[0].prompt,
+        QStringLiteral("系统已完成本月用户费用计算，扣除未报停用户本月费用:122.35 元\n"
+                       "由于没有月租未能扣除费用共:1 户; \n"
+                       "未到开通日期用户而不能扣除用户费用:2 户;"));
 }
 
 TEST_F(DeductionFixture, ASecondRunInTheSameMonthDeductsNothing)

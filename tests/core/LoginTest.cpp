@@ -10,11 +10,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -58,10 +58,7 @@ protected:
         return path;
     }
 
-    void choose(const QString &name)
-    {
-        enter->cboCZY->setCurrentIndex(enter->cboCZY->findText(name));
-    }
+    void choose(const QString &name) { enter->cboCZY->setCurrentIndex(enter->cboCZY->findText(name)); }
 
     std::unique_ptr<fMain> main;
     fEnter *enter = nullptr;
@@ -87,7 +84,7 @@ TEST_F(LoginFixture, FirstStartAsksForTheFileAndStoresIt)
 {
     ScriptedSeams seams;
     const QString path = testsupport::makeTestDataFile();
-    seams.files = {path};
+    seams.files = { path };
     enter->doLoadDATA();
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].prompt, kLocate);
@@ -106,13 +103,14 @@ TEST_F(LoginFixture, FailedOpenAsksAndNoGoesBackToTheFileDialogWithTheHintTwice)
     const QString missing = testsupport::newTempDir() + QStringLiteral("/none.dat");
     const QString good = testsupport::makeTestDataFile();
     SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), missing);
-    seams.files = {good};
-    seams.answers = {Seams::No, Seams::Ok};
+    seams.files = { good };
+    seams.answers = { Seams::No, Seams::Ok };
     enter->doLoadDATA();
 
     ASSERT_EQ(seams.messages.size(), 2);
     EXPECT_TRUE(seams.messages[0].prompt.endsWith(QStringLiteral("终止系统运行吗?")));
-    EXPECT_GT(seams.messages[0].prompt.size(), QStringLiteral("终止系统运行吗?").size()) << "the engine's description first";
+    EXPECT_GT(seams.messages[0].prompt.size(), QStringLiteral("终止系统运行吗?").size())
+        << "the engine's description first";
     EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
     EXPECT_EQ(seams.messages[0].buttons, Seams::YesNo);
     EXPECT_EQ(seams.messages[1].prompt, kLocate);
@@ -124,8 +122,8 @@ TEST_F(LoginFixture, FailedOpenAsksAndNoGoesBackToTheFileDialogWithTheHintTwice)
     // A second failure after the dialog: the caption carries the hint twice.
     testsupport::clearSettings();
     ScriptedSeams again;
-    again.files = {missing, good};
-    again.answers = {Seams::Ok, Seams::No, Seams::Ok};
+    again.files = { missing, good };
+    again.answers = { Seams::Ok, Seams::No, Seams::Ok };
     fEnter fresh(main.get());
     fresh.doLoadDATA();
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("系统登录--初始密码为579--初始密码为579"));
@@ -135,8 +133,8 @@ TEST_F(LoginFixture, FailedOpenAsksAndNoGoesBackToTheFileDialogWithTheHintTwice)
 TEST_F(LoginFixture, CancelledFileDialogTakesTheProposedNameAndYesEndsTheProgram)
 {
     ScriptedSeams seams;
-    seams.files = {QString()};
-    seams.answers = {Seams::Ok, Seams::Yes};
+    seams.files = { QString() };
+    seams.answers = { Seams::Ok, Seams::Yes };
     enter->doLoadDATA();
     ASSERT_EQ(seams.messages.size(), 2);
     EXPECT_EQ(sDataPath, joinPath(programFolder(), QStringLiteral("kardu.dat")));
@@ -157,14 +155,12 @@ TEST_F(LoginFixture, PasswordMatrix)
 {
     prepareFile();
     const LoginCase cases[] = {
-        {"管理员", "579", true, false}, // the initial password, stored hashed
-        {"管理员", "5790", false, true},
-        {"王五", "Abc", true, false}, // an older plain password still works
-        {"王五", "abc", false, true}, // letter case counts
-        {"王五", "Abc ", false, true},
-        {"赵六", "", false, false}, // empty: only the focus moves
-        {"赵六", "anything", false, true}, // a Null PWD never matches
-        {"O'Neil", "q", true, false}, // a quote in the name is only data
+        { "管理员", "579", true, false }, // the initial password, stored hashed
+        { "管理员", "5790", false, true }, { "王五", "Abc", true, false }, // an older plain password still works
+        { "王五", "abc", false, true }, // letter case counts
+        { "王五", "Abc ", false, true }, { "赵六", "", false, false }, // empty: only the focus moves
+        { "赵六", "anything", false, true }, // a Null PWD never matches
+        { "O'Neil", "q", true, false }, // a quote in the name is only data
     };
     for (const LoginCase &c : cases) {
         ScriptedSeams seams;
@@ -295,9 +291,9 @@ TEST_F(LoginFixture, DoubleClickForgetsThePathAndAsksAgain)
     ScriptedSeams seams;
     enter->doLoadDATA();
     const QString other = testsupport::makeTestDataFile();
-    seams.files = {other};
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+    seams.files = { other };
+    QMouseEvent dbl(
+        QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(enter, &dbl);
     EXPECT_EQ(seams.fileRequests.size(), 1);
     EXPECT_EQ(sDataPath, other);

@@ -30,9 +30,8 @@ const QString kQuitQuestion = QStringLiteral("真的要退出系统吗?");
 int logRows(const QString &action, const QString &op = QString())
 {
     const QVariant n = op.isNull()
-                           ? dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), {action})
-                           : dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"),
-                                            {action, op});
+        ? dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), { action })
+        : dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"), { action, op });
     return n.toInt();
 }
 
@@ -62,8 +61,9 @@ protected:
         path = testsupport::makeTestDataFile();
         auto db = engine::Database::open(path, databasePassword());
         // 张三 may do everything but manage subscribers, set up the system or look at the charges.
-        db->execute(QStringLiteral("INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, "
-                                   "月扣余额, 资料录入) VALUES ('张三', 'zs', 0, 0, 1, 1, 0, 1, 1, 1)"));
+        db->execute(QStringLiteral(
+            "INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, "
+            "月扣余额, 资料录入) VALUES ('张三', 'zs', 0, 0, 1, 1, 0, 1, 1, 1)"));
         db->close();
         SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
     }
@@ -85,7 +85,7 @@ protected:
     {
         dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 月租, 当前余额, 计费状态, 开通日期) "
                                        "VALUES (?, '用户', ?, 100, 1, '2000-01-01')"),
-                        {number, rent});
+            { number, rent });
     }
 
     // Starts up with the login answered by name and password (an empty name cancels the login).
@@ -121,9 +121,10 @@ protected:
     void stampMonth(int month)
     {
         auto db = engine::Database::open(path, databasePassword());
-        db->execute(QStringLiteral("UPDATE System SET Month = ?, Star = 1"), {month});
-        db->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES ('1', 1, 30, 0, "
-                                   "'2000-01-01')"));
+        db->execute(QStringLiteral("UPDATE System SET Month = ?, Star = 1"), { month });
+        db->execute(
+            QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES ('1', 1, 30, 0, "
+                           "'2000-01-01')"));
         db->close();
     }
 
@@ -136,7 +137,7 @@ TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
     ScriptedSeams seams;
     seams.clock = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
     SaveSetting(QStringLiteral("System"), QStringLiteral("Title"), QStringLiteral("城东营业厅"));
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
 
     EXPECT_TRUE(main->bEnter);
@@ -155,7 +156,8 @@ TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
     // The register is empty: the date is confirmed and stamped.
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].prompt,
-              QStringLiteral("请确认今天日期是：2026年12月17日 如果不是，请设置正确的时间！(如果录入了用户资料，将不可人为非法更改时间！ )"));
+        QStringLiteral("请确认今天日期是：2026年12月17日 "
+                       "如果不是，请设置正确的时间！(如果录入了用户资料，将不可人为非法更改时间！ )"));
     EXPECT_EQ(seams.messages[0].icon, Seams::Question);
     EXPECT_EQ(rSystem->value(QStringLiteral("Month")).toInt(), 2612);
     EXPECT_EQ(rSystem->value(QStringLiteral("Date")).toDate(), QDate(2026, 12, 17));
@@ -172,8 +174,8 @@ TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
 TEST_F(MainFixture, NoToTheDateEndsAtOnceWithoutTheExitQuestion)
 {
     ScriptedSeams seams;
-    CommandSpy spy({QStringLiteral("sBeiFen.ExitBackup")});
-    seams.answers = {Seams::No};
+    CommandSpy spy({ QStringLiteral("sBeiFen.ExitBackup") });
+    seams.answers = { Seams::No };
     EXPECT_FALSE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
     EXPECT_TRUE(main->ended());
     EXPECT_EQ(seams.messages.size(), 1);
@@ -186,7 +188,7 @@ TEST_F(MainFixture, NoToTheDateEndsAtOnceWithoutTheExitQuestion)
 TEST_F(MainFixture, CancelledLoginEndsWithoutQuestionOrBackup)
 {
     ScriptedSeams seams;
-    CommandSpy spy({QStringLiteral("sBeiFen.ExitBackup")});
+    CommandSpy spy({ QStringLiteral("sBeiFen.ExitBackup") });
     EXPECT_FALSE(startAs(QString(), QString()));
     EXPECT_TRUE(main->ended());
     EXPECT_TRUE(seams.messages.isEmpty());
@@ -197,13 +199,13 @@ TEST_F(MainFixture, StartedFileInANewMonthRunsTheDeduction)
 {
     stampMonth(2611);
     ScriptedSeams seams;
-    CommandSpy spy({QStringLiteral("fCalc.Calc")});
-    seams.answers = {Seams::Yes};
+    CommandSpy spy({ QStringLiteral("fCalc.Calc") });
+    seams.answers = { Seams::Yes };
     ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
-    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("fCalc.Calc")});
+    EXPECT_EQ(spy.runs, QStringList { QStringLiteral("fCalc.Calc") });
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].prompt,
-              QStringLiteral("系统月份已改变,是否扣除本月未报停用户账户余额? 请选择是以扣除26年12月的费用！"));
+        QStringLiteral("系统月份已改变,是否扣除本月未报停用户账户余额? 请选择是以扣除26年12月的费用！"));
     EXPECT_TRUE(bStar);
     EXPECT_FALSE(main->mnuStar->isVisible());
     EXPECT_TRUE(main->mnuUser->menuAction()->isVisible());
@@ -214,8 +216,8 @@ TEST_F(MainFixture, GoingOnWithoutTheDeductionLeavesTheMonth)
 {
     stampMonth(2611);
     ScriptedSeams seams;
-    CommandSpy spy({QStringLiteral("fCalc.Calc")});
-    seams.answers = {Seams::No, Seams::Yes};
+    CommandSpy spy({ QStringLiteral("fCalc.Calc") });
+    seams.answers = { Seams::No, Seams::Yes };
     ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
     EXPECT_TRUE(spy.runs.isEmpty());
     EXPECT_EQ(rSystem->value(QStringLiteral("Month")).toInt(), 2611);
@@ -226,9 +228,9 @@ TEST_F(MainFixture, AClockJumpEndsTheProgramThroughTheUsualCloseSteps)
 {
     stampMonth(2609);
     ScriptedSeams seams;
-    CommandSpy spy({QStringLiteral("fCalc.Calc"), QStringLiteral("sBeiFen.ExitBackup")});
+    CommandSpy spy({ QStringLiteral("fCalc.Calc"), QStringLiteral("sBeiFen.ExitBackup") });
     // Two-month warning: Yes; then the exit question: No - the program ends all the same.
-    seams.answers = {Seams::Yes, Seams::No};
+    seams.answers = { Seams::Yes, Seams::No };
     EXPECT_FALSE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
     EXPECT_TRUE(main->ended());
     EXPECT_EQ(seams.prompts().last(), kQuitQuestion);
@@ -240,8 +242,8 @@ TEST_F(MainFixture, WithoutTheDeductionRightTheProgramEnds)
 {
     stampMonth(2611);
     ScriptedSeams seams;
-    CommandSpy spy({QStringLiteral("fCalc.Calc")});
-    seams.answers = {Seams::Yes, Seams::Ok, Seams::Ok, Seams::Yes};
+    CommandSpy spy({ QStringLiteral("fCalc.Calc") });
+    seams.answers = { Seams::Yes, Seams::Ok, Seams::Ok, Seams::Yes };
     auto db = engine::Database::open(path, databasePassword());
     db->execute(QStringLiteral("UPDATE SysUser SET 月扣余额 = 0 WHERE Name = '张三'"));
     db->close();
@@ -257,21 +259,21 @@ TEST_F(MainFixture, ClosingAsksClosesTheFileAndRunsTheExitBackup)
     stampMonth(2612);
     ScriptedSeams seams;
     seams.clock = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
-    CommandSpy spy({QStringLiteral("sBeiFen.ExitBackup")});
+    CommandSpy spy({ QStringLiteral("sBeiFen.ExitBackup") });
     ASSERT_TRUE(startAs(QStringLiteral("管理员"), QStringLiteral("579")));
     EXPECT_TRUE(seams.messages.isEmpty()) << "same month: nothing asked";
 
-    seams.answers = {Seams::No};
+    seams.answers = { Seams::No };
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(dbData);
     EXPECT_TRUE(spy.runs.isEmpty());
 
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     EXPECT_TRUE(main->close());
     EXPECT_EQ(seams.prompts().last(), kQuitQuestion);
     EXPECT_FALSE(dbData);
-    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("sBeiFen.ExitBackup")});
+    EXPECT_EQ(spy.runs, QStringList { QStringLiteral("sBeiFen.ExitBackup") });
     EXPECT_TRUE(main->ended());
 }
 
@@ -281,8 +283,9 @@ TEST_F(MainFixture, MenuBarToolbarAndStatusBarLayout)
     QStringList tops;
     for (QAction *a : main->menuBar()->actions())
         tops << a->text();
-    EXPECT_EQ(tops, (QStringList{"系统(&S)", "资料(&Z)", "启用(&Y)", "用户(&U)", "收费(&P)", "工具(&T)", "查看(&V)",
-                                 "窗口(&W)", "帮助(&H)"}));
+    EXPECT_EQ(tops,
+        (QStringList { "系统(&S)", "资料(&Z)", "启用(&Y)", "用户(&U)", "收费(&P)", "工具(&T)", "查看(&V)", "窗口(&W)",
+            "帮助(&H)" }));
     EXPECT_EQ(main->menuItem("mnuNewUser")->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(main->menuItem("mnuPaiGongDan")->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(main->menuItem("mnuSFLR")->shortcut(), QKeySequence(Qt::Key_F4));
@@ -295,8 +298,9 @@ TEST_F(MainFixture, MenuBarToolbarAndStatusBarLayout)
     QStringList captions;
     for (int i = 1; i <= 12; ++i)
         captions << main->toolButton(i)->text();
-    EXPECT_EQ(captions, (QStringList{"授权", "交接班", "备份", "设置", "开户", "用户", "欠费户", "未交户", "已交户", "查询",
-                                     "收费", "记录"}));
+    EXPECT_EQ(captions,
+        (QStringList {
+            "授权", "交接班", "备份", "设置", "开户", "用户", "欠费户", "未交户", "已交户", "查询", "收费", "记录" }));
     EXPECT_EQ(main->toolButton(8)->toolTip(), "查看未交费有线用户");
     for (int i = 1; i <= 7; ++i)
         EXPECT_NE(main->panel(i), nullptr);
@@ -343,10 +347,14 @@ struct CommandCase
 TEST_F(MainFixture, ProtectedCommandsRefusedAndGranted)
 {
     const CommandCase cases[] = {
-        {"mnuNewUser", "fNewUser", "用户管理"},     {"mnuViewUser", "fUser", "查看用户"},
-        {"mnuViewSF", "fViewMoney", "查看金额"},    {"mnuPaiGongDan", "fPaiGongDan", ""},
-        {"mnuUserFind", "fQuery", ""},              {"mnuJieZhang", "fRPDangBanToravex", ""},
-        {"mnuCopyFile", "sBeiFen", ""},             {"mnuSysOption", "fSetting", ""},
+        { "mnuNewUser", "fNewUser", "用户管理" },
+        { "mnuViewUser", "fUser", "查看用户" },
+        { "mnuViewSF", "fViewMoney", "查看金额" },
+        { "mnuPaiGongDan", "fPaiGongDan", "" },
+        { "mnuUserFind", "fQuery", "" },
+        { "mnuJieZhang", "fRPDangBanToravex", "" },
+        { "mnuCopyFile", "sBeiFen", "" },
+        { "mnuSysOption", "fSetting", "" },
     };
     QStringList names;
     for (const auto &c : cases)
@@ -381,17 +389,17 @@ TEST_F(MainFixture, ProtectedCommandsRefusedAndGranted)
 
 TEST_F(MainFixture, PaymentRightIsCheckedAndLogged)
 {
-    CommandSpy spy({QStringLiteral("fPay")});
+    CommandSpy spy({ QStringLiteral("fPay") });
     loggedIn(QStringLiteral("张三"));
     ScriptedSeams seams;
     main->menuItem("mnuSFLR")->trigger();
-    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("fPay")});
+    EXPECT_EQ(spy.runs, QStringList { QStringLiteral("fPay") });
     EXPECT_EQ(logRows(QStringLiteral("收费管理"), QStringLiteral("张三")), 1);
 }
 
 TEST_F(MainFixture, OperatorsCommandLogsOnlyWhenGrantedAndButtonOneFollowsTheAdministrator)
 {
-    CommandSpy spy({QStringLiteral("fSysUser")});
+    CommandSpy spy({ QStringLiteral("fSysUser") });
     loggedIn(QStringLiteral("张三"));
     {
         ScriptedSeams seams;
@@ -406,16 +414,15 @@ TEST_F(MainFixture, OperatorsCommandLogsOnlyWhenGrantedAndButtonOneFollowsTheAdm
     loggedIn(QStringLiteral("管理员"));
     ScriptedSeams seams;
     main->tbr_ButtonClick(1);
-    EXPECT_EQ(spy.runs, QStringList{QStringLiteral("fSysUser")});
+    EXPECT_EQ(spy.runs, QStringList { QStringLiteral("fSysUser") });
     EXPECT_EQ(logRows(QStringLiteral("操作员授权")), 1);
 }
 
 TEST_F(MainFixture, ToolbarButtonsRunTheirMenuItems)
 {
-    const QStringList opened{QStringLiteral("sCngCZY"), QStringLiteral("sBeiFen"),   QStringLiteral("fSetting"),
-                             QStringLiteral("fNewUser"), QStringLiteral("fUser"),    QStringLiteral("mnuUserT"),
-                             QStringLiteral("mnuUserW"), QStringLiteral("mnuUserY"), QStringLiteral("fFindUser"),
-                             QStringLiteral("fPay"),     QStringLiteral("fViewMoney")};
+    const QStringList opened { QStringLiteral("sCngCZY"), QStringLiteral("sBeiFen"), QStringLiteral("fSetting"),
+        QStringLiteral("fNewUser"), QStringLiteral("fUser"), QStringLiteral("mnuUserT"), QStringLiteral("mnuUserW"),
+        QStringLiteral("mnuUserY"), QStringLiteral("fFindUser"), QStringLiteral("fPay"), QStringLiteral("fViewMoney") };
     CommandSpy spy(opened);
     loggedIn(QStringLiteral("管理员"));
     ScriptedSeams seams;
@@ -427,7 +434,7 @@ TEST_F(MainFixture, ToolbarButtonsRunTheirMenuItems)
 
 TEST_F(MainFixture, ChangeOfOperatorIsRefusedWhileWindowsAreOpen)
 {
-    CommandSpy spy({QStringLiteral("sCngCZY")});
+    CommandSpy spy({ QStringLiteral("sCngCZY") });
     loggedIn(QStringLiteral("张三"));
     ScriptedSeams seams;
     iOpenForms = 2;
@@ -446,30 +453,30 @@ TEST_F(MainFixture, ChangeOfTheOwnPassword)
     loggedIn(QStringLiteral("张三"));
     ScriptedSeams seams;
     // Empty, then Yes to try again, then a password of blanks.
-    seams.inputs = {{true, QString()}, {true, QStringLiteral("  ")}};
-    seams.answers = {Seams::Yes, Seams::Ok};
+    seams.inputs = { { true, QString() }, { true, QStringLiteral("  ") } };
+    seams.answers = { Seams::Yes, Seams::Ok };
     // The standing recordset was left on another row: the operator's own row is changed all the same.
     ASSERT_TRUE(ModSql::PositionOperator(QStringLiteral("管理员")));
     main->mnuChangId_Click();
     EXPECT_EQ(seams.prompts(),
-              (QStringList{QStringLiteral("口令为空,没有改变口令，重输吗?"), QStringLiteral("成功改变口令!")}));
+        (QStringList { QStringLiteral("口令为空,没有改变口令，重输吗?"), QStringLiteral("成功改变口令!") }));
     EXPECT_EQ(seams.inputRequests[0].prompt, "请输入新口令:");
-    const QVariant stored =
-        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), {QStringLiteral("张三")});
+    const QVariant stored
+        = dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), { QStringLiteral("张三") });
     EXPECT_TRUE(isHashedPassword(stored.toString())) << "never stored as typed";
     EXPECT_TRUE(checkPassword(stored, QStringLiteral("  ")));
     EXPECT_TRUE(checkPassword(
-        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), {QStringLiteral("管理员")}),
+        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), { QStringLiteral("管理员") }),
         QStringLiteral("579")))
         << "the administrator's password is untouched";
 
     ScriptedSeams cancelled;
-    cancelled.inputs = {{false, QString()}};
-    cancelled.answers = {Seams::No};
+    cancelled.inputs = { { false, QString() } };
+    cancelled.answers = { Seams::No };
     main->mnuChangId_Click();
     EXPECT_EQ(cancelled.messages.size(), 1);
     EXPECT_TRUE(checkPassword(
-        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), {QStringLiteral("张三")}),
+        dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), { QStringLiteral("张三") }),
         QStringLiteral("  ")));
 }
 
@@ -478,10 +485,10 @@ TEST_F(MainFixture, StartOfTheSystem)
     loggedIn(QStringLiteral("管理员"));
     main->applyStartedState(false);
     ScriptedSeams seams;
-    seams.answers = {Seams::No};
+    seams.answers = { Seams::No };
     main->mnuStar->trigger();
     EXPECT_FALSE(rSystem->value(QStringLiteral("Star")).toBool());
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     main->mnuStar->trigger();
     EXPECT_TRUE(dbData->scalar(QStringLiteral("SELECT Star FROM System")).toBool());
     EXPECT_TRUE(bStar);
@@ -495,13 +502,13 @@ TEST_F(MainFixture, StartOfTheSystem)
 
 TEST_F(MainFixture, LogViewAndClearingBelongToTheAdministrator)
 {
-    CommandSpy spy({QStringLiteral("ViewLog")});
+    CommandSpy spy({ QStringLiteral("ViewLog") });
     loggedIn(QStringLiteral("张三"));
     {
         ScriptedSeams seams;
         main->mnuLogView_Click();
         main->mnuDelet_Click();
-        EXPECT_EQ(seams.prompts(), (QStringList{QStringLiteral("您无此权限"), QStringLiteral("您无此权限")}));
+        EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("您无此权限"), QStringLiteral("您无此权限") }));
         EXPECT_TRUE(spy.runs.isEmpty());
     }
     main.reset();

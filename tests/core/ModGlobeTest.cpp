@@ -1,8 +1,8 @@
+#include "core/modGlobe.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/Settings.h"
-#include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/EngineError.h"
 
@@ -58,10 +58,10 @@ struct RightCase
 TEST_F(RightsFixture, CheckRightTable)
 {
     const RightCase cases[] = {
-        {"用户管理", true, false, false}, // True
-        {"系统设置", false, true, true}, // False: beep and refusal
-        {"没有这个权限", false, false, true}, // no such field
-        {"Name", false, false, true}, // a field, but not a right: never read as one
+        { "用户管理", true, false, false }, // True
+        { "系统设置", false, true, true }, // False: beep and refusal
+        { "没有这个权限", false, false, true }, // no such field
+        { "Name", false, false, true }, // a field, but not a right: never read as one
     };
     for (const RightCase &c : cases) {
         ScriptedSeams seams;
@@ -121,8 +121,9 @@ TEST_F(RightsFixture, WriteLogStoresOperatorActionDoneFlagAndTime)
     seams.clock = seams.clock.addSecs(60);
     sOperator.clear();
     EXPECT_TRUE(modGlobe::WriteLog(QStringLiteral("压缩数据"), true));
-    auto rs = dbData->openRecordset(QStringLiteral("SELECT 操作员, 操作, 是否完成, 时间 FROM 上机日志 ORDER BY 时间, 操作"),
-                                    engine::RecordsetType::Snapshot);
+    auto rs
+        = dbData->openRecordset(QStringLiteral("SELECT 操作员, 操作, 是否完成, 时间 FROM 上机日志 ORDER BY 时间, 操作"),
+            engine::RecordsetType::Snapshot);
     ASSERT_EQ(rs->recordCount(), 2);
     rs->moveFirst();
     EXPECT_EQ(rs->value(0).toString(), "张三");
@@ -153,14 +154,14 @@ TEST(ReportErrorTest, TextsByNumber)
         int number;
         QString expected;
     } cases[] = {
-        {3017, QStringLiteral("记录内容太多!")},
-        {3021, QStringLiteral("没有当前记录!")},
-        {3022, QStringLiteral("重复的记录,请检查原因!")},
-        {3126, QStringLiteral("数据库版本不同，请升级为最新的数据库。如有问题，请与技术支持商联系！")},
-        {3420, QStringLiteral("D\n\n尝试退出系统后再重新启动收费系统继续操作！")},
-        {3421, QStringLiteral("由于数据类型不同或转换错误，导致更新数据失败!")},
-        {3260, QStringLiteral("D") + hint},
-        {94, QStringLiteral("D") + hint},
+        { 3017, QStringLiteral("记录内容太多!") },
+        { 3021, QStringLiteral("没有当前记录!") },
+        { 3022, QStringLiteral("重复的记录,请检查原因!") },
+        { 3126, QStringLiteral("数据库版本不同，请升级为最新的数据库。如有问题，请与技术支持商联系！") },
+        { 3420, QStringLiteral("D\n\n尝试退出系统后再重新启动收费系统继续操作！") },
+        { 3421, QStringLiteral("由于数据类型不同或转换错误，导致更新数据失败!") },
+        { 3260, QStringLiteral("D") + hint },
+        { 94, QStringLiteral("D") + hint },
     };
     for (const auto &c : cases) {
         ScriptedSeams seams;
@@ -197,14 +198,13 @@ TEST(FilterKeyTest, NumericInputs)
         QChar kept;
         QChar after;
     } cases[] = {
-        {QChar(0x3002), months, true, QLatin1Char('.'), QLatin1Char('.')}, // full-width stop becomes "."
-        {QLatin1Char('a'), months, true, QChar(), QLatin1Char('a')},
-        {QChar(8), months, true, QChar(8), QChar(8)},
-        {QChar(8), months, false, QChar(), QChar(8)},
-        {QLatin1Char('-'), money, true, QLatin1Char('-'), QLatin1Char('-')},
-        {QLatin1Char('-'), months, true, QChar(), QLatin1Char('-')},
-        {QLatin1Char('7'), months, true, QLatin1Char('7'), QLatin1Char('7')},
-        {QLatin1Char('x'), QStringLiteral("X"), true, QLatin1Char('x'), QLatin1Char('x')}, // compared in upper case
+        { QChar(0x3002), months, true, QLatin1Char('.'), QLatin1Char('.') }, // full-width stop becomes "."
+        { QLatin1Char('a'), months, true, QChar(), QLatin1Char('a') }, { QChar(8), months, true, QChar(8), QChar(8) },
+        { QChar(8), months, false, QChar(), QChar(8) },
+        { QLatin1Char('-'), money, true, QLatin1Char('-'), QLatin1Char('-') },
+        { QLatin1Char('-'), months, true, QChar(), QLatin1Char('-') },
+        { QLatin1Char('7'), months, true, QLatin1Char('7'), QLatin1Char('7') },
+        { QLatin1Char('x'), QStringLiteral("X"), true, QLatin1Char('x'), QLatin1Char('x') }, // compared in upper case
     };
     for (const auto &c : cases) {
         QChar key = c.key;
@@ -217,7 +217,8 @@ TEST(FilterKeyTest, InstalledFilterOnALineEdit)
 {
     QLineEdit edit;
     modGlobe::InstallKeyFilter(&edit, QStringLiteral("0.。123456789"));
-    for (const QString &typed : {QStringLiteral("1"), QStringLiteral("。"), QStringLiteral("x"), QStringLiteral("5")}) {
+    for (const QString &typed :
+        { QStringLiteral("1"), QStringLiteral("。"), QStringLiteral("x"), QStringLiteral("5") }) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(&edit, &press);
     }
@@ -231,7 +232,7 @@ TEST(EnterWalkTest, ThreeUnvisitedInputsStopOnceEachThenTheFormSaves)
 {
     QWidget form;
     QLineEdit a(&form), b(&form), c(&form);
-    const QList<QWidget *> inputs{&a, &b, &c};
+    const QList<QWidget *> inputs { &a, &b, &c };
     const auto walk = [&] {
         for (QWidget *w : inputs)
             if (modGlobe::FocusIfUnvisited(w))
@@ -315,8 +316,8 @@ TEST(ListFillTest, ComboAndListSkipNullsAndChooseNothing)
     modGlobe::FillListFromRs(rs.get(), &list, QStringLiteral("区域"));
     EXPECT_EQ(list.count(), 2);
 
-    auto none = dbData->openRecordset(QStringLiteral("SELECT * FROM 区域 WHERE 区域 = 'none'"),
-                                      engine::RecordsetType::Dynaset);
+    auto none = dbData->openRecordset(
+        QStringLiteral("SELECT * FROM 区域 WHERE 区域 = 'none'"), engine::RecordsetType::Dynaset);
     modGlobe::FillComboFromRs(none.get(), &box, QStringLiteral("区域"));
     EXPECT_EQ(box.count(), 0);
     CloseDataFile();
@@ -328,9 +329,9 @@ TEST(ListFillTest, FillListViewShowsDisplayTexts)
     dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 电话, 计费状态) VALUES ('001', '甲', NULL, 1), "
                                    "('002', '乙', '123', 0)"));
     auto rs = dbData->openRecordset(QStringLiteral("SELECT 编号, 电话, 计费状态, 名称 FROM 用户资料 ORDER BY 编号"),
-                                    engine::RecordsetType::Snapshot);
+        engine::RecordsetType::Snapshot);
     QTreeWidget lvw;
-    EXPECT_TRUE(ModSql::FillListView(rs.get(), &lvw, {false, false, false, true}));
+    EXPECT_TRUE(ModSql::FillListView(rs.get(), &lvw, { false, false, false, true }));
     ASSERT_EQ(lvw.topLevelItemCount(), 2);
     ASSERT_EQ(lvw.columnCount(), 3) << "名称 is hidden";
     EXPECT_EQ(lvw.headerItem()->text(2), "计费状态");
@@ -338,8 +339,8 @@ TEST(ListFillTest, FillListViewShowsDisplayTexts)
     EXPECT_EQ(lvw.topLevelItem(0)->text(2), "计费中");
     EXPECT_EQ(lvw.topLevelItem(1)->text(2), "已报停");
 
-    auto none = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = 'x'"),
-                                      engine::RecordsetType::Snapshot);
+    auto none = dbData->openRecordset(
+        QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = 'x'"), engine::RecordsetType::Snapshot);
     EXPECT_FALSE(ModSql::FillListView(none.get(), &lvw));
     EXPECT_EQ(lvw.topLevelItemCount(), 0);
     CloseDataFile();

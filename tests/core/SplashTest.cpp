@@ -29,8 +29,8 @@ TEST(SplashTest, VersionLabelAndAClickBeforeTheTickEndsTheProgram)
     int ended = 0;
     QObject::connect(&splash, &fSplash::programEnded, [&] { ++ended; });
     splash.show();
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent click(
+        QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&splash, &click);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(splash.isVisible());
@@ -50,7 +50,7 @@ TEST(SplashTest, TheTickRunsTheWholeStartUpAndClosesTheSplash)
         return true;
     });
     ScriptedSeams seams;
-    seams.answers = {Seams::Yes}; // today's date is right
+    seams.answers = { Seams::Yes }; // today's date is right
 
     fSplash splash;
     int ended = 0;
@@ -79,7 +79,7 @@ TEST(SplashTest, TheTickRunsTheWholeStartUpAndClosesTheSplash)
     EXPECT_EQ(listPrinters, 1);
     EXPECT_EQ(ended, 0);
 
-    seams.answers = {Seams::Yes};
+    seams.answers = { Seams::Yes };
     main->close();
     EXPECT_EQ(ended, 1) << "closing the main window ends the program";
     delete main;
