@@ -7,12 +7,15 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -105,6 +108,16 @@ void stopAt(QWidget *control, const QString &defaultText)
         setControlText(control, defaultText);
     selectAll(control);
     control->setFocus(Qt::OtherFocusReason);
+}
+
+// A plain holder of controls (form area, frame, group box, tab page), as opposed to a control with parts.
+bool isContainer(const QWidget *w)
+{
+    if (qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w)
+        || qobject_cast<const QStackedWidget *>(w))
+        return true;
+    const char *cls = w->metaObject()->className();
+    return qstrcmp(cls, "QWidget") == 0 || qstrcmp(cls, "QFrame") == 0;
 }
 
 } // namespace
@@ -262,19 +275,26 @@ void ScaleFormToScreen(QWidget *form, const QSize &screenPixels)
         return;
     try {
         form->resize(qRound(form->width() * f.rx), qRound(form->height() * f.ry));
-        // Every control is scaled from its own font; reading them all first keeps an inherited font from
-        // being scaled twice.
-        const QList<QWidget *> controls = form->findChildren<QWidget *>();
+        // The controls are the widgets placed on the form or in its plain containers; the inner parts of a
+        // combo box, a spin box or a list belong to their control and follow it. Every control is scaled from
+        // its own font, read before any is changed, so that a font it inherits is not scaled twice.
+        QList<QWidget *> controls;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (w->isWindow())
+                continue;
+            bool placed = true;
+            for (QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget())
+                placed = placed && isContainer(p);
+            if (placed)
+                controls << w;
+        }
         QList<double> sizes;
         for (QWidget *w : controls)
             sizes << w->font().pointSizeF();
         for (int i = 0; i < controls.size(); ++i) {
             QWidget *w = controls[i];
-            if (w->isWindow())
-                continue;
             const QWidget *parent = w->parentWidget();
-            const bool laidOut = parent && parent->layout() && parent->layout()->indexOf(w) >= 0;
-            if (!laidOut) {
+            if (!(parent && parent->layout())) {
                 const QRect g = w->geometry();
                 w->setGeometry(qRound(g.left() * f.rx), qRound(g.top() * f.ry), qRound(g.width() * f.rx),
                     qRound(g.height() * f.ry));

@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,8 +296,43 @@ TEST(ScaleFormTest, FactorsAndAControlOnA1024x768Screen)
     EXPECT_NEAR(inherits.font().pointSizeF(), formFont * 1.28, 1e-6) << "scaled once, not through its parent too";
     EXPECT_DOUBLE_EQ(form.font().pointSizeF(), formFont) << "the form's own font stays";
 
+    EXPECT_EQ(modGlobe::ScaleFactorsFor(QSize(1024, 768)).identity, false);
+
     modGlobe::ScaleFormToScreen(&form, QSize(800, 600));
     EXPECT_EQ(form.size(), QSize(512, 384)) << "nothing changes on 800 x 600";
+}
+
+TEST(ScaleFormTest, ControlsInFramesMoveWithTheirFrameAndPartsOfControlsFollowThem)
+{
+    QWidget form;
+    form.resize(400, 300);
+    QGroupBox frame(QStringLiteral("框"), &form);
+    frame.setGeometry(100, 100, 200, 100);
+    QLabel inFrame(QStringLiteral("x"), &frame);
+    inFrame.setGeometry(10, 20, 50, 10);
+    QComboBox combo(&form);
+    combo.setEditable(true);
+    combo.setGeometry(0, 50, 100, 20);
+    QFont f = combo.font();
+    f.setPointSizeF(10);
+    combo.setFont(f);
+    QWidget laidOut(&form);
+    laidOut.setGeometry(0, 200, 100, 50);
+    auto *layout = new QVBoxLayout(&laidOut);
+    QLabel inLayout(QStringLiteral("y"));
+    layout->addWidget(&inLayout);
+    laidOut.show();
+    const QRect inLayoutBefore = inLayout.geometry();
+
+    modGlobe::ScaleFormToScreen(&form, QSize(1024, 768));
+    EXPECT_EQ(frame.geometry(), QRect(128, 128, 256, 128));
+    EXPECT_EQ(inFrame.geometry(), QRect(13, 26, 64, 13));
+    EXPECT_EQ(combo.geometry(), QRect(0, 64, 128, 26));
+    EXPECT_NEAR(combo.font().pointSizeF(), 12.8, 1e-6);
+    EXPECT_NEAR(combo.lineEdit()->font().pointSizeF(), 12.8, 1e-6) << "the inner edit follows its box once";
+    EXPECT_EQ(inLayout.geometry().topLeft(), inLayoutBefore.topLeft()) << "a layout places its own widgets";
+    layout->removeWidget(&inLayout);
+    inLayout.setParent(nullptr);
 }
 
 TEST(ListFillTest, ComboAndListSkipNullsAndChooseNothing)
