@@ -93,7 +93,7 @@ fEnter::fEnter(fMain *main, QWidget *parent) : QDialog(parent), m_main(main)
     top->addLayout(buttons);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    outer->addWidget(fraOptions);
+    outer->addWidget(fraOptions, 1);
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     setFixedSize(360, kCollapsedHeight);
 
