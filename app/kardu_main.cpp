@@ -1,8 +1,10 @@
 #include "charging/DeductionCommands.h"
 #include "charging/PaymentCommands.h"
 #include "core/BackupCommands.h"
+#include "core/Seams.h"
 #include "core/fSplash.h"
 #include "printing/PrintCommands.h"
+#include "report/ListExporter.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>
@@ -22,7 +24,13 @@ int main(int argc, char **argv)
     installPaymentCommands();
     installPrintCommands();
     installDeductionCommands();
-    installPrintCommands();
+
+    // The report components ask and tell through the same dialogs as every other window.
+    report::ListExporter::setDefaultFileChooser([](const QString &caption, const QString &proposed, const QString &filter) {
+        return Seams::GetSaveFileName(caption, proposed, filter);
+    });
+    report::ListExporter::setDefaultMessageSink(
+        [](const QString &message) { Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation); });
 
     fSplash splash;
     QObject::connect(&splash, &fSplash::programEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

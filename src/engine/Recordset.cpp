@@ -271,13 +271,14 @@ void Recordset::moveLast()
 void Recordset::moveNext()
 {
     ensureOpen();
+    m_editMode = dbEditNone;
+    if (m_afterDelete) {
+        m_afterDelete = false; // the row after the deleted one (or the end) is already at m_pos
+        return;
+    }
     if (eof())
         raise(ErrNoCurrentRecord);
-    m_editMode = dbEditNone;
-    if (m_afterDelete)
-        m_afterDelete = false; // the row after the deleted one is already at m_pos
-    else
-        ++m_pos;
+    ++m_pos;
 }
 
 void Recordset::movePrevious()

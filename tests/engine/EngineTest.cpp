@@ -93,6 +93,12 @@ TEST_F(EngineTest, DynasetAddEditDeleteAndBookmarks)
     rs->moveNext();
     EXPECT_EQ(rs->value("编号").toString(), "A3");
     EXPECT_EQ(rs->recordCount(), 2);
+
+    rs->moveLast();
+    rs->deleteRecord();
+    rs->moveNext(); // deleting the last row leaves the recordset at its end, without an error
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->recordCount(), 1);
 }
 
 TEST_F(EngineTest, DuplicateKeyRaises3022AndKeepsThePendingRow)
