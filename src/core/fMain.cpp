@@ -628,11 +628,6 @@ void fMain::mnuLogView_Click()
 
 void fMain::mnuDelet_Click()
 {
-    // The log is the record of what operators did: only the administrator, who alone may read it, clears it.
-    if (sOperator != kAdministrator) {
-        Seams::MsgBox(QStringLiteral("您无此权限"), Seams::OkOnly, Seams::Critical);
-        return;
-    }
     try {
         auto rs = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
         if (rs->bof() && rs->eof())

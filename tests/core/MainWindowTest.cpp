@@ -500,16 +500,20 @@ TEST_F(MainFixture, StartOfTheSystem)
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 0);
 }
 
-TEST_F(MainFixture, LogViewAndClearingBelongToTheAdministrator)
+TEST_F(MainFixture, LogViewBelongsToTheAdministratorAndAnyOperatorClearsTheLog)
 {
     CommandSpy spy({ QStringLiteral("ViewLog") });
     loggedIn(QStringLiteral("张三"));
     {
         ScriptedSeams seams;
         main->mnuLogView_Click();
-        main->mnuDelet_Click();
-        EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("您无此权限"), QStringLiteral("您无此权限") }));
+        EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("您无此权限") }));
         EXPECT_TRUE(spy.runs.isEmpty());
+        main->mnuNewUser_Click();
+        main->mnuDelet_Click();
+        EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
+        EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
+        dbData->execute(QStringLiteral("DELETE FROM 上机日志"));
     }
     main.reset();
     CloseDataFile();
