@@ -186,6 +186,12 @@ void PrintLayout(long mode)
     case 31:
         PrintReceiptTaoDa();
         return;
+    case 40:
+        PrintDispatchOrder();
+        return;
+    case 41:
+        PrintConstructionOrder();
+        return;
     default:
         break;
     }

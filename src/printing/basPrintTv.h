@@ -73,6 +73,9 @@ void UnregisterLayout(long mode);
 // Mode 30: receipt on plain paper; mode 31: receipt on pre-printed stationery.
 void PrintReceipt();
 void PrintReceiptTaoDa();
+// Mode 40: dispatch work order; mode 41: construction work order.
+void PrintDispatchOrder();
+void PrintConstructionOrder();
 
 // Restores the state at the end of a scope: the preview puts its own surface and scale back on every path.
 class StateGuard
