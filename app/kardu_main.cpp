@@ -3,6 +3,7 @@
 #include "core/BackupCommands.h"
 #include "core/Seams.h"
 #include "core/fSplash.h"
+#include "printing/ListCommands.h"
 #include "printing/PrintCommands.h"
 #include "report/ListExporter.h"
 #include "subscribers/SubscriberCommands.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     installSubscriberCommands();
     installPaymentCommands();
     installPrintCommands();
+    installListCommands();
     installDeductionCommands();
 
     // The report components ask and tell through the same dialogs as every other window.
