@@ -2,6 +2,8 @@
 
 #include "Commands.h"
 #include "Globals.h"
+#include "ListLook.h"
+#include "ListMenus.h"
 #include "ModSql.h"
 #include "MonthChange.h"
 #include "Password.h"
@@ -23,7 +25,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -222,10 +226,11 @@ void fMain::buildMenus()
     help->addSeparator();
     addItem(help, QStringLiteral("关于Ostrivan &A"), QStringLiteral("mnuAbout"), &fMain::mnuAbout_Click);
 
-    // The list popup menu: filled by the list windows, never reachable from the menu bar.
+    // The list popup menu: shown by the list windows, never reachable from the menu bar.
     mnuPopMenu = new QMenu(this);
     mnuPopMenu->setObjectName(QStringLiteral("mnuPopMenu"));
     hookHints(mnuPopMenu);
+    buildListMenu();
 
     // Hints in the first status panel for the highlighted menu item.
     const QList<std::pair<const char *, QString>> hints {
@@ -242,31 +247,240 @@ void fMain::buildMenus()
         if (QAction *a = m_items.value(QString::fromLatin1(name)))
             m_hints.insert(a, text);
 
-    const QList<std::pair<const char *, QStyle::StandardPixmap>> icons {
-        { "mnuCopyFile", QStyle::SP_DialogSaveButton },
-        { "mnuCZY", QStyle::SP_FileDialogDetailedView },
-        { "mnuSysOption", QStyle::SP_FileDialogContentsView },
-        { "mnuExit", QStyle::SP_DialogCloseButton },
-        { "mnuNewUser", QStyle::SP_FileIcon },
-        { "mnuSFLR", QStyle::SP_DialogApplyButton },
-        { "mnuViewSF", QStyle::SP_FileDialogListView },
-        { "mnuTopic", QStyle::SP_DialogHelpButton },
+    buildIcons();
+    const QList<std::pair<const char *, const char *>> icons {
+        { "mnuCopyFile", "备份" },
+        { "mnuCZY", "权限" },
+        { "mnuSysOption", "设置" },
+        { "mnuExit", "退出" },
+        { "mnuQiYi", "区域" },
+        { "mnuLeiXing", "类型" },
+        { "mnuNewUser", "开户" },
+        { "mnuUserY", "已交" },
+        { "mnuPaiGongDan", "派工" },
+        { "mnuSFLR", "缴费" },
+        { "mnuViewSF", "记录" },
+        { "mnuUserFind", "查看" },
+        { "mnuJieZhang", "统计" },
+        { "mnuTopic", "帮助" },
+        { "mnuPopGrid", "列表" },
+        { "mnuPopReport", "列表" },
+        { "mnuPopIcon", "大图" },
+        { "mnuPopSmallIcon", "小图" },
+        { "mnuPrint", "打印" },
+        { "mnuPreview", "预览" },
+        { "mnuPopFullRow", "整行" },
     };
-    for (const auto &[name, pixmap] : icons)
+    for (const auto &[name, key] : icons)
         if (QAction *a = m_items.value(QString::fromLatin1(name)))
-            a->setIcon(style()->standardIcon(pixmap));
+            a->setIcon(menuIcon(QString::fromUtf8(key)));
+
+    buildSystemMenu();
+}
+
+QString fMain::hintFor(QAction *action) const
+{
+    if (!action || action->isSeparator())
+        return QString();
+    QString text = m_hints.value(action);
+    if (text.isEmpty())
+        text = plainCaption(action->text());
+    if (!action->isEnabled())
+        text += QStringLiteral(" (无效)");
+    return text;
 }
 
 void fMain::showHint(QAction *action)
 {
     if (!action || action->isSeparator())
         return;
-    QString text = m_hints.value(action);
-    if (text.isEmpty())
-        text = plainCaption(action->text());
-    if (!action->isEnabled())
-        text += QStringLiteral(" (无效)");
-    SetStatusText(text);
+    SetStatusText(hintFor(action));
+}
+
+void fMain::buildListMenu()
+{
+    QMenu *m = mnuPopMenu;
+    addItem(m, QStringLiteral("前景色... &C"), QStringLiteral("mnuForcolor"), &fMain::mnuForcolor_Click);
+    addItem(m, QStringLiteral("背景色... &B"), QStringLiteral("mnuBackColor"), &fMain::mnuBackColor_Click);
+    addItem(m, QStringLiteral("字体... &F"), QStringLiteral("mnuFont"), &fMain::mnuFont_Click);
+    m->addSeparator();
+    addItem(m, QStringLiteral("列表 &L"), QStringLiteral("mnuPopList"), &fMain::mnuPopList_Click);
+    addItem(m, QStringLiteral("大图标 &I"), QStringLiteral("mnuPopIcon"), &fMain::mnuPopIcon_Click);
+    addItem(m, QStringLiteral("小图标 &S"), QStringLiteral("mnuPopSmallIcon"), &fMain::mnuPopSmallIcon_Click);
+    addItem(m, QStringLiteral("报表 &R"), QStringLiteral("mnuPopReport"), &fMain::mnuPopReport_Click);
+    m->addSeparator();
+    // The ticks belong to the menu: a click flips it, and the list follows the tick.
+    addItem(m, QStringLiteral("网格行 &G"), QStringLiteral("mnuPopGrid"), &fMain::mnuPopGrid_Click)->setCheckable(true);
+    addItem(m, QStringLiteral("随意选择 &A"), QStringLiteral("mnuPopSel"), &fMain::mnuPopSel_Click)->setCheckable(true);
+    addItem(m, QStringLiteral("整行选择 &O"), QStringLiteral("mnuPopFullRow"), &fMain::mnuPopFullRow_Click)
+        ->setCheckable(true);
+    addItem(m, QStringLiteral("多行选择 &M"), QStringLiteral("mnuMulicSel"), &fMain::mnuMulicSel_Click)
+        ->setCheckable(true);
+    m->addSeparator();
+    addItem(m, QStringLiteral("打印 &P"), QStringLiteral("mnuPrint"), &fMain::mnuPrint_Click);
+    addItem(m, QStringLiteral("预览 &V"), QStringLiteral("mnuPreview"), &fMain::mnuPreview_Click);
+    addItem(m, QStringLiteral("输出 &O"), QStringLiteral("mnuOut"), &fMain::mnuOut_Click);
+    connect(m, &QMenu::aboutToShow, this, &fMain::refreshListMenu);
+    refreshListMenu();
+}
+
+void fMain::refreshListMenu()
+{
+    const bool hasList = !pCurList.isNull();
+    for (QAction *a : mnuPopMenu->actions())
+        if (!a->isSeparator())
+            a->setEnabled(hasList);
+    const bool printable = hasList && Commands::has(QStringLiteral("modPrintOut.PrintList"));
+    m_items.value(QStringLiteral("mnuPrint"))->setEnabled(printable);
+    m_items.value(QStringLiteral("mnuPreview"))->setEnabled(printable);
+    m_items.value(QStringLiteral("mnuOut"))
+        ->setEnabled(hasList && Commands::has(QStringLiteral("modPrintOut.ExportList")));
+}
+
+namespace {
+
+// A 16 x 16 picture for a key that has no fitting standard one: its first character on a coloured tile.
+QIcon drawnIcon(const QString &glyph, const QColor &tile)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(12);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
+void fMain::buildIcons()
+{
+    const QList<std::pair<const char *, QStyle::StandardPixmap>> standard {
+        { "备份", QStyle::SP_DialogSaveButton },
+        { "预览", QStyle::SP_FileDialogContentsView },
+        { "查看", QStyle::SP_FileDialogInfoView },
+        { "已交", QStyle::SP_DialogYesButton },
+        { "列表", QStyle::SP_FileDialogListView },
+        { "记录", QStyle::SP_FileDialogDetailedView },
+        { "退出", QStyle::SP_DialogCloseButton },
+        { "帮助", QStyle::SP_DialogHelpButton },
+        { "开户", QStyle::SP_FileIcon },
+        { "缴费", QStyle::SP_DialogApplyButton },
+    };
+    for (const auto &[key, pixmap] : standard)
+        m_icons.insert(QString::fromUtf8(key), style()->standardIcon(pixmap));
+    const QList<std::pair<const char *, QColor>> drawn {
+        { "权限", QColor(0x2e, 0x5e, 0xaa) },
+        { "统计", QColor(0x1f, 0x7a, 0x4d) },
+        { "整行", QColor(0x6a, 0x4c, 0x93) },
+        { "区域", QColor(0xb3, 0x6b, 0x00) },
+        { "类型", QColor(0x8c, 0x2d, 0x2d) },
+        { "打印", QColor(0x44, 0x44, 0x44) },
+        { "小图", QColor(0x2f, 0x6f, 0x8f) },
+        { "大图", QColor(0x2f, 0x6f, 0x8f) },
+        { "派工", QColor(0xa0, 0x52, 0x2d) },
+        { "设置", QColor(0x55, 0x6b, 0x2f) },
+    };
+    for (const auto &[key, tile] : drawn) {
+        const QString k = QString::fromUtf8(key);
+        m_icons.insert(k, drawnIcon(k.left(1), tile));
+    }
+}
+
+QIcon fMain::menuIcon(const QString &key) const
+{
+    return m_icons.value(key);
+}
+
+void fMain::buildSystemMenu()
+{
+    // The platform draws no window menu here, so the window keeps its own, opened with Alt+Space.
+    m_sysMenu = new QMenu(this);
+    m_sysMenu->setObjectName(QStringLiteral("SystemMenu"));
+    const QList<std::pair<SysCommand, QString>> items {
+        { SysRestore, QStringLiteral("还原(&R)") },
+        { SysMove, QStringLiteral("移动(&M)") },
+        { SysSize, QStringLiteral("大小(&S)") },
+        { SysMinimize, QStringLiteral("最小化(&N)") },
+        { SysMaximize, QStringLiteral("最大化(&X)") },
+        { SysClose, QStringLiteral("关闭(&C)") },
+        { SysAbout, QStringLiteral("&关于Ostrivan...") },
+    };
+    for (const auto &[command, caption] : items) {
+        if (command == SysAbout || command == SysMinimize)
+            m_sysMenu->addSeparator();
+        QAction *a = m_sysMenu->addAction(caption);
+        a->setData(int(command));
+        m_sysItems.insert(int(command), a);
+    }
+    connect(m_sysMenu, &QMenu::hovered, this, &fMain::systemMenuHovered);
+    connect(m_sysMenu, &QMenu::triggered, this, &fMain::systemMenuTriggered);
+    connect(m_sysMenu, &QMenu::aboutToHide, this, [] { SetStatusText(QStringLiteral("就绪")); });
+    auto *open = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(open, &QShortcut::activated, this, [this] { m_sysMenu->popup(mapToGlobal(QPoint(0, 0))); });
+}
+
+QAction *fMain::systemMenuItem(SysCommand command) const
+{
+    return m_sysItems.value(int(command));
+}
+
+void fMain::systemMenuHovered(QAction *action)
+{
+    static const QHash<int, QString> texts {
+        { SysSize, QStringLiteral("改变窗口尺寸") },
+        { SysMove, QStringLiteral("移动窗口") },
+        { SysMinimize, QStringLiteral("最小化窗口") },
+        { SysMaximize, QStringLiteral("最大化窗口") },
+        { SysClose, QStringLiteral("关闭窗口") },
+        { SysRestore, QStringLiteral("恢复窗口") },
+        { SysAbout, QStringLiteral("关于此系统") },
+    };
+    if (action && !action->isSeparator())
+        SetStatusText(texts.value(action->data().toInt()));
+}
+
+void fMain::systemMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    switch (action->data().toInt()) {
+    case SysSize:
+        SetStatusText(QStringLiteral("Clicked Size"));
+        break;
+    case SysMove:
+        SetStatusText(QStringLiteral("Clicked on Move the Window"));
+        break;
+    case SysMinimize:
+        SetStatusText(QStringLiteral("Clicked on Minimise the window"));
+        showMinimized();
+        break;
+    case SysMaximize:
+        SetStatusText(QStringLiteral("Clicked on Maximise the window"));
+        showMaximized();
+        break;
+    case SysClose:
+        SetStatusText(QStringLiteral("Clicked Close"));
+        close();
+        break;
+    case SysRestore:
+        SetStatusText(QStringLiteral("Clicked Restore"));
+        showNormal();
+        break;
+    case SysAbout:
+        mnuAbout_Click();
+        break;
+    default:
+        break;
+    }
 }
 
 void fMain::buildToolbar()
@@ -442,7 +656,7 @@ bool fMain::monthChangeCheck()
         return false;
     case MonthChange::Outcome::Deduct: {
         WaitCursor wait;
-        Commands::run(QStringLiteral("fCalc.Calc"));
+        runCommand(QStringLiteral("fCalc.Calc"));
         break;
     }
     }
@@ -489,7 +703,7 @@ void fMain::closeEvent(QCloseEvent *event)
     } catch (...) {
     }
     if (bEnter && !m_forceEnd)
-        Commands::run(QStringLiteral("sBeiFen.ExitBackup"));
+        runCommand(QStringLiteral("sBeiFen.ExitBackup"));
     m_closed = true;
     m_clock->stop();
     event->accept();
@@ -552,7 +766,7 @@ void fMain::mnuCopyFile_Click()
     if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
         return;
     bBackUp = true;
-    Commands::run(QStringLiteral("sBeiFen"));
+    runCommand(QStringLiteral("sBeiFen"));
 }
 
 void fMain::mnuChangId_Click()
@@ -589,7 +803,7 @@ void fMain::mnuCZY_Click()
 {
     if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
         return;
-    Commands::run(QStringLiteral("fSysUser"));
+    runCommand(QStringLiteral("fSysUser"));
     modGlobe::WriteLog(QStringLiteral("操作员授权"));
 }
 
@@ -599,20 +813,20 @@ void fMain::mnuChangeCZY_Click()
         Seams::MsgBox(QStringLiteral("必须关闭所有窗口才能更换操作员!"), Seams::OkOnly, Seams::Exclamation);
         return;
     }
-    Commands::run(QStringLiteral("sCngCZY"));
+    runCommand(QStringLiteral("sCngCZY"));
 }
 
 void fMain::mnuSysOption_Click()
 {
     if (!modGlobe::CheckRight(QStringLiteral("系统设置")))
         return;
-    Commands::run(QStringLiteral("fSetting"));
+    runCommand(QStringLiteral("fSetting"));
 }
 
 void fMain::mnuPrintSetup_Click()
 {
     try {
-        Commands::run(QStringLiteral("PrintSetup"));
+        runCommand(QStringLiteral("PrintSetup"));
     } catch (...) {
     }
 }
@@ -623,7 +837,7 @@ void fMain::mnuLogView_Click()
         Seams::MsgBox(QStringLiteral("您无此权限"), Seams::OkOnly, Seams::Critical);
         return;
     }
-    Commands::run(QStringLiteral("ViewLog"));
+    runCommand(QStringLiteral("ViewLog"));
 }
 
 void fMain::mnuDelet_Click()
@@ -654,25 +868,25 @@ void fMain::mnuExit_Click()
 void fMain::mnuAZRY_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("资料录入")))
-        Commands::run(QStringLiteral("fAZRY"));
+        runCommand(QStringLiteral("fAZRY"));
 }
 
 void fMain::mnuQiYi_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("资料录入")))
-        Commands::run(QStringLiteral("fQiYi"));
+        runCommand(QStringLiteral("fQiYi"));
 }
 
 void fMain::mnuJiBue_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("资料录入")))
-        Commands::run(QStringLiteral("fYHLX"));
+        runCommand(QStringLiteral("fYHLX"));
 }
 
 void fMain::mnuLeiXing_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("资料录入")))
-        Commands::run(QStringLiteral("fSFLX"));
+        runCommand(QStringLiteral("fSFLX"));
 }
 
 void fMain::mnuStar_Click()
@@ -701,87 +915,87 @@ void fMain::mnuStar_Click()
 void fMain::mnuNewUser_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("用户管理")))
-        Commands::run(QStringLiteral("fNewUser"));
+        runCommand(QStringLiteral("fNewUser"));
     modGlobe::WriteLog(QStringLiteral("用户管理"));
 }
 
 void fMain::mnuPaiGongDan_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("用户管理")))
-        Commands::run(QStringLiteral("fPaiGongDan"));
+        runCommand(QStringLiteral("fPaiGongDan"));
 }
 
 void fMain::mnuViewUser_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("用户管理")))
-        Commands::run(QStringLiteral("fUser"));
+        runCommand(QStringLiteral("fUser"));
     modGlobe::WriteLog(QStringLiteral("查看用户"));
 }
 
 void fMain::mnuNoStop_Click()
 {
-    Commands::run(QStringLiteral("mnuNoStop"));
+    runCommand(QStringLiteral("mnuNoStop"));
 }
 
 void fMain::mnuStopCalc_Click()
 {
-    Commands::run(QStringLiteral("mnuStopCalc"));
+    runCommand(QStringLiteral("mnuStopCalc"));
 }
 
 void fMain::mnuQueryUser_Click()
 {
-    Commands::run(QStringLiteral("fFindUser"));
+    runCommand(QStringLiteral("fFindUser"));
 }
 
 void fMain::mnuUserY_Click()
 {
-    Commands::run(QStringLiteral("mnuUserY"));
+    runCommand(QStringLiteral("mnuUserY"));
 }
 
 void fMain::mnuUserW_Click()
 {
-    Commands::run(QStringLiteral("mnuUserW"));
+    runCommand(QStringLiteral("mnuUserW"));
 }
 
 void fMain::mnuUserT_Click()
 {
-    Commands::run(QStringLiteral("mnuUserT"));
+    runCommand(QStringLiteral("mnuUserT"));
 }
 
 void fMain::mnuSFLR_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("收费管理")))
-        Commands::run(QStringLiteral("fPay"));
+        runCommand(QStringLiteral("fPay"));
     modGlobe::WriteLog(QStringLiteral("收费管理"));
 }
 
 void fMain::mnuViewSF_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("账务辅助")))
-        Commands::run(QStringLiteral("fViewMoney"));
+        runCommand(QStringLiteral("fViewMoney"));
     modGlobe::WriteLog(QStringLiteral("查看金额"));
 }
 
 void fMain::mnuJieZhang_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("账务辅助")))
-        Commands::run(QStringLiteral("fRPDangBanToravex"));
+        runCommand(QStringLiteral("fRPDangBanToravex"));
 }
 
 void fMain::mnuUserFind_Click()
 {
     if (modGlobe::CheckRight(QStringLiteral("用户管理")))
-        Commands::run(QStringLiteral("fQuery"));
+        runCommand(QStringLiteral("fQuery"));
 }
 
 void fMain::mnuCompar_Click()
 {
-    Commands::run(QStringLiteral("mnuCompar"));
+    runCommand(QStringLiteral("mnuCompar"));
 }
 
 void fMain::mnuUserTongJI_Click()
 {
-    Commands::run(QStringLiteral("mnuUserTongJI"));
+    runCommand(QStringLiteral("mnuUserTongJI"));
 }
 
 void fMain::mnuToolbar_Click()
@@ -871,5 +1085,116 @@ void fMain::mnuHlpSerch_Click()
 
 void fMain::mnuAbout_Click()
 {
-    Commands::run(QStringLiteral("fAbout"));
+    runCommand(QStringLiteral("fAbout"));
+}
+
+bool fMain::runCommand(const QString &name)
+{
+    // A failing window or list is skipped like any other failing step of a handler.
+    try {
+        return Commands::run(name);
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// List popup menu
+
+void fMain::mnuForcolor_Click()
+{
+    try {
+        modGlobe::PickListForeColor(this);
+    } catch (...) {
+    }
+}
+
+void fMain::mnuBackColor_Click()
+{
+    try {
+        modGlobe::PickListBackColor(this);
+    } catch (...) {
+    }
+}
+
+void fMain::mnuFont_Click()
+{
+    try {
+        modGlobe::PickListFont(this);
+    } catch (...) {
+    }
+}
+
+void fMain::mnuPopList_Click()
+{
+    if (pCurList)
+        ListLook::setView(pCurList, ListLook::List);
+}
+
+void fMain::mnuPopIcon_Click()
+{
+    if (pCurList)
+        ListLook::setView(pCurList, ListLook::Icon);
+}
+
+void fMain::mnuPopSmallIcon_Click()
+{
+    if (pCurList)
+        ListLook::setView(pCurList, ListLook::SmallIcon);
+}
+
+void fMain::mnuPopReport_Click()
+{
+    if (pCurList)
+        ListLook::setView(pCurList, ListLook::Report);
+}
+
+// The toggles set the list from the menu's own tick, which has just flipped, not from what the list shows.
+void fMain::mnuPopGrid_Click()
+{
+    if (pCurList)
+        ListLook::setGridLines(pCurList, m_items.value(QStringLiteral("mnuPopGrid"))->isChecked());
+}
+
+void fMain::mnuPopSel_Click()
+{
+    // Ticked: the selection stays visible when the list loses the focus.
+    if (pCurList)
+        ListLook::setHideSelection(pCurList, !m_items.value(QStringLiteral("mnuPopSel"))->isChecked());
+}
+
+void fMain::mnuPopFullRow_Click()
+{
+    if (pCurList)
+        ListLook::setFullRowSelect(pCurList, m_items.value(QStringLiteral("mnuPopFullRow"))->isChecked());
+}
+
+void fMain::mnuMulicSel_Click()
+{
+    if (pCurList)
+        ListLook::setMultiSelect(pCurList, m_items.value(QStringLiteral("mnuMulicSel"))->isChecked());
+}
+
+void fMain::putOutList(const QString &command, const QString &title, bool preview)
+{
+    if (!pCurList)
+        return;
+    modGlobe::setListOutputRequest({ pCurList, title, preview });
+    runCommand(command);
+    modGlobe::setListOutputRequest({});
+}
+
+void fMain::mnuPrint_Click()
+{
+    putOutList(QStringLiteral("modPrintOut.PrintList"), ListLook::tag(pCurList), false);
+}
+
+void fMain::mnuPreview_Click()
+{
+    putOutList(QStringLiteral("modPrintOut.PrintList"), ListLook::tag(pCurList), true);
+}
+
+void fMain::mnuOut_Click()
+{
+    putOutList(QStringLiteral("modPrintOut.ExportList"), QStringLiteral("输出资料"), false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -26,7 +27,11 @@ class fEnter;
 //   mnuUserT and mnuUserTongJI, the compaction mnuCompar, the printer setup PrintSetup, the log view ViewLog
 //   (the whole table 上机日志 in the general list window), the exit backup sBeiFen.ExitBackup (run after the
 //   data file is closed) and the monthly deduction fCalc.Calc.
-// Rights and log rows are handled here; a command name that nothing registered does nothing.
+// Rights and log rows are handled here; a command name that nothing registered does nothing, and an error raised
+// inside a command is skipped like any failing step of a handler.
+//
+// The list popup menu mnuPopMenu acts on the current list (pCurList, see ListMenus.h). Its print and preview run
+// modPrintOut.PrintList and its export modPrintOut.ExportList; both read what to put out from listOutputRequest().
 class fMain : public QMainWindow
 {
     Q_OBJECT
@@ -66,6 +71,19 @@ public:
     bool monthChangeCheck();
     // Closes the window with its usual close steps, then ends the program whatever the answers were.
     void endProgram();
+
+    // The one-line hint panel 1 shows while the pointer rests on a menu item.
+    QString hintFor(QAction *action) const;
+    // The picture of a menu item by its key (备份, 预览, 查看, 权限, ...); a null icon for an unknown key.
+    QIcon menuIcon(const QString &key) const;
+    // The window menu with the platform's window commands and the About item "&关于Ostrivan...".
+    QMenu *systemMenu() const { return m_sysMenu; }
+    // The window commands of the window menu, in the order the menu shows them.
+    enum SysCommand : int { SysRestore, SysMove, SysSize, SysMinimize, SysMaximize, SysClose, SysAbout };
+    QAction *systemMenuItem(SysCommand command) const;
+    // Enables the list popup's items while there is a current list (print, preview and export also need their
+    // commands); the menu does it itself each time before it shows.
+    void refreshListMenu();
 
     // Menu items as the other windows reach them.
     QAction *mnuCZY = nullptr;
@@ -120,14 +138,38 @@ public slots:
     void mnuTopic_Click();
     void mnuHlpSerch_Click();
     void mnuAbout_Click();
+    // The list popup menu.
+    void mnuForcolor_Click();
+    void mnuBackColor_Click();
+    void mnuFont_Click();
+    void mnuPopList_Click();
+    void mnuPopIcon_Click();
+    void mnuPopSmallIcon_Click();
+    void mnuPopReport_Click();
+    void mnuPopGrid_Click();
+    void mnuPopSel_Click();
+    void mnuPopFullRow_Click();
+    void mnuMulicSel_Click();
+    void mnuPrint_Click();
+    void mnuPreview_Click();
+    void mnuOut_Click();
     // Runs the Click of the menu item behind toolbar button index (1 to 12).
     void tbr_ButtonClick(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The toolbar is shown and hidden through 工具栏 &T only, so the frame offers no menu of its own.
+    QMenu *createPopupMenu() override { return nullptr; }
 
 private:
     void buildMenus();
+    void buildListMenu();
+    void buildSystemMenu();
+    void buildIcons();
+    void systemMenuHovered(QAction *action);
+    void systemMenuTriggered(QAction *action);
+    bool runCommand(const QString &name);
+    void putOutList(const QString &command, const QString &title, bool preview);
     void buildToolbar();
     void buildStatusBar();
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name, void (fMain::*slot)(),
@@ -138,6 +180,9 @@ private:
     QMdiArea *m_mdi = nullptr;
     QHash<QString, QAction *> m_items;
     QHash<QAction *, QString> m_hints;
+    QHash<QString, QIcon> m_icons;
+    QMenu *m_sysMenu = nullptr;
+    QHash<int, QAction *> m_sysItems;
     std::array<QAction *, 12> m_buttons {};
     std::array<QLabel *, 7> m_panels {};
     QTimer *m_clock = nullptr;

@@ -1,0 +1,135 @@
+#include "ListMenus.h"
+
+#include "Globals.h"
+#include "ListLook.h"
+#include "Seams.h"
+#include "fMain.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace ListDialogs {
+
+namespace {
+ColorPicker g_colorPicker;
+FontPicker g_fontPicker;
+} // namespace
+
+void setColorPicker(ColorPicker picker)
+{
+    g_colorPicker = std::move(picker);
+}
+
+void setFontPicker(FontPicker picker)
+{
+    g_fontPicker = std::move(picker);
+}
+
+QColor pickColor(const QColor &preset, QWidget *owner)
+{
+    if (g_colorPicker)
+        return g_colorPicker(preset, owner);
+    const QColor chosen = QColorDialog::getColor(preset, owner ? owner : Seams::parentWidget());
+    return chosen.isValid() ? chosen : preset;
+}
+
+std::optional<QFont> pickFont(const QFont &preset, QWidget *owner)
+{
+    if (g_fontPicker)
+        return g_fontPicker(preset, owner);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, preset, owner ? owner : Seams::parentWidget());
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace ListDialogs
+
+namespace modGlobe {
+
+namespace {
+
+void tick(const char *item, bool on)
+{
+    if (fMain *m = fMain::instance())
+        if (QAction *a = m->menuItem(QString::fromLatin1(item)))
+            a->setChecked(on);
+}
+
+} // namespace
+
+namespace {
+ListOutputRequest g_request;
+} // namespace
+
+const ListOutputRequest &listOutputRequest()
+{
+    return g_request;
+}
+
+void setListOutputRequest(const ListOutputRequest &request)
+{
+    g_request = request;
+}
+
+void SetCurrentList(QTreeWidget *list, const QString &tag)
+{
+    pCurList = list;
+    ListLook::setTag(list, tag);
+}
+
+void SyncListMenus()
+{
+    QTreeWidget *list = pCurList;
+    if (!list)
+        return;
+    tick("mnuMulicSel", ListLook::multiSelect(list));
+    tick("mnuPopFullRow", ListLook::fullRowSelect(list));
+    tick("mnuPopGrid", ListLook::gridLines(list));
+    // 随意选择 is ticked while the selection stays visible without the focus.
+    tick("mnuPopSel", !ListLook::hideSelection(list));
+}
+
+void ShowListMenu(const QPoint &globalPos)
+{
+    if (fMain *m = fMain::instance())
+        m->mnuPopMenu->popup(globalPos);
+}
+
+void PickListBackColor(QWidget *owner)
+{
+    const QPointer<QTreeWidget> list = pCurList;
+    if (!list)
+        return;
+    const QColor chosen = ListDialogs::pickColor(ListLook::backColor(list), owner);
+    // The list may have closed while the dialog was open.
+    if (list)
+        ListLook::setBackColor(list, chosen);
+}
+
+void PickListForeColor(QWidget *owner)
+{
+    const QPointer<QTreeWidget> list = pCurList;
+    if (!list)
+        return;
+    const QColor chosen = ListDialogs::pickColor(ListLook::foreColor(list), owner);
+    if (list)
+        ListLook::setForeColor(list, chosen);
+}
+
+void PickListFont(QWidget *owner)
+{
+    const QPointer<QTreeWidget> list = pCurList;
+    if (!list)
+        return;
+    const std::optional<QFont> chosen = ListDialogs::pickFont(list->font(), owner);
+    if (chosen && list)
+        ListLook::setFontFrom(list, *chosen);
+}
+
+} // namespace modGlobe
