@@ -6,6 +6,7 @@
 #include "printing/ListCommands.h"
 #include "printing/PrintCommands.h"
 #include "report/ListExporter.h"
+#include "subscribers/DictionaryCommands.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     // Every library registers the windows the main window opens by name.
     installBackupCommands();
     installSubscriberCommands();
+    installDictionaryCommands();
     installPaymentCommands();
     installPrintCommands();
     installListCommands();

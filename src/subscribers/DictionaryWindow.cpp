@@ -1,0 +1,156 @@
+#include "DictionaryWindow.h"
+
+#include "core/Seams.h"
+#include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+DictionaryWindow::DictionaryWindow(const Kind &kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kind.caption);
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+
+    Lst = new QListWidget(this);
+    Lst->setObjectName(QStringLiteral("Lst"));
+    cmdAdd = new QPushButton(QStringLiteral("增加 &A"), this);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdAdd->setDefault(true);
+    cmdDelete = new QPushButton(QStringLiteral("删除 &D"), this);
+    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
+    cmdDelete->setEnabled(false);
+    cmdClose = new QPushButton(QStringLiteral("关闭 &C"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdDelete);
+    buttons->addWidget(cmdClose);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(Lst, 1);
+    layout->addLayout(buttons);
+
+    connect(Lst, &QListWidget::itemSelectionChanged, this, &DictionaryWindow::Lst_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &DictionaryWindow::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &DictionaryWindow::cmdDelete_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+DictionaryWindow::~DictionaryWindow()
+{
+    if (m_counted)
+        --iOpenForms;
+}
+
+bool DictionaryWindow::Form_Load()
+{
+    if (!m_counted) {
+        ++iOpenForms;
+        m_counted = true;
+    }
+    // 4650 x 4110 twips.
+    resize(310, 274);
+    if (!m_kind.sizable)
+        setFixedSize(size());
+    try {
+        if (!dbData)
+            engine::raise(engine::ErrObjectInvalid);
+        m_rs = dbData->openRecordset(m_kind.table, engine::RecordsetType::Dynaset);
+        modGlobe::FillListFromRs(m_rs.get(), Lst, m_kind.field);
+        return true;
+    } catch (...) {
+        modGlobe::ReportError();
+        return false;
+    }
+}
+
+void DictionaryWindow::Lst_Click()
+{
+    cmdDelete->setEnabled(Lst->currentItem() && Lst->currentItem()->isSelected());
+}
+
+void DictionaryWindow::cmdAdd_Click()
+{
+    const QString answer = Seams::InputBox(m_kind.addPrompt);
+    if (answer.isEmpty())
+        return;
+    try {
+        if (!m_rs)
+            engine::raise(engine::ErrObjectInvalid);
+        m_rs->addNew();
+        m_rs->setValue(m_kind.field, answer);
+        m_rs->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(m_rs.get());
+        modGlobe::ReportError();
+        return;
+    }
+    Lst->addItem(answer);
+}
+
+void DictionaryWindow::cmdDelete_Click()
+{
+    QListWidgetItem *item = Lst->currentItem();
+    if (!item)
+        return;
+    const QString value = item->text();
+    if (Seams::MsgBox(QStringLiteral("真的删除%1 '%2'吗?").arg(m_kind.deleteNoun, value), Seams::YesNo, Seams::Question)
+        != Seams::Yes)
+        return;
+    // Errors are passed over here: a row another workstation already removed leaves the entry in the list.
+    try {
+        if (m_rs) {
+            m_rs->findFirst(m_kind.field, value);
+            if (!m_rs->noMatch()) {
+                m_rs->deleteRecord();
+                // The list forgets its choice, as after any removal; no click follows.
+                const QSignalBlocker quiet(Lst);
+                delete Lst->takeItem(Lst->row(item));
+                Lst->setCurrentRow(-1);
+            }
+        }
+    } catch (...) {
+    }
+    cmdDelete->setEnabled(false);
+}
+
+fQiYi::fQiYi(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
+{
+    // Fixed border without minimise or maximise.
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
+DictionaryWindow::Kind fQiYi::kindInfo()
+{
+    return { QStringLiteral("用户区域"), QStringLiteral("区域"), QStringLiteral("区域"),
+        QStringLiteral("请输入区域名称:"), QStringLiteral("区域"), false };
+}
+
+fYHLX::fYHLX(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
+{
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+}
+
+DictionaryWindow::Kind fYHLX::kindInfo()
+{
+    return { QStringLiteral("用户类型"), QStringLiteral("用户类型"), QStringLiteral("用户类型"),
+        QStringLiteral("请输入用户类型:"), QStringLiteral("类型"), true };
+}
+
+fAZRY::fAZRY(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
+{
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+}
+
+DictionaryWindow::Kind fAZRY::kindInfo()
+{
+    return { QStringLiteral("销售人员"), QStringLiteral("销售人员"), QStringLiteral("Name"),
+        QStringLiteral("请输入销售人员:"), QStringLiteral("人员"), true };
+}

@@ -1,0 +1,315 @@
+#include "fSFLX.h"
+
+#include "core/Money.h"
+#include "core/Seams.h"
+#include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+QPointer<fSFLX> fSFLX::s_instance;
+
+namespace {
+
+const QString kConfirm = QStringLiteral("确定 &O");
+const QString kAdd = QStringLiteral("增加 &A");
+const QString kEdit = QStringLiteral("修改 &E");
+
+// The number at the start of a box, as counter staff type amounts ("30元" is 30, blanks only is 0).
+Money leadingAmount(const QString &text)
+{
+    QString digits;
+    bool point = false;
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        digits += text.at(i++);
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128)
+            digits += c;
+        else if (!point && (c == QLatin1Char('.') || c == QChar(0x3002))) {
+            digits += QLatin1Char('.');
+            point = true;
+        } else
+            break;
+    }
+    bool ok = false;
+    const Money m = Money::fromString(digits, &ok);
+    return ok ? m : Money();
+}
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
+{
+    s_instance = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("业务收费类型"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    auto *note = new QLabel(QStringLiteral("迁移，转户等业务的费用按此设定为标准。"), this);
+    Lst = new QListWidget(this);
+    Lst->setObjectName(QStringLiteral("Lst"));
+
+    auto *frame = new QGroupBox(QStringLiteral("收费类型"), this);
+    auto *form = new QFormLayout(frame);
+    txtMingCheng = new QLineEdit(frame);
+    txtMingCheng->setObjectName(QStringLiteral("txtMingCheng"));
+    txtMoney = new QLineEdit(frame);
+    txtMoney->setObjectName(QStringLiteral("txtMoney"));
+    txtShuoMing = new QLineEdit(frame);
+    txtShuoMing->setObjectName(QStringLiteral("txtShuoMing"));
+    txtBeiZhu = new QLineEdit(frame);
+    txtBeiZhu->setObjectName(QStringLiteral("txtBeiZhu"));
+    form->addRow(QStringLiteral("类型名称："), txtMingCheng);
+    form->addRow(QStringLiteral("收费金额："), txtMoney);
+    form->addRow(QStringLiteral("说明："), txtShuoMing);
+    form->addRow(QStringLiteral("备注："), txtBeiZhu);
+
+    cmdAdd = new QPushButton(kAdd, this);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdAdd->setDefault(true);
+    cmdDelete = new QPushButton(QStringLiteral("删除 &D"), this);
+    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
+    cmdDelete->setEnabled(false);
+    cmdEdit = new QPushButton(kEdit, this);
+    cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
+    cmdClose = new QPushButton(QStringLiteral("关闭 &C"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : { cmdAdd, cmdDelete, cmdEdit, cmdClose })
+        buttons->addWidget(b);
+    auto *right = new QVBoxLayout;
+    right->addWidget(frame);
+    right->addLayout(buttons);
+    right->addStretch();
+    auto *body = new QHBoxLayout;
+    body->addWidget(Lst, 1);
+    body->addLayout(right, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addLayout(body);
+
+    connect(Lst, &QListWidget::itemSelectionChanged, this, &fSFLX::Lst_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &fSFLX::cmdAdd_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &fSFLX::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &fSFLX::cmdDelete_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+fSFLX::~fSFLX()
+{
+    if (m_counted)
+        --iOpenForms;
+}
+
+fSFLX *fSFLX::instance()
+{
+    return s_instance.data();
+}
+
+bool fSFLX::isStandardFee(const QString &name)
+{
+    return name == QStringLiteral("迁移费") || name == QStringLiteral("转户费") || name == QStringLiteral("报停费");
+}
+
+bool fSFLX::Form_Load()
+{
+    if (!m_counted) {
+        ++iOpenForms;
+        m_counted = true;
+    }
+    // 6180 x 5400 twips.
+    resize(412, 360);
+    try {
+        if (!dbData)
+            engine::raise(engine::ErrObjectInvalid);
+        m_rs = dbData->openRecordset(QStringLiteral("收费类型"), engine::RecordsetType::Dynaset);
+        modGlobe::FillListFromRs(m_rs.get(), Lst, QStringLiteral("类型名称"));
+        return true;
+    } catch (...) {
+        modGlobe::ReportError();
+        return false;
+    }
+}
+
+void fSFLX::ClearTxt()
+{
+    for (QLineEdit *e : { txtMingCheng, txtMoney, txtShuoMing, txtBeiZhu })
+        e->clear();
+}
+
+bool fSFLX::findEntry(const QString &name)
+{
+    if (!m_rs)
+        return false;
+    m_rs->findFirst(QStringLiteral("类型名称"), name);
+    return !m_rs->noMatch();
+}
+
+void fSFLX::Lst_Click()
+{
+    QListWidgetItem *item = Lst->currentItem();
+    if (!item || !item->isSelected()) {
+        cmdEdit->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        return;
+    }
+    bool found = false;
+    try {
+        found = findEntry(item->text());
+        if (found) {
+            txtMingCheng->setText(textOf(m_rs->value(QStringLiteral("类型名称"))));
+            txtMoney->setText(textOf(m_rs->value(QStringLiteral("收费金额"))));
+            txtShuoMing->setText(textOf(m_rs->value(QStringLiteral("说明"))));
+            txtBeiZhu->setText(textOf(m_rs->value(QStringLiteral("备注"))));
+        }
+    } catch (...) {
+        found = false;
+    }
+    cmdDelete->setEnabled(found);
+    cmdEdit->setEnabled(found);
+}
+
+bool fSFLX::inputsComplete()
+{
+    if (txtMingCheng->text().isEmpty()) {
+        txtMingCheng->setFocus();
+        return false;
+    }
+    if (txtMoney->text().isEmpty()) {
+        txtMoney->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void fSFLX::writeFields()
+{
+    m_rs->setValue(QStringLiteral("类型名称"), txtMingCheng->text());
+    m_rs->setValue(QStringLiteral("收费金额"), leadingAmount(txtMoney->text()).toVariant());
+    // One blank follows the text, as every older row of the table has it.
+    m_rs->setValue(QStringLiteral("说明"), txtShuoMing->text() + QLatin1Char(' '));
+    m_rs->setValue(QStringLiteral("备注"), txtBeiZhu->text() + QLatin1Char(' '));
+}
+
+void fSFLX::cmdAdd_Click()
+{
+    if (cmdAdd->text() != kConfirm) {
+        ClearTxt();
+        cmdAdd->setText(kConfirm);
+        cmdEdit->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        return;
+    }
+    if (!inputsComplete())
+        return;
+    try {
+        if (!m_rs)
+            engine::raise(engine::ErrObjectInvalid);
+        m_rs->addNew();
+        writeFields();
+        m_rs->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(m_rs.get());
+        modGlobe::ReportError();
+        return;
+    }
+    Lst->addItem(txtMingCheng->text());
+    cmdAdd->setText(kAdd);
+    cmdEdit->setEnabled(true);
+    cmdDelete->setEnabled(true);
+}
+
+void fSFLX::cmdEdit_Click()
+{
+    if (cmdEdit->text() != kConfirm) {
+        QListWidgetItem *item = Lst->currentItem();
+        if (!item || !item->isSelected())
+            return;
+        try {
+            if (!findEntry(item->text()))
+                return;
+            m_editRow = m_rs->bookmark();
+        } catch (...) {
+            return;
+        }
+        cmdEdit->setText(kConfirm);
+        cmdAdd->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        return;
+    }
+    if (!inputsComplete())
+        return;
+    try {
+        if (!m_rs)
+            engine::raise(engine::ErrObjectInvalid);
+        m_rs->setBookmark(m_editRow);
+        m_rs->edit();
+        writeFields();
+        m_rs->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(m_rs.get());
+        modGlobe::ReportError();
+        return;
+    }
+    cmdEdit->setText(kEdit);
+    cmdAdd->setEnabled(true);
+    cmdDelete->setEnabled(true);
+}
+
+void fSFLX::cmdDelete_Click()
+{
+    QListWidgetItem *item = Lst->currentItem();
+    if (!item)
+        return;
+    const QString name = item->text();
+    if (isStandardFee(name)) {
+        Seams::MsgBox(
+            QStringLiteral("不能删除") + name + QStringLiteral("',最基本的业务费不能删除！但您可以设定金额！"),
+            Seams::OkOnly, Seams::Exclamation);
+        return;
+    }
+    if (Seams::MsgBox(QStringLiteral("真的删除 '") + name + QStringLiteral("'吗?"), Seams::YesNo, Seams::Question)
+        != Seams::Yes)
+        return;
+    // Errors are passed over: a row already gone leaves the entry where it is.
+    try {
+        if (findEntry(name)) {
+            m_rs->deleteRecord();
+            ClearTxt();
+            const QSignalBlocker quiet(Lst);
+            delete Lst->takeItem(Lst->row(item));
+            Lst->setCurrentRow(-1);
+        }
+    } catch (...) {
+    }
+    cmdDelete->setEnabled(false);
+}
+
+void fSFLX::closeEvent(QCloseEvent *event)
+{
+    if (cmdAdd->text() == kConfirm
+        && Seams::MsgBox(QStringLiteral("取消增加吗？"), Seams::YesNo, Seams::Question) != Seams::Yes) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/Globals.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// Business fee types (table 收费类型): names and standard amounts that the payment window offers besides the
+// monthly rent. The three basic fees stay; their amounts may change.
+class fSFLX : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit fSFLX(QWidget *parent = nullptr);
+    ~fSFLX() override;
+
+    static fSFLX *instance();
+    // The fees every counter needs; they cannot be deleted.
+    static bool isStandardFee(const QString &name);
+
+    bool Form_Load();
+    void ClearTxt();
+    void Lst_Click();
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+
+    QListWidget *Lst = nullptr;
+    QLineEdit *txtMingCheng = nullptr;
+    QLineEdit *txtMoney = nullptr;
+    QLineEdit *txtShuoMing = nullptr;
+    QLineEdit *txtBeiZhu = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdEdit = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // False (after focusing the box) when the name or the amount is missing.
+    bool inputsComplete();
+    void writeFields();
+    bool findEntry(const QString &name);
+
+    RecordsetPtr m_rs;
+    QByteArray m_editRow; // the row found by the last "修改 &E"
+    bool m_counted = false;
+    static QPointer<fSFLX> s_instance;
+};

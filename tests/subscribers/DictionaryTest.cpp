@@ -1,0 +1,366 @@
+#include "SubscriberFixture.h"
+#include "core/Commands.h"
+#include "subscribers/DictionaryCommands.h"
+#include "subscribers/DictionaryWindow.h"
+#include "subscribers/fSFLX.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QStringList entries(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void select(QListWidget *list, int row)
+{
+    list->setCurrentRow(row);
+}
+
+} // namespace
+
+class DictionaryTest : public SubscriberFixture
+{
+protected:
+    void SetUp() override
+    {
+        SubscriberFixture::SetUp();
+        iOpenForms = 0;
+    }
+    void TearDown() override
+    {
+        delete window;
+        SubscriberFixture::TearDown();
+    }
+    QStringList rows(const QString &table, const QString &field)
+    {
+        QStringList out;
+        auto rs = dbData->openRecordset(
+            QStringLiteral("SELECT %1 FROM %2").arg(engine::quoteIdentifier(field), engine::quoteIdentifier(table)),
+            engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->value(0).toString();
+        return out;
+    }
+    template<typename W> W *load()
+    {
+        auto *w = new W;
+        window = w;
+        EXPECT_TRUE(w->Form_Load());
+        return w;
+    }
+
+    testsupport::ScriptedSeams seams;
+    QPointer<QWidget> window;
+};
+
+struct DictionaryCase
+{
+    const char *name;
+    std::function<DictionaryWindow *()> make;
+    const char *table;
+    const char *field;
+    const char *prompt;
+    const char *question; // with %1 for the value
+};
+
+TEST_F(DictionaryTest, EachWindowAddsAndDeletesWithItsOwnTexts)
+{
+    const QList<DictionaryCase> cases = {
+        { "用户区域", [] { return new fQiYi; }, "区域", "区域", "请输入区域名称:", "真的删除区域 '%1'吗?" },
+        { "用户类型", [] { return new fYHLX; }, "用户类型", "用户类型", "请输入用户类型:", "真的删除类型 '%1'吗?" },
+        { "销售人员", [] { return new fAZRY; }, "销售人员", "Name", "请输入销售人员:", "真的删除人员 '%1'吗?" },
+    };
+    for (const DictionaryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromUtf8(c.table), field = QString::fromUtf8(c.field);
+        dbData->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES ('甲'), (NULL), ('乙')")
+                            .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(field)));
+        DictionaryWindow *w = c.make();
+        window = w;
+        ASSERT_TRUE(w->Form_Load());
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.name));
+        EXPECT_EQ(iOpenForms, 1);
+        // Null values are not offered.
+        EXPECT_EQ(entries(w->Lst), (QStringList { "甲", "乙" }));
+        EXPECT_FALSE(w->cmdDelete->isEnabled());
+
+        seams.inputs = { { true, QStringLiteral("O'Brien") } };
+        w->cmdAdd->click();
+        ASSERT_EQ(seams.inputRequests.size(), 1);
+        EXPECT_EQ(seams.inputRequests.last().prompt, QString::fromUtf8(c.prompt));
+        EXPECT_EQ(entries(w->Lst), (QStringList { "甲", "乙", "O'Brien" }));
+        EXPECT_TRUE(rows(table, field).contains(QStringLiteral("O'Brien")));
+
+        // A value with a quote is found and removed like any other.
+        select(w->Lst, 2);
+        EXPECT_TRUE(w->cmdDelete->isEnabled());
+        seams.answers = { Seams::Yes };
+        w->cmdDelete->click();
+        ASSERT_EQ(seams.messages.size(), 1);
+        EXPECT_EQ(seams.messages.last().prompt, QString::fromUtf8(c.question).arg(QStringLiteral("O'Brien")));
+        EXPECT_EQ(seams.messages.last().icon, Seams::Question);
+        EXPECT_EQ(seams.messages.last().buttons, Seams::YesNo);
+        EXPECT_EQ(entries(w->Lst), (QStringList { "甲", "乙" }));
+        EXPECT_FALSE(rows(table, field).contains(QStringLiteral("O'Brien")));
+        EXPECT_FALSE(w->cmdDelete->isEnabled());
+
+        delete w;
+        EXPECT_EQ(iOpenForms, 0);
+        seams.messages.clear();
+        seams.inputRequests.clear();
+    }
+}
+
+TEST_F(DictionaryTest, EmptyOrCancelledAnswerAddsNothing)
+{
+    fQiYi *w = load<fQiYi>();
+    seams.inputs = { { true, QString() }, { false, QString() } };
+    w->cmdAdd->click();
+    w->cmdAdd->click();
+    EXPECT_EQ(w->Lst->count(), 0);
+    EXPECT_EQ(countAll(QStringLiteral("区域")), 0);
+}
+
+TEST_F(DictionaryTest, DeclinedDeletionKeepsTheArea)
+{
+    dbData->execute("INSERT INTO 区域 (区域) VALUES ('东区')");
+    fQiYi *w = load<fQiYi>();
+    select(w->Lst, 0);
+    seams.answers = { Seams::No };
+    w->cmdDelete->click();
+    EXPECT_EQ(entries(w->Lst), QStringList { "东区" });
+    EXPECT_EQ(countAll(QStringLiteral("区域")), 1);
+    // The command ended at No: the button stays as the selection left it.
+    EXPECT_TRUE(w->cmdDelete->isEnabled());
+}
+
+TEST_F(DictionaryTest, DeletingATypeRemovesExactlyItsRowAndLeavesSubscribersAlone)
+{
+    dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES ('家庭'), ('单位'), ('家庭')");
+    addSubscriber(QStringLiteral("0001"), QStringLiteral("张三")); // type 家庭
+    fYHLX *w = load<fYHLX>();
+    select(w->Lst, 2); // the second 家庭
+    seams.answers = { Seams::Yes };
+    w->cmdDelete->click();
+    // The first matching row goes, with the selected entry.
+    EXPECT_EQ(entries(w->Lst), (QStringList { "家庭", "单位" }));
+    EXPECT_EQ(rows(QStringLiteral("用户类型"), QStringLiteral("用户类型")), (QStringList { "单位", "家庭" }));
+    EXPECT_EQ(dbData->scalar("SELECT 用户类型 FROM 用户资料 WHERE 编号 = '0001'").toString(), QStringLiteral("家庭"));
+}
+
+TEST_F(DictionaryTest, RowGoneMeanwhileKeepsTheEntry)
+{
+    dbData->execute("INSERT INTO 销售人员 (Name) VALUES ('王五')");
+    fAZRY *w = load<fAZRY>();
+    otherStation()->execute("DELETE FROM 销售人员");
+    select(w->Lst, 0);
+    seams.answers = { Seams::Yes };
+    w->cmdDelete->click();
+    EXPECT_EQ(entries(w->Lst), QStringList { "王五" });
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
+
+TEST_F(DictionaryTest, CommandsOpenOneWindowEach)
+{
+    installDictionaryCommands();
+    ASSERT_TRUE(Commands::run(QStringLiteral("fQiYi")));
+    ASSERT_TRUE(Commands::run(QStringLiteral("fQiYi")));
+    EXPECT_EQ(iOpenForms, 1);
+    ASSERT_TRUE(Commands::run(QStringLiteral("fSFLX")));
+    EXPECT_EQ(iOpenForms, 2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<DictionaryWindow *>(w) || qobject_cast<fSFLX *>(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(iOpenForms, 0);
+}
+
+// Fee types
+
+class FeeTypeTest : public DictionaryTest
+{
+protected:
+    fSFLX *open()
+    {
+        fSFLX *w = load<fSFLX>();
+        return w;
+    }
+    int row(fSFLX *w, const QString &name) { return entries(w->Lst).indexOf(name); }
+    QVariantList stored(const QString &name)
+    {
+        auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额, 说明, 备注 FROM 收费类型 WHERE 类型名称 = ?"),
+            engine::RecordsetType::Snapshot, { name });
+        if (rs->eof())
+            return {};
+        return { rs->value(0), rs->value(1), rs->value(2) };
+    }
+    void fill(fSFLX *w, const QString &name, const QString &money, const QString &note = {}, const QString &rem = {})
+    {
+        w->txtMingCheng->setText(name);
+        w->txtMoney->setText(money);
+        w->txtShuoMing->setText(note);
+        w->txtBeiZhu->setText(rem);
+    }
+};
+
+TEST_F(FeeTypeTest, StandardFeesCannotBeDeletedButTheirAmountChanges)
+{
+    fSFLX *w = open();
+    EXPECT_EQ(entries(w->Lst), (QStringList { "迁移费", "转户费", "报停费" }));
+    for (const QString &name : { QStringLiteral("迁移费"), QStringLiteral("转户费"), QStringLiteral("报停费") }) {
+        select(w->Lst, row(w, name));
+        ASSERT_TRUE(w->cmdDelete->isEnabled());
+        seams.messages.clear();
+        w->cmdDelete->click();
+        ASSERT_EQ(seams.messages.size(), 1);
+        EXPECT_EQ(seams.messages[0].prompt,
+            QStringLiteral("不能删除") + name + QStringLiteral("',最基本的业务费不能删除！但您可以设定金额！"));
+        EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+    }
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+
+    select(w->Lst, row(w, QStringLiteral("报停费")));
+    w->cmdEdit->click();
+    EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("确定 &O"));
+    EXPECT_FALSE(w->cmdAdd->isEnabled());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    w->txtMoney->setText(QStringLiteral("25.5"));
+    w->cmdEdit->click();
+    EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+    EXPECT_TRUE(w->cmdAdd->isEnabled());
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("报停费")).value(0).toDouble(), 25.5);
+}
+
+TEST_F(FeeTypeTest, AddStoresAmountAsItsLeadingNumberAndTextsWithOneTrailingBlank)
+{
+    struct Case
+    {
+        const char *name, *money, *note;
+        double amount;
+        const char *storedNote;
+    };
+    const Case cases[] = {
+        { "开户费", "30元", "", 30, " " },
+        { "空白费", "   ", "说明", 0, "说明 " },
+        { "小数费", "12.5。", "a b", 12.5, "a b " },
+    };
+    fSFLX *w = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->cmdAdd->click();
+        EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
+        EXPECT_TRUE(w->txtMingCheng->text().isEmpty());
+        fill(w, QString::fromUtf8(c.name), QString::fromUtf8(c.money), QString::fromUtf8(c.note));
+        w->cmdAdd->click();
+        EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("增加 &A"));
+        const QVariantList s = stored(QString::fromUtf8(c.name));
+        ASSERT_EQ(s.size(), 3);
+        EXPECT_DOUBLE_EQ(s[0].toDouble(), c.amount);
+        EXPECT_EQ(s[1].toString(), QString::fromUtf8(c.storedNote));
+        EXPECT_EQ(s[2].toString(), QStringLiteral(" "));
+        EXPECT_TRUE(entries(w->Lst).contains(QString::fromUtf8(c.name)));
+    }
+}
+
+TEST_F(FeeTypeTest, EachSaveAddsOneMoreTrailingBlank)
+{
+    fSFLX *w = open();
+    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral(" ")); // delivered rows hold one blank
+    w->cmdEdit->click();
+    w->cmdEdit->click();
+    EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("  "));
+    select(w->Lst, -1);
+    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    w->cmdEdit->click();
+    w->cmdEdit->click();
+    EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("   "));
+}
+
+TEST_F(FeeTypeTest, MissingNameOrAmountStopsTheSave)
+{
+    fSFLX *w = open();
+    w->show();
+    w->cmdAdd->click();
+    fill(w, QString(), QStringLiteral("5"));
+    w->cmdAdd->click();
+    EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
+    fill(w, QStringLiteral("新费"), QString());
+    w->cmdAdd->click();
+    EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+}
+
+TEST_F(FeeTypeTest, DeletingAnOtherFeeAsksAndRemovesIt)
+{
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额) VALUES ('It''s 费', 8)");
+    fSFLX *w = open();
+    select(w->Lst, row(w, QStringLiteral("It's 费")));
+    seams.answers = { Seams::No, Seams::Yes };
+    w->cmdDelete->click();
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 4);
+    w->cmdDelete->click();
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("真的删除 'It's 费'吗?"));
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+    EXPECT_FALSE(entries(w->Lst).contains(QStringLiteral("It's 费")));
+    EXPECT_TRUE(w->txtMingCheng->text().isEmpty());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
+
+TEST_F(FeeTypeTest, RenamedFeeKeepsItsOldEntryThatNoLongerFindsARow)
+{
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额) VALUES ('旧名', 1)");
+    fSFLX *w = open();
+    select(w->Lst, row(w, QStringLiteral("旧名")));
+    w->cmdEdit->click();
+    w->txtMingCheng->setText(QStringLiteral("新名"));
+    w->cmdEdit->click();
+    EXPECT_TRUE(entries(w->Lst).contains(QStringLiteral("旧名")));
+    EXPECT_EQ(stored(QStringLiteral("新名")).size(), 3);
+    select(w->Lst, -1);
+    select(w->Lst, row(w, QStringLiteral("旧名")));
+    EXPECT_FALSE(w->cmdEdit->isEnabled());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
+
+TEST_F(FeeTypeTest, EditWithoutSelectionDoesNothing)
+{
+    fSFLX *w = open();
+    w->cmdEdit->click();
+    EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+    EXPECT_TRUE(w->cmdAdd->isEnabled());
+}
+
+TEST_F(FeeTypeTest, ClosingWhileAddingAsksClosingWhileEditingDoesNot)
+{
+    fSFLX *w = open();
+    w->show();
+    w->cmdAdd->click();
+    seams.answers = { Seams::No };
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("取消增加吗？"));
+    seams.answers = { Seams::Yes };
+    EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+    EXPECT_EQ(iOpenForms, 0);
+
+    fSFLX *e = open();
+    e->show();
+    select(e->Lst, 0);
+    e->cmdEdit->click();
+    seams.messages.clear();
+    EXPECT_TRUE(e->close());
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
