@@ -180,6 +180,12 @@ void UnregisterLayout(long mode)
 void PrintLayout(long mode)
 {
     switch (mode) {
+    case 1:
+        PrintUserTable();
+        return;
+    case 20:
+        PrintRelocation();
+        return;
     case 30:
         PrintReceipt();
         return;

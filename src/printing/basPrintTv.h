@@ -76,6 +76,9 @@ void PrintReceiptTaoDa();
 // Mode 40: dispatch work order; mode 41: construction work order.
 void PrintDispatchOrder();
 void PrintConstructionOrder();
+// Mode 1: the registration card; mode 20: the relocation record.
+void PrintUserTable();
+void PrintRelocation();
 
 // Restores the state at the end of a scope: the preview puts its own surface and scale back on every path.
 class StateGuard

@@ -1,0 +1,112 @@
+// The subscriber registration card (mode 1): a ruled card 100 mm wide, or its values alone on a printed card.
+#include "LiveText.h"
+#include "basPrintTv.h"
+
+#include "core/Seams.h"
+
+#include <QDate>
+
+namespace basPrintTv {
+
+namespace {
+
+constexpr double CardWidthMm = 100;
+// The card's top edge stands 600 twips below the base line: just under the title's underline.
+constexpr double CardTopTw = 600;
+
+} // namespace
+
+void PrintUserTable()
+{
+    PrintSurface &p = Device();
+    const double x0 = X0();
+    const double y0 = Y0();
+    const bool full = !bPrintTaoDa;
+    // The body follows the title's size; with no title on a printed card there is nothing to follow.
+    const double yt = full ? y0 + Mm(sngPrintTitleSize - 16) : y0;
+    const double yb = yt + Mm(11);
+    const QDate today = Seams::today();
+
+    if (full) {
+        TitleFont();
+        p.setFontUnderline(true);
+        PrintTitleCentred(Title(QStringLiteral("用户表"), QStringLiteral("网络用户表")), CardWidthMm, y0 + Mm(1));
+        p.setFontUnderline(false);
+    }
+
+    // On a blank card an element that cannot be drawn is left out. On a printed card the first failure ends the
+    // card and is reported, so that a half-filled card is not taken for a good one.
+    auto step = [full](const std::function<void()> &statement) {
+        if (full)
+            Resume(statement);
+        else
+            statement();
+    };
+
+    if (full) {
+        const double right = x0 + Mm(CardWidthMm);
+        const double top = yt + Tw(CardTopTw);
+        step([&] {
+            p.setDrawWidth(2 * sngPrintScale);
+            p.box(x0, top, right, yt + Mm(62));
+        });
+        for (int i = 2; i <= 6; ++i)
+            step([&] { p.line(x0, yt + Mm(9 * i), right, yt + Mm(9 * i)); });
+        step([&] { p.line(x0 + Mm(20), top, x0 + Mm(20), yt + Mm(54)); });
+        step([&] { p.line(x0 + Mm(48), top, x0 + Mm(48), yt + Mm(36)); });
+        step([&] { p.line(x0 + Mm(68), top, x0 + Mm(68), yt + Mm(36)); });
+        step([&] { p.line(x0 + Mm(48), yt + Mm(45), x0 + Mm(48), yt + Mm(54)); });
+        step([&] { p.line(x0 + Mm(68), yt + Mm(45), x0 + Mm(68), yt + Mm(54)); });
+    }
+    step([&] { ContentFont(); });
+
+    struct Label
+    {
+        double x, y;
+        const char16_t *text;
+    };
+    if (full) {
+        const Label labels[] = {
+            { 3, 2, u"用户名称:" },
+            { 50, 2, u"编号:" },
+            { 3, 10, u"联系电话:" },
+            { 50, 10, u"身 份 证:" },
+            { 3, 20, u"用户类型:" },
+            { 50, 20, u"开通日期:" },
+            { 3, 28, u"地址：" },
+            { 3, 37, u"初装费:" },
+            { 3, 46, u"发证日期：" },
+            { 38, 46, u"年" },
+            { 53, 46, u"月" },
+            { 68, 46, u"日" },
+            { 50, 37, u"月租至:" },
+        };
+        for (const Label &l : labels)
+            step([&] { PrintAt(x0 + Mm(l.x), yb + Mm(l.y), QString::fromUtf16(l.text)); });
+    }
+
+    struct Value
+    {
+        double x, y;
+        int item;
+    };
+    const Value values[] = {
+        { 23, 2, 1 },
+        { 70, 2, 2 },
+        { 23, 10, 3 },
+        { 70, 10, 4 },
+        { 23, 20, 5 },
+        { 70, 20, 6 },
+        { 23, 28, 7 },
+        { 23, 37, 8 },
+        { 70, 37, 9 },
+    };
+    for (const Value &v : values)
+        step([&] { PrintAt(x0 + Mm(v.x), yb + Mm(v.y), Resolve(Item(v.item))); });
+    // The date of issue is the day the card is drawn, whatever the list's item 10 holds.
+    step([&] { PrintAt(x0 + Mm(25), yb + Mm(46), today.year()); });
+    step([&] { PrintAt(x0 + Mm(46), yb + Mm(46), today.month()); });
+    step([&] { PrintAt(x0 + Mm(60), yb + Mm(46), today.day()); });
+}
+
+} // namespace basPrintTv
