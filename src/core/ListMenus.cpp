@@ -63,20 +63,6 @@ void tick(const char *item, bool on)
 
 } // namespace
 
-namespace {
-ListOutputRequest g_request;
-} // namespace
-
-const ListOutputRequest &listOutputRequest()
-{
-    return g_request;
-}
-
-void setListOutputRequest(const ListOutputRequest &request)
-{
-    g_request = request;
-}
-
 void SetCurrentList(QTreeWidget *list, const QString &tag)
 {
     pCurList = list;

@@ -28,17 +28,6 @@ void PickListBackColor(QWidget *owner = nullptr);
 void PickListForeColor(QWidget *owner = nullptr);
 void PickListFont(QWidget *owner = nullptr);
 
-// What the popup's 打印 &P, 预览 &V and 输出 &O hand to the list print module: the commands
-// "modPrintOut.PrintList" and "modPrintOut.ExportList" take their list, title and preview flag from here.
-struct ListOutputRequest
-{
-    QPointer<QTreeWidget> list;
-    QString title;
-    bool preview = false;
-};
-const ListOutputRequest &listOutputRequest();
-void setListOutputRequest(const ListOutputRequest &request);
-
 } // namespace modGlobe
 
 // The colour and font dialogs go through here, so that tests answer them instead of a person.

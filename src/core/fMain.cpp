@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "ListLook.h"
 #include "ListMenus.h"
+#include "ListWindow.h"
 #include "ModSql.h"
 #include "MonthChange.h"
 #include "Password.h"
@@ -330,11 +331,6 @@ void fMain::refreshListMenu()
     for (QAction *a : mnuPopMenu->actions())
         if (!a->isSeparator())
             a->setEnabled(hasList);
-    const bool printable = hasList && Commands::has(QStringLiteral("modPrintOut.PrintList"));
-    m_items.value(QStringLiteral("mnuPrint"))->setEnabled(printable);
-    m_items.value(QStringLiteral("mnuPreview"))->setEnabled(printable);
-    m_items.value(QStringLiteral("mnuOut"))
-        ->setEnabled(hasList && Commands::has(QStringLiteral("modPrintOut.ExportList")));
 }
 
 namespace {
@@ -1175,26 +1171,32 @@ void fMain::mnuMulicSel_Click()
         ListLook::setMultiSelect(pCurList, m_items.value(QStringLiteral("mnuMulicSel"))->isChecked());
 }
 
-void fMain::putOutList(const QString &command, const QString &title, bool preview)
+void fMain::putOutList(bool exportList, bool preview)
 {
-    if (!pCurList)
+    QTreeWidget *list = pCurList;
+    if (!list)
         return;
-    modGlobe::setListOutputRequest({ pCurList, title, preview });
-    runCommand(command);
-    modGlobe::setListOutputRequest({});
+    // The print module reports its own errors; anything else it lets through ends the item quietly.
+    try {
+        if (exportList)
+            ListOutput::ExportList(list, QStringLiteral("输出资料"));
+        else
+            ListOutput::PrintList(preview, list, ListLook::tag(list));
+    } catch (...) {
+    }
 }
 
 void fMain::mnuPrint_Click()
 {
-    putOutList(QStringLiteral("modPrintOut.PrintList"), ListLook::tag(pCurList), false);
+    putOutList(false, false);
 }
 
 void fMain::mnuPreview_Click()
 {
-    putOutList(QStringLiteral("modPrintOut.PrintList"), ListLook::tag(pCurList), true);
+    putOutList(false, true);
 }
 
 void fMain::mnuOut_Click()
 {
-    putOutList(QStringLiteral("modPrintOut.ExportList"), QStringLiteral("输出资料"), false);
+    putOutList(true, false);
 }

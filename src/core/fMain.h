@@ -30,8 +30,8 @@ class fEnter;
 // Rights and log rows are handled here; a command name that nothing registered does nothing, and an error raised
 // inside a command is skipped like any failing step of a handler.
 //
-// The list popup menu mnuPopMenu acts on the current list (pCurList, see ListMenus.h). Its print and preview run
-// modPrintOut.PrintList and its export modPrintOut.ExportList; both read what to put out from listOutputRequest().
+// The list popup menu mnuPopMenu acts on the current list (pCurList, see ListMenus.h); it prints, previews and
+// exports it through the list print module (ListOutput in ListWindow.h).
 class fMain : public QMainWindow
 {
     Q_OBJECT
@@ -81,8 +81,7 @@ public:
     // The window commands of the window menu, in the order the menu shows them.
     enum SysCommand : int { SysRestore, SysMove, SysSize, SysMinimize, SysMaximize, SysClose, SysAbout };
     QAction *systemMenuItem(SysCommand command) const;
-    // Enables the list popup's items while there is a current list (print, preview and export also need their
-    // commands); the menu does it itself each time before it shows.
+    // Enables the list popup's items while there is a current list; the menu does it itself before it shows.
     void refreshListMenu();
 
     // Menu items as the other windows reach them.
@@ -169,7 +168,7 @@ private:
     void systemMenuHovered(QAction *action);
     void systemMenuTriggered(QAction *action);
     bool runCommand(const QString &name);
-    void putOutList(const QString &command, const QString &title, bool preview);
+    void putOutList(bool exportList, bool preview);
     void buildToolbar();
     void buildStatusBar();
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name, void (fMain::*slot)(),

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/ListLook.h"
 #include "core/ListMenus.h"
+#include "core/ListWindow.h"
 #include "core/fMain.h"
 
 #include <QAction>
@@ -158,7 +159,7 @@ TEST_F(MenuFixture, WindowMenuHintsAndCommands)
     EXPECT_EQ(abouts, 2);
 }
 
-TEST_F(MenuFixture, PopupItemsNeedACurrentListAndPrintingNeedsItsCommands)
+TEST_F(MenuFixture, PopupItemsNeedACurrentList)
 {
     const char *all[] = { "mnuForcolor", "mnuBackColor", "mnuFont", "mnuPopList", "mnuPopIcon", "mnuPopSmallIcon",
         "mnuPopReport", "mnuPopGrid", "mnuPopSel", "mnuPopFullRow", "mnuMulicSel", "mnuPrint", "mnuPreview", "mnuOut" };
@@ -183,24 +184,17 @@ TEST_F(MenuFixture, PopupItemsNeedACurrentListAndPrintingNeedsItsCommands)
         ++dialogs;
         return std::optional<QFont>();
     });
-    Commands::set(QStringLiteral("modPrintOut.PrintList"), [&dialogs] { return ++dialogs > 0; });
+    ListOutput::setHooks({ [&dialogs](bool, QTreeWidget *, const QString &) { ++dialogs; }, {}, {},
+        [&dialogs](QTreeWidget *, const QString &) { ++dialogs; } });
     for (auto slot : { &fMain::mnuForcolor_Click, &fMain::mnuBackColor_Click, &fMain::mnuFont_Click,
              &fMain::mnuPopList_Click, &fMain::mnuPopIcon_Click, &fMain::mnuPopSmallIcon_Click,
              &fMain::mnuPopReport_Click, &fMain::mnuPopGrid_Click, &fMain::mnuPopSel_Click, &fMain::mnuPopFullRow_Click,
              &fMain::mnuMulicSel_Click, &fMain::mnuPrint_Click, &fMain::mnuPreview_Click, &fMain::mnuOut_Click })
         (main.get()->*slot)();
     EXPECT_EQ(dialogs, 0);
-    Commands::clear();
+    ListOutput::setHooks({});
 
     makeList();
-    emit main->mnuPopMenu->aboutToShow();
-    for (const char *name : all) {
-        const bool output
-            = QByteArray(name) == "mnuPrint" || QByteArray(name) == "mnuPreview" || QByteArray(name) == "mnuOut";
-        EXPECT_EQ(item(name)->isEnabled(), !output) << name << " with a list, no print module";
-    }
-    Commands::set(QStringLiteral("modPrintOut.PrintList"), [] { return true; });
-    Commands::set(QStringLiteral("modPrintOut.ExportList"), [] { return true; });
     emit main->mnuPopMenu->aboutToShow();
     for (const char *name : all)
         EXPECT_TRUE(item(name)->isEnabled()) << name;
@@ -354,40 +348,41 @@ TEST_F(MenuFixture, PrintPreviewAndExportHandTheListWithItsTitle)
 {
     struct Seen
     {
-        QString command;
+        QString what;
         QTreeWidget *list;
         QString title;
-        bool preview;
     };
     QList<Seen> seen;
-    for (const QString name : { QStringLiteral("modPrintOut.PrintList"), QStringLiteral("modPrintOut.ExportList") })
-        Commands::set(name, [&seen, name] {
-            const auto &r = modGlobe::listOutputRequest();
-            seen.push_back({ name, r.list, r.title, r.preview });
-            return true;
-        });
+    ListOutput::setHooks(
+        { [&seen](bool preview, QTreeWidget *l, const QString &title) {
+             seen.push_back({ preview ? QStringLiteral("preview") : QStringLiteral("print"), l, title });
+         },
+            {}, {},
+            [&seen](QTreeWidget *l, const QString &title) {
+                seen.push_back({ QStringLiteral("export"), l, title });
+            } });
     makeList(QStringLiteral("用户资料"));
-    main->refreshListMenu();
     item("mnuPreview")->trigger();
     item("mnuPrint")->trigger();
     ListLook::setTag(list, QStringLiteral("欠费用户"));
     item("mnuPreview")->trigger();
     item("mnuOut")->trigger();
     ASSERT_EQ(seen.size(), 4);
-    EXPECT_EQ(seen[0].command, "modPrintOut.PrintList");
-    EXPECT_TRUE(seen[0].preview);
+    EXPECT_EQ(seen[0].what, "preview");
     EXPECT_EQ(seen[0].title, "用户资料");
     EXPECT_EQ(seen[0].list, list);
-    EXPECT_FALSE(seen[1].preview);
+    EXPECT_EQ(seen[1].what, "print");
     EXPECT_EQ(seen[1].title, "用户资料");
     EXPECT_EQ(seen[2].title, "欠费用户");
-    EXPECT_EQ(seen[3].command, "modPrintOut.ExportList");
+    EXPECT_EQ(seen[3].what, "export");
+    EXPECT_EQ(seen[3].list, list);
     EXPECT_EQ(seen[3].title, "输出资料") << "export always uses this title";
-    EXPECT_TRUE(modGlobe::listOutputRequest().list.isNull()) << "the list is not held after the command";
 
-    // A print module that fails is skipped quietly.
-    Commands::set(QStringLiteral("modPrintOut.PrintList"), []() -> bool { throw std::runtime_error("printer gone"); });
+    // A print module that fails past its own error report ends the item quietly.
+    ListOutput::setHooks(
+        { [](bool, QTreeWidget *, const QString &) { throw std::runtime_error("printer gone"); }, {}, {}, {} });
     EXPECT_NO_THROW(item("mnuPrint")->trigger());
+    ListOutput::setHooks({});
 }
 
 } // namespace
