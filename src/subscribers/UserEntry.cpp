@@ -1,0 +1,60 @@
+#include "UserEntry.h"
+
+#include "core/Money.h"
+#include "engine/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QPainter>
+#include <QPixmap>
+
+namespace subscribers {
+
+EntryStatus StatusOf(const QVariant &billing, const QVariant &balance)
+{
+    if (billing.isNull() || !billing.isValid() || !billing.toBool())
+        return { QStringLiteral("停"), QString(), 1, 1 };
+    if (!balance.isNull() && balance.isValid()) {
+        const Money m = Money::fromVariant(balance);
+        if (m > Money())
+            return { QStringLiteral("已"), QStringLiteral("已交费用户"), 3, 3 };
+        if (m.isZero())
+            return { QStringLiteral("未"), QStringLiteral("未交费用户"), 2, 4 };
+    }
+    return { QStringLiteral("欠"), QStringLiteral("欠费用户"), 2, 2 };
+}
+
+QString CellText(const QString &fieldName, int fieldType, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    if (fieldName == QStringLiteral("计费状态"))
+        return value.toBool() ? QStringLiteral("计费中") : QStringLiteral("已报停");
+    if (fieldType == engine::dbBoolean)
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return value.toString();
+}
+
+QIcon StatusIcon(int index)
+{
+    static const QColor colours[] = { Qt::gray, QColor(200, 40, 40), QColor(40, 150, 60), QColor(220, 170, 30) };
+    const QColor c = colours[qBound(1, index, 4) - 1];
+    QIcon icon;
+    for (int size : { 16, 32 }) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(c);
+        p.setPen(c.darker());
+        p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace subscribers
