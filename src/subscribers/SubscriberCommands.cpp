@@ -2,6 +2,7 @@
 
 #include "core/Commands.h"
 #include "fNewUser.h"
+#include "fPaiGongDan.h"
 
 void installSubscriberCommands()
 {
@@ -14,4 +15,10 @@ void installSubscriberCommands()
         Commands::showChild(form, true);
         return true;
     });
+    // The work-order window: opened from the menu, and with a new account-opening order after a registration.
+    Commands::set(QStringLiteral("fPaiGongDan"), [] { return fPaiGongDan::Open() != nullptr; });
+    fNewUser::openAccountOrder = [](const QString &number) {
+        if (fPaiGongDan *w = fPaiGongDan::Open())
+            w->newOrderForNewSubscriber(number);
+    };
 }

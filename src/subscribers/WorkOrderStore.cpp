@@ -1,0 +1,322 @@
+#include "WorkOrderStore.h"
+
+#include "core/Seams.h"
+#include "core/Settings.h"
+#include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/Recordset.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace subscribers {
+
+namespace {
+
+QString text(const engine::Recordset &rs, const QString &field)
+{
+    const QVariant v = rs.value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QDate date(const engine::Recordset &rs, const QString &field)
+{
+    const QVariant v = rs.value(field);
+    if (v.isNull())
+        return {};
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+// A LIKE pattern that finds the text anywhere, its own wildcard characters taken literally (ESCAPE '\').
+QString containsPattern(const QString &value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+bool onRow(const engine::Recordset &rs)
+{
+    return !rs.bof() && !rs.eof();
+}
+
+} // namespace
+
+WorkOrderStore::WorkOrderStore()
+{
+    if (!dbData)
+        engine::raise(engine::ErrObjectInvalid);
+    number = DocumentNumber::load(settingKey());
+    rGongDan = dbData->openRecordset(QStringLiteral("工程申请"), engine::RecordsetType::Table);
+    rYongHu = dbData->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
+}
+
+bool WorkOrderStore::hasCurrentOrder() const
+{
+    return rGongDan && onRow(*rGongDan);
+}
+
+WorkOrderValues WorkOrderStore::currentOrder() const
+{
+    const engine::Recordset &rs = *rGongDan;
+    WorkOrderValues v;
+    v.orderNumber = text(rs, QStringLiteral("工单编号"));
+    v.subscriberNumber = text(rs, QStringLiteral("编号"));
+    v.businessType = text(rs, QStringLiteral("业务类型"));
+    v.name = text(rs, QStringLiteral("名称"));
+    v.unit = text(rs, QStringLiteral("单位"));
+    v.subscriberType = text(rs, QStringLiteral("用户类型"));
+    v.address = text(rs, QStringLiteral("地址"));
+    v.ipAddress = text(rs, QStringLiteral("IP地址"));
+    v.phone = text(rs, QStringLiteral("电话"));
+    v.contact = text(rs, QStringLiteral("联系人"));
+    v.newName = text(rs, QStringLiteral("新名称"));
+    v.newSubscriberType = text(rs, QStringLiteral("新用户类型"));
+    v.newAddress = text(rs, QStringLiteral("新地址"));
+    v.newIpAddress = text(rs, QStringLiteral("新IP地址"));
+    v.newPhone = text(rs, QStringLiteral("新电话"));
+    v.acceptanceDate = date(rs, QStringLiteral("受理时间"));
+    v.appointmentDate = date(rs, QStringLiteral("预约时间"));
+    v.remark = text(rs, QStringLiteral("备注"));
+    return v;
+}
+
+void WorkOrderStore::UpdateField(const WorkOrderValues &v, bool keepUnit)
+{
+    engine::Recordset &rs = *rGongDan;
+    auto put = [&](const char16_t *field, const QVariant &value) {
+        try {
+            rs.setValue(QString::fromUtf16(field), value);
+        } catch (...) {
+            modGlobe::ReportError();
+        }
+    };
+    auto dateValue = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    put(u"工单编号", v.orderNumber);
+    put(u"编号", v.subscriberNumber);
+    put(u"业务类型", v.businessType);
+    put(u"名称", v.name);
+    if (!keepUnit) {
+        try {
+            rs.setValue(QStringLiteral("单位"), rYongHu->value(QStringLiteral("单位")));
+        } catch (...) {
+            modGlobe::ReportError();
+        }
+    }
+    put(u"用户类型", v.subscriberType);
+    put(u"地址", v.address);
+    put(u"IP地址", v.ipAddress);
+    put(u"电话", v.phone);
+    put(u"联系人", v.contact);
+    put(u"新名称", v.newName);
+    put(u"新用户类型", v.newSubscriberType);
+    put(u"新地址", v.newAddress);
+    put(u"新IP地址", v.newIpAddress);
+    put(u"新电话", v.newPhone);
+    put(u"受理时间", dateValue(v.acceptanceDate));
+    put(u"预约时间", dateValue(v.appointmentDate));
+    put(u"备注", v.remark);
+}
+
+QString WorkOrderStore::saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered)
+{
+    engine::Recordset &rs = *rGongDan;
+    values.orderNumber = number.offer();
+    rs.addNew();
+    try {
+        UpdateField(values, false);
+        const QString used = storeWithRenumbering(
+            number,
+            [&](const QString &orderNumber) {
+                rs.setValue(QStringLiteral("工单编号"), orderNumber);
+                rs.update();
+            },
+            [&](const QString &next) {
+                SaveSetting(QStringLiteral("System"), settingKey(), next);
+                if (onRenumbered)
+                    onRenumbered(next);
+            });
+        SaveSetting(QStringLiteral("System"), settingKey(), used);
+        return used;
+    } catch (...) {
+        if (rs.editMode() != engine::dbEditNone)
+            modGlobe::CancelPendingEdit(&rs);
+        throw;
+    }
+}
+
+void WorkOrderStore::saveEdit(const WorkOrderValues &values)
+{
+    engine::Recordset &rs = *rGongDan;
+    // A save that failed left the edit pending; pressing OK again repeats it.
+    if (rs.editMode() == engine::dbEditNone)
+        rs.edit();
+    UpdateField(values, true);
+    rs.update();
+}
+
+bool WorkOrderStore::moveToLastChanged()
+{
+    engine::Recordset &rs = *rGongDan;
+    if (rs.recordCount() == 0)
+        return false;
+    const QByteArray last = rs.lastModified();
+    if (last.isEmpty())
+        return onRow(rs);
+    rs.setBookmark(last);
+    return true;
+}
+
+bool WorkOrderStore::findSubscriber(const QString &value)
+{
+    rYongHu->setIndex(QStringLiteral("编号"));
+    rYongHu->seek(QStringLiteral("="), { value });
+    return !rYongHu->noMatch();
+}
+
+QList<WorkOrderStore::Candidate> WorkOrderStore::searchName(const QString &value, int limit) const
+{
+    QList<Candidate> found;
+    auto rs = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE 名称 LIKE ? ESCAPE '\\' LIMIT ?"),
+        engine::RecordsetType::Snapshot, { containsPattern(value), limit });
+    while (!rs->eof()) {
+        found.append({ text(*rs, QStringLiteral("名称")), text(*rs, QStringLiteral("编号")),
+            text(*rs, QStringLiteral("地址")) });
+        rs->moveNext();
+    }
+    return found;
+}
+
+bool WorkOrderStore::findOrder(const QString &orderNumber)
+{
+    rGongDan->setIndex(QStringLiteral("工单编号"));
+    rGongDan->seek(QStringLiteral("="), { orderNumber });
+    return !rGongDan->noMatch();
+}
+
+void WorkOrderStore::applyOrder(const WorkOrderValues &v, const QString &statusKey)
+{
+    if (v.businessType == QStringLiteral("迁户") || v.businessType == QStringLiteral("转户")) {
+        engine::Recordset &rs = *rYongHu;
+        rs.edit();
+        try {
+            rs.setValue(QStringLiteral("IP地址"), v.newIpAddress);
+            rs.setValue(QStringLiteral("地址"), v.newAddress);
+            rs.setValue(QStringLiteral("电话"), v.newPhone);
+            rs.setValue(QStringLiteral("用户类型"), v.newSubscriberType);
+            rs.setValue(QStringLiteral("名称"), v.newName);
+            rs.update();
+        } catch (...) {
+            // The subscriber keeps his old values.
+            modGlobe::CancelPendingEdit(&rs);
+            throw;
+        }
+    } else if (v.businessType == QStringLiteral("复机")) {
+        if (!CalcStatus(false, statusKey)) {
+            Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey + QStringLiteral("' 无法重置其计费状态!"),
+                Seams::OkOnly, Seams::Critical);
+            return;
+        }
+        Seams::MsgBox(QStringLiteral("用户'") + statusKey
+                + QStringLiteral("' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ "),
+            Seams::OkOnly, Seams::Information);
+        engine::Recordset &rs = *rYongHu;
+        sngYueZu = rs.value(QStringLiteral("月租")).toFloat();
+        const std::optional<QDate> end
+            = resumptionEnd(rs.value(QStringLiteral("当前余额")).toDouble(), sngYueZu, Seams::today());
+        if (!end)
+            return;
+        Seams::MsgBox(QStringLiteral("由于用户'") + statusKey
+                + QStringLiteral(" 仍有当前余额，其服务期限从下月起按每月'") + QString::number(sngYueZu, 'g', 7)
+                + QStringLiteral("'元计算,服务期限至 '") + QLocale().toString(*end, QLocale::ShortFormat),
+            Seams::OkOnly, Seams::NoIcon);
+        rs.edit();
+        try {
+            rs.setValue(QStringLiteral("终止日期"), *end);
+            rs.update();
+        } catch (...) {
+            modGlobe::CancelPendingEdit(&rs);
+            throw;
+        }
+    } else if (v.businessType == QStringLiteral("报停")) {
+        if (!CalcStatus(true, statusKey)) {
+            Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey + QStringLiteral("' 无法更新计费状态!"),
+                Seams::OkOnly, Seams::Critical);
+            return;
+        }
+        Seams::MsgBox(QStringLiteral("用户'") + statusKey + QStringLiteral(" ' 已经为报停状态!"), Seams::OkOnly,
+            Seams::Information);
+    }
+}
+
+bool WorkOrderStore::CalcStatus(bool bStop, const QString &sFind)
+{
+    try {
+        engine::Recordset &rs = *rYongHu;
+        rs.setIndex(QStringLiteral("编号"));
+        rs.seek(QStringLiteral("="), { sFind });
+        if (rs.noMatch()) {
+            Seams::beep();
+            Seams::MsgBox(QStringLiteral("没有找到编号为'") + sFind + QStringLiteral("'的用户，不能更新其计费状态!"),
+                Seams::OkOnly, Seams::Critical);
+            return false;
+        }
+        if (rs.editMode() == engine::dbEditNone)
+            rs.edit();
+        rs.setValue(QStringLiteral("计费状态"), !bStop);
+        try {
+            rs.update();
+        } catch (...) {
+            modGlobe::CancelPendingEdit(&rs);
+            throw;
+        }
+        return true;
+    } catch (...) {
+        modGlobe::ReportError();
+        return false;
+    }
+}
+
+std::optional<QDate> WorkOrderStore::resumptionEnd(double balance, double rent, const QDate &today)
+{
+    if (rent == 0)
+        throw engine::EngineError(11, QStringLiteral("除数为零"));
+    // Halfway quotients go to the even neighbour, as the counter's old arithmetic did.
+    const double n = std::nearbyint(balance / rent);
+    if (!(n >= 1))
+        return std::nullopt;
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(int(n));
+    return QDate(first.year(), first.month(), first.daysInMonth());
+}
+
+bool WorkOrderStore::deleteCurrent()
+{
+    engine::Recordset &rs = *rGongDan;
+    rs.deleteRecord();
+    rs.moveNext();
+    if (!rs.eof())
+        return true;
+    if (rs.recordCount() > 0) {
+        rs.moveFirst();
+        return true;
+    }
+    return false;
+}
+
+void WorkOrderStore::deleteAll()
+{
+    auto all = dbData->openRecordset(QStringLiteral("工程申请"), engine::RecordsetType::Table);
+    while (!all->eof()) {
+        all->deleteRecord();
+        all->moveNext();
+    }
+    rGongDan->requery();
+}
+
+} // namespace subscribers

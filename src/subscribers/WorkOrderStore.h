@@ -1,0 +1,83 @@
+#pragma once
+
+#include "WorkOrderValues.h"
+#include "core/DocumentNumber.h"
+#include "core/Globals.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace subscribers {
+
+// The data side of the work-order window: its two table recordsets, the work-order numbers and what a saved
+// order does to the subscriber it names. Messages go through the seams; the window only adds its controls.
+class WorkOrderStore
+{
+public:
+    // Opens 工程申请 and 用户资料 as table recordsets on the program's data file and reads the last number used.
+    WorkOrderStore();
+
+    RecordsetPtr rGongDan; // the order shown is its current row
+    RecordsetPtr rYongHu; // the subscriber found by the lookup is its current row
+    DocumentNumber number; // setting PaiGongDanNum
+
+    static QString settingKey() { return QStringLiteral("PaiGongDanNum"); }
+
+    // The number a new order is offered (cancelling it uses nothing up).
+    QString offerNumber() { return number.offer(); }
+
+    // True while rGongDan stands on a row.
+    bool hasCurrentOrder() const;
+    // The current order as stored (Null fields as empty text, dates invalid when Null).
+    WorkOrderValues currentOrder() const;
+
+    // Writes the values into the pending row of rGongDan in the table's field order; 单位 comes from the found
+    // subscriber unless keepUnit. A field that cannot be written is reported and the next one is written.
+    void UpdateField(const WorkOrderValues &values, bool keepUnit);
+
+    // Adds the order under the offered number; a number already taken is skipped silently: onRenumbered gets
+    // each new number after the setting has taken it. Returns the number stored, which the setting then holds.
+    // On any other error the pending row is cancelled and the error propagates.
+    QString saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered = {});
+    // Stores the edited values into the current order, its 单位 unchanged.
+    void saveEdit(const WorkOrderValues &values);
+
+    // Makes the order saved or changed last the current one; false when there is none.
+    bool moveToLastChanged();
+
+    // Subscriber lookup: the subscriber whose 编号 is text becomes current in rYongHu.
+    bool findSubscriber(const QString &text);
+    struct Candidate
+    {
+        QString name;
+        QString number;
+        QString address;
+    };
+    // Subscribers whose 名称 contains text anywhere (taken literally), in stored order, at most limit of them.
+    QList<Candidate> searchName(const QString &text, int limit = 100) const;
+
+    // Order lookup by 工单编号.
+    bool findOrder(const QString &orderNumber);
+
+    // Applies a saved order to its subscriber by its business type (see the window's Enter), with its messages.
+    // statusKey names the subscriber whose billing a 报停 or 复机 order switches. Errors propagate.
+    void applyOrder(const WorkOrderValues &values, const QString &statusKey);
+    // Suspends (bStop) or resumes billing of subscriber sFind; false, with a message, when that is not possible.
+    bool CalcStatus(bool bStop, const QString &sFind);
+    // The paid-until date a resumed subscriber gets: end of the month n months on, n the rounded quotient of
+    // balance and rent; none when n < 1. A rent of 0 is an error.
+    static std::optional<QDate> resumptionEnd(double balance, double rent, const QDate &today);
+
+    // Deletes the current order and shows the next one (or the first); false when the table is left empty.
+    bool deleteCurrent();
+    // Deletes every order, one by one.
+    void deleteAll();
+
+private:
+    float sngYueZu = 0;
+};
+
+} // namespace subscribers
