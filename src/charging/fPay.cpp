@@ -4,9 +4,11 @@
 #include "FeeStatus.h"
 #include "PayKeys.h"
 #include "PayLookup.h"
+#include "PayWorkOrder.h"
 #include "fPayFind.h"
 
 #include "core/Commands.h"
+#include "core/ListWindow.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
@@ -289,8 +291,7 @@ void fPay::buildUi()
     cmdPay->setEnabled(false);
     cmdPrint->setEnabled(false);
     cmdPrintSetup->setEnabled(false);
-    // The work-order window and the general list window are not part of this program yet.
-    cmdPaiGong->setEnabled(false);
+    // The general list window is not part of this program yet.
     cmdDangAn->setEnabled(false);
     for (QWidget *w :
         { static_cast<QWidget *>(txtBeiZhu), static_cast<QWidget *>(cboPayModal), static_cast<QWidget *>(cboAddFei),
@@ -298,6 +299,12 @@ void fPay::buildUi()
         setInputEnabled(w, false);
 
     connect(cmdPay, &QPushButton::clicked, this, &fPay::cmdPay_Click);
+    connect(cmdPaiGong, &QPushButton::clicked, this, [this] { PayWorkOrder::NewOrder(*this); });
+    connect(cmdDangAn, &QPushButton::clicked, this, [this] {
+        const QString number = txtBanHao->text();
+        ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"),
+            { number });
+    });
     connect(cmdSorted, &QPushButton::clicked, this, &fPay::cmdSorted_Click);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintPay(false); });
     connect(cmdPrintSetup, &QPushButton::clicked, this, [this] { PrintPay(true); });
@@ -444,7 +451,7 @@ void fPay::setStateText(const QString &text)
 void fPay::SetText()
 {
     m_bLoaded = true;
-    cmdDangAn->setEnabled(false); // the payment history opens in the general list window, not offered yet
+    cmdDangAn->setEnabled(ListWindow::installed()); // the payment history opens in the general list window
     QString number;
     try {
         number = rUser->value(QStringLiteral("编号")).toString();
@@ -503,6 +510,7 @@ void fPay::SetText()
 void fPay::ClearText()
 {
     m_bLoaded = false;
+    cmdDangAn->setEnabled(false);
     for (QLabel *l : { lblName, lblDate, lblLeiXing, lblPayNum, lblIPDiZhi, lblYouHui, lblAddress, lblDianHua,
              lblJiaofeiDate, lblYueZu })
         l->clear();
@@ -546,7 +554,6 @@ void fPay::SetEdit(bool bEdit)
         m_bLoaded = false;
     }
     cmdPay->setEnabled(bEdit);
-    cmdDangAn->setEnabled(false); // not offered until the general list window exists
 }
 
 QString fPay::subscriberRent() const

@@ -1,0 +1,406 @@
+#include "ListTestSupport.h"
+#include "TestSupport.h"
+#include "core/Commands.h"
+#include "core/Globals.h"
+#include "core/ListWindow.h"
+#include "core/modGlobeForms.h"
+#include "engine/Recordset.h"
+#include "printing/ListCommands.h"
+#include "printing/fPView.h"
+#include "printing/fToList.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using testsupport::ScriptedSeams;
+
+namespace {
+
+class ListWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::clearSettings();
+        ASSERT_TRUE(testsupport::openAsDataFile(testsupport::makeTestDataFile()));
+        installListCommands();
+        dbData->execute(QStringLiteral("DELETE FROM 上机日志"));
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<fToList *>(w))
+                w->close();
+        if (fPView *w = fPView::instance())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseDataFile();
+    }
+
+    // n log rows whose operator is the row number as five digits ("00001" ...).
+    static void addLogRows(int n)
+    {
+        dbData->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                       "INSERT INTO 上机日志 (操作员, 操作, 是否完成, 时间) "
+                                       "SELECT substr('0000' || i, -5, 5), '动作', 1, '2026-12-17 09:00:00' FROM n"),
+            { n });
+    }
+
+    static fPView *view()
+    {
+        fPView *w = fPView::instance();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    static QStringList column(int c)
+    {
+        QStringList out;
+        QTreeWidget *l = fPView::instance()->Lvw;
+        for (int r = 0; r < l->topLevelItemCount(); ++r)
+            out << l->topLevelItem(r)->text(c);
+        return out;
+    }
+
+    static QStringList headers()
+    {
+        QStringList out;
+        QTreeWidget *l = fPView::instance()->Lvw;
+        for (int c = 0; c < l->columnCount(); ++c)
+            out << l->headerItem()->text(c);
+        return out;
+    }
+
+    // A table of the cases the list shows: texts, amounts, Booleans with Nulls.
+    static void makeCaseTable()
+    {
+        dbData->execute(QStringLiteral("CREATE TABLE 样例 (名称 TEXT(50), 数量 TEXT(50), 电话 TEXT(50), 金额 TEXT(50), "
+                                       "备注 TEXT(50), 实缴 DOUBLE, 计费状态 BOOLEAN, 开关 BOOLEAN)"));
+    }
+
+    static void addCase(const QVariantList &values)
+    {
+        dbData->execute(QStringLiteral("INSERT INTO 样例 VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), values);
+    }
+
+    ScriptedSeams seams;
+};
+
+TEST_F(ListWindowTest, LogViewListsTheWholeLogInPagesOfAHundred)
+{
+    addLogRows(250);
+    ASSERT_TRUE(Commands::run(QStringLiteral("ViewLog")));
+    fPView *w = view();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "列表查看");
+    EXPECT_EQ(w->sTitle, "上机日志");
+    EXPECT_EQ(w->LblTitle[0]->text(), "上机日志");
+    EXPECT_EQ(w->LblTitle[1]->text(), "上机日志");
+    EXPECT_EQ(w->lblNUM[0]->text(), "上机日志  总数: 250");
+    EXPECT_EQ(headers(), QStringList({ "操作员", "操作", "是否完成", "时间" }));
+    EXPECT_EQ(pCurList, w->Lvw);
+    EXPECT_EQ(modGlobe::Tag(w->Lvw), "上机日志");
+
+    QStringList first = column(0);
+    ASSERT_EQ(first.size(), 100);
+    EXPECT_EQ(first.front(), "00001");
+    EXPECT_EQ(first.back(), "00100");
+    EXPECT_EQ(column(2).front(), "是");
+    EXPECT_EQ(column(3).front(), "2026-12-17 09:00:00");
+    EXPECT_TRUE(w->cmdNext->isEnabled());
+    EXPECT_FALSE(w->cmdPre->isEnabled()) << "no previous page after the first";
+
+    w->cmdNext->click();
+    EXPECT_EQ(column(0).front(), "00101");
+    EXPECT_EQ(column(0).size(), 100);
+    EXPECT_TRUE(w->cmdPre->isEnabled());
+
+    w->cmdNext->click();
+    EXPECT_EQ(column(0).size(), 50);
+    EXPECT_EQ(column(0).back(), "00250");
+    EXPECT_FALSE(w->cmdNext->isEnabled());
+    EXPECT_EQ(w->sngPageRows, 49.0f);
+
+    w->cmdPre->click();
+    EXPECT_EQ(column(0).front(), "00101");
+    EXPECT_EQ(column(0).back(), "00200");
+    w->cmdPre->click();
+    EXPECT_EQ(column(0).front(), "00001");
+    w->cmdPre->click();
+    EXPECT_FALSE(w->cmdPre->isEnabled());
+    EXPECT_EQ(column(0).front(), "00001") << "nothing reloaded before the first page";
+}
+
+TEST_F(ListWindowTest, EmptyListingKeepsTheColumnsAndCountsZero)
+{
+    addLogRows(3);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), QStringLiteral("甲 缴费档案"),
+        { QStringLiteral("no such") }));
+    fPView *w = view();
+    EXPECT_EQ(w->Lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lblNUM[1]->text(), "甲 缴费档案  总数: 0 ");
+    EXPECT_EQ(headers(), QStringList({ "操作员", "操作", "是否完成", "时间" }));
+
+    // Everything on an empty listing disables the button, and keeps the page size for the next listing.
+    w->cmdAll->click();
+    EXPECT_FALSE(w->cmdAll->isEnabled());
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    EXPECT_EQ(w->Lvw->topLevelItemCount(), 3);
+    EXPECT_FALSE(w->cmdAll->isEnabled());
+}
+
+TEST_F(ListWindowTest, BadSourceIsReportedAndTheWindowKeepsItsList)
+{
+    addLogRows(5);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    seams.messages.clear();
+    EXPECT_FALSE(ModSql::ShowRecords(QStringLiteral("没有这个表"), QStringLiteral("别的")));
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+    EXPECT_EQ(view()->sTitle, "上机日志");
+    EXPECT_EQ(view()->Lvw->topLevelItemCount(), 5);
+}
+
+TEST_F(ListWindowTest, PaymentHistoryTakesTheNumberAsAValue)
+{
+    dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('00000001', ?, 30)"),
+        { QStringLiteral("O'Brien") });
+    dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('00000002', 'X', 40)"));
+    const QString number = QStringLiteral("O'Brien");
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"),
+        number + QStringLiteral(" 缴费档案"), { number }));
+    EXPECT_EQ(column(0), QStringList({ "00000001" }));
+    EXPECT_EQ(view()->lblNUM[0]->text(), "O'Brien 缴费档案  总数: 1");
+}
+
+TEST_F(ListWindowTest, RowsPerPageAnswers)
+{
+    addLogRows(30);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+
+    struct Case
+    {
+        bool accepted;
+        QString text;
+        int rows; // rows of the first page afterwards
+        QString message;
+    };
+    const QList<Case> cases {
+        { true, "1", 30, "" },
+        { true, "0", 30, "" },
+        { true, "-5", 30, "" },
+        { true, "abc", 30, "" },
+        { false, "", 30, "" },
+        { true, "20001", 30, "数值太大" },
+        { true, "7", 7, "" },
+        { true, "12行", 12, "" },
+        { true, "2.5", 2, "" },
+        { true, "3.5", 4, "" },
+        { true, "20000", 30, "" },
+    };
+    for (const Case &c : cases) {
+        // Start from a page size of 100 with the first page shown.
+        w->sngPageSize = 100;
+        w->rFill->setAbsolutePosition(0);
+        w->doListFill();
+        seams.messages.clear();
+        seams.inputs = { { c.accepted, c.text } };
+        w->cmdListCount->click();
+        EXPECT_EQ(w->Lvw->topLevelItemCount(), c.rows) << c.text.toStdString();
+        EXPECT_EQ(seams.messages.isEmpty() ? QString() : seams.messages[0].prompt, c.message) << c.text.toStdString();
+    }
+    ASSERT_FALSE(seams.inputRequests.isEmpty());
+    EXPECT_EQ(seams.inputRequests.back().prompt, "请输入列表数目:");
+    EXPECT_EQ(seams.inputRequests.back().defaultText, "100");
+}
+
+TEST_F(ListWindowTest, EverythingUpToTwentyThousandRows)
+{
+    addLogRows(20000);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    w->cmdAll->click();
+    EXPECT_EQ(w->Lvw->topLevelItemCount(), 20000);
+    EXPECT_FALSE(w->cmdNext->isEnabled());
+
+    addLogRows(1);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    EXPECT_EQ(w->Lvw->topLevelItemCount(), 20000) << "the page size of 全部 stays for the next listing";
+    seams.messages.clear();
+    w->cmdAll->click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, "列表内容太多");
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+}
+
+TEST_F(ListWindowTest, DisplayTextsOfNullsAndBooleans)
+{
+    makeCaseTable();
+    addCase({ QVariant(), "1", "", "", "", 1.5, true, false });
+    addCase({ "乙", "2", "", "", "", QVariant(), false, QVariant() });
+    addCase({ "丙", "3", "", "", "", 2.0, QVariant(), true });
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    EXPECT_EQ(column(0), QStringList({ "", "乙", "丙" }));
+    EXPECT_EQ(column(5), QStringList({ "1.5", "", "2" }));
+    EXPECT_EQ(column(6), QStringList({ "计费中", "已报停", "" }));
+    EXPECT_EQ(column(7), QStringList({ "否", "", "是" }));
+}
+
+TEST_F(ListWindowTest, ColumnChooserHidesColumnsAndTheFirstShownFieldGivesTheRowText)
+{
+    makeCaseTable();
+    addCase({ "甲", "1", "555", "", "", 1.0, true, true });
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    fPView *w = view();
+    w->cmdListCol->click();
+    EXPECT_EQ(sListMode, "fPView");
+    fToList *chooser = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<fToList *>(t); c && c->isVisible())
+            chooser = c;
+    ASSERT_NE(chooser, nullptr) << "the chooser stays open beside the list";
+    EXPECT_EQ(chooser->windowTitle(), "输出列表项");
+    ASSERT_EQ(chooser->Lst->count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(chooser->Lst->item(i)->checkState(), Qt::Checked);
+
+    chooser->Lst->item(0)->setCheckState(Qt::Unchecked);
+    chooser->Lst->item(6)->setCheckState(Qt::Unchecked);
+    chooser->CmdList->click();
+    EXPECT_TRUE(bHideField[0]);
+    EXPECT_TRUE(bHideField[6]);
+    EXPECT_EQ(headers(), QStringList({ "数量", "电话", "金额", "备注", "实缴", "开关" }));
+    EXPECT_EQ(column(0), QStringList({ "1" }));
+    EXPECT_EQ(column(5), QStringList({ "是" }));
+    EXPECT_EQ(modGlobe::Tag(w->Lvw), "样例");
+
+    chooser->cmdClear->click();
+    chooser->CmdOk->click();
+    EXPECT_EQ(w->Lvw->columnCount(), 0);
+    EXPECT_EQ(w->Lvw->topLevelItemCount(), 0);
+
+    // A new listing shows every field again.
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    EXPECT_EQ(w->Lvw->columnCount(), 8);
+}
+
+TEST_F(ListWindowTest, ChooserAppliedAfterAnotherListingWritesTheTicksByPosition)
+{
+    makeCaseTable();
+    addCase({ "甲", "1", "555", "", "", 1.0, true, true });
+    addLogRows(2);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    fPView *w = view();
+    w->cmdListCol->click();
+    fToList *chooser = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<fToList *>(t); c && c->isVisible())
+            chooser = c;
+    ASSERT_NE(chooser, nullptr);
+
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    chooser->Lst->item(1)->setCheckState(Qt::Unchecked);
+    chooser->CmdList->click();
+    EXPECT_EQ(bHideField.size(), 5) << "the flags of the log's four fields are not extended";
+    EXPECT_EQ(headers(), QStringList({ "操作员", "是否完成", "时间" }));
+}
+
+TEST_F(ListWindowTest, SavedQueryModeBuildsTheSelectTextInFieldOrder)
+{
+    makeCaseTable();
+    RecordsetPtr source = dbData->openRecordset(QStringLiteral("样例"), engine::RecordsetType::Snapshot);
+    ResetHideField(source->fieldCount());
+    QStringList built;
+    ListWindow::SetColumnChooserTarget(QStringLiteral("IsQuery"),
+        { [source] { return source; }, {}, [&built](const QString &s) { built << s; } });
+    sListMode = QStringLiteral("IsQuery");
+
+    fToList chooser;
+    EXPECT_FALSE(chooser.CmdList->isEnabled());
+    chooser.cmdClear->click();
+    chooser.Lst->item(5)->setCheckState(Qt::Checked);
+    chooser.Lst->item(0)->setCheckState(Qt::Checked);
+    chooser.CmdOk_Click();
+    EXPECT_EQ(built, QStringList({ "SELECT 名称, 实缴" }));
+
+    built.clear();
+    seams.messages.clear();
+    fToList one;
+    one.cmdClear->click();
+    one.Lst->item(2)->setCheckState(Qt::Checked);
+    one.CmdOk_Click();
+    EXPECT_TRUE(built.isEmpty());
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, "输出内容不能少于2项,不能创建查询!");
+    ListWindow::SetColumnChooserTarget(QStringLiteral("IsQuery"), {});
+}
+
+TEST_F(ListWindowTest, ColumnClickSortsTheLoadedPageDescendingFirst)
+{
+    addLogRows(5);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    w->TongJi();
+    w->Lvw_ColumnClick(0);
+    EXPECT_EQ(column(0).front(), "小计:") << "the subtotal row is an ordinary row";
+    EXPECT_EQ(column(0).back(), "00001");
+    w->Lvw_ColumnClick(0);
+    EXPECT_EQ(column(0).front(), "00001");
+}
+
+TEST_F(ListWindowTest, DetailBoxShowsEveryCellUnderItsHeader)
+{
+    addLogRows(1);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    seams.messages.clear();
+    w->Lvw_DblClick();
+    EXPECT_TRUE(seams.messages.isEmpty()) << "no selected row: nothing";
+    QTreeWidgetItem *row = w->Lvw->topLevelItem(0);
+    w->Lvw->setCurrentItem(row);
+    w->Lvw_DblClick();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].title, "00001");
+    EXPECT_EQ(seams.messages[0].icon, Seams::Information);
+    EXPECT_EQ(seams.messages[0].prompt, "\n操作 :  动作\n是否完成 :  是\n时间 :  2026-12-17 09:00:00");
+}
+
+TEST_F(ListWindowTest, RightButtonMakesTheListCurrent)
+{
+    addLogRows(1);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    QTreeWidget other;
+    pCurList = &other;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(w->Lvw->viewport(), &press);
+    EXPECT_EQ(pCurList, w->Lvw);
+    pCurList = nullptr;
+}
+
+TEST(ListTextTest, NumbersAsTheListReadsThem)
+{
+    EXPECT_EQ(ListText::RoundHalfEven(2.5), 2);
+    EXPECT_EQ(ListText::RoundHalfEven(3.5), 4);
+    EXPECT_EQ(ListText::RoundHalfEven(100.4), 100);
+    EXPECT_DOUBLE_EQ(ListText::LeadingNumber(" 12.50元"), 12.5);
+    EXPECT_DOUBLE_EQ(ListText::LeadingNumber("abc"), 0.0);
+    EXPECT_DOUBLE_EQ(ListText::LeadingNumber("-3"), -3.0);
+    EXPECT_TRUE(ListText::IsNumeric("12.50"));
+    EXPECT_TRUE(ListText::IsNumeric("-7"));
+    EXPECT_FALSE(ListText::IsNumeric(""));
+    EXPECT_FALSE(ListText::IsNumeric("是"));
+    EXPECT_FALSE(ListText::IsNumeric("2026-12-17"));
+    EXPECT_FALSE(ListText::IsNumeric("12.5.1"));
+}
+
+} // namespace
