@@ -2,6 +2,7 @@
 #include "charging/PaymentCommands.h"
 #include "core/BackupCommands.h"
 #include "core/Seams.h"
+#include "core/SystemDialogCommands.h"
 #include "core/fSplash.h"
 #include "printing/ListCommands.h"
 #include "printing/PrintCommands.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
 
     // Every library registers the windows the main window opens by name.
     installBackupCommands();
+    installSystemDialogCommands();
     installSubscriberCommands();
     installDictionaryCommands();
     installPaymentCommands();

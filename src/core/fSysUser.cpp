@@ -1,0 +1,283 @@
+#include "fSysUser.h"
+
+#include "Globals.h"
+#include "ModSql.h"
+#include "Seams.h"
+#include "modGlobe.h"
+#include "modGlobeForms.h"
+#include "sAddUser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAdministrator = QStringLiteral("管理员");
+const QString kSystemRight = QStringLiteral("系统设置");
+
+} // namespace
+
+fSysUser::fSysUser(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    ++iOpenForms;
+    setObjectName(QStringLiteral("fSysUser"));
+    setWindowTitle(QStringLiteral("系统操作员权限"));
+    setModal(true);
+
+    cboSysUser = new QComboBox(this);
+    cboSysUser->setObjectName(QStringLiteral("cboSysUser"));
+    cboSysUser->setEditable(false);
+    cboSysUser->setMinimumWidth(140);
+
+    auto *frame = new QGroupBox(QStringLiteral("操作权限"), this);
+    auto *frameLayout = new QVBoxLayout(frame);
+    const std::array<std::pair<const char *, QString>, 8> boxes { {
+        { "cekUser", QStringLiteral("用户管理；") },
+        { "cekSysSetup", QStringLiteral("系统参数设置；") },
+        { "Check1", QStringLiteral("收费录入、管理；") },
+        { "cekPrint", QStringLiteral("发票打印权限；") },
+        { "cekMoenyView", QStringLiteral("收费记录查看；") },
+        { "cheUpdateShuju", QStringLiteral("修改、删除用户资料；") },
+        { "cekMonthMoney", QStringLiteral("每月扣除用户余额；") },
+        { "cekZiLiaoLuRu", QStringLiteral("区域或安装人员等资料录入；") },
+    } };
+    for (int i = 0; i < int(boxes.size()); ++i) {
+        rights[i] = new QCheckBox(boxes[i].second, frame);
+        rights[i]->setObjectName(QString::fromLatin1(boxes[i].first));
+        rights[i]->setEnabled(false);
+        frameLayout->addWidget(rights[i]);
+        connect(rights[i], &QCheckBox::toggled, this, [this, i](bool on) { rightToggled(i, on); });
+    }
+
+    cmdNewSysUser = new QPushButton(QStringLiteral("新增 &N"), this);
+    cmdNewSysUser->setObjectName(QStringLiteral("cmdNewSysUser"));
+    cmdDel = new QPushButton(QStringLiteral("删除 &D"), this);
+    cmdDel->setObjectName(QStringLiteral("cmdDel"));
+    cmdDel->setEnabled(false);
+    cmdClose = new QPushButton(QStringLiteral("关闭 &C"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    for (QPushButton *b : { cmdNewSysUser, cmdDel, cmdClose })
+        b->setAutoDefault(false);
+
+    auto *chooser = new QHBoxLayout;
+    chooser->addWidget(new QLabel(QStringLiteral("选中一个操作员:"), this));
+    chooser->addWidget(cboSysUser, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdNewSysUser);
+    buttons->addWidget(cmdDel);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdClose);
+    auto *body = new QHBoxLayout;
+    body->addWidget(frame, 1);
+    body->addLayout(buttons);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(chooser);
+    outer->addLayout(body);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A new choice looks the operator up once; choosing the shown name again looks it up again.
+    connect(cboSysUser, &QComboBox::currentIndexChanged, this, [this](int) {
+        m_changedJustNow = true;
+        QTimer::singleShot(0, this, [this] { m_changedJustNow = false; });
+        cboSysUser_Click();
+    });
+    connect(cboSysUser, &QComboBox::activated, this, [this](int) {
+        if (!m_changedJustNow)
+            cboSysUser_Click();
+        m_changedJustNow = false;
+    });
+    connect(cmdNewSysUser, &QPushButton::clicked, this, &fSysUser::cmdNewSysUser_Click);
+    connect(cmdDel, &QPushButton::clicked, this, &fSysUser::cmdDel_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &fSysUser::cmdClose_Click);
+
+    try {
+        fillNames();
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+}
+
+fSysUser::~fSysUser()
+{
+    unload();
+}
+
+void fSysUser::done(int result)
+{
+    unload();
+    QDialog::done(result);
+}
+
+void fSysUser::unload()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    --iOpenForms;
+    // The rights check and the password check read the logged-in operator again.
+    try {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        ModSql::PositionOperator(sOperator);
+    } catch (...) {
+    }
+}
+
+void fSysUser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWidget *owner = parentWidget())
+        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+}
+
+void fSysUser::fillNames()
+{
+    m_chosen.clear();
+    {
+        const QSignalBlocker block(cboSysUser);
+        if (rSysUser)
+            modGlobe::FillComboFromRs(rSysUser.get(), cboSysUser, QStringLiteral("Name"));
+        else
+            cboSysUser->clear();
+    }
+    cmdDel->setEnabled(false);
+    showRights();
+}
+
+void fSysUser::appendName(const QString &name)
+{
+    const QSignalBlocker block(cboSysUser);
+    const int shown = cboSysUser->currentIndex();
+    cboSysUser->addItem(name);
+    cboSysUser->setCurrentIndex(shown);
+}
+
+void fSysUser::restoreChosenRow()
+{
+    try {
+        if (!m_chosen.isEmpty() && !ModSql::PositionOperator(m_chosen)) {
+            m_chosen.clear();
+            cmdDel->setEnabled(false);
+        }
+    } catch (...) {
+        m_chosen.clear();
+        cmdDel->setEnabled(false);
+    }
+    showRights();
+}
+
+void fSysUser::cboSysUser_Click()
+{
+    const QString name = cboSysUser->currentText();
+    if (name.isEmpty())
+        return;
+    bool found = false;
+    try {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        found = ModSql::PositionOperator(name);
+    } catch (...) {
+        found = false;
+    }
+    if (!found) {
+        m_chosen.clear();
+        cmdDel->setEnabled(false);
+        showRights();
+        Seams::beep();
+        Seams::MsgBox(QStringLiteral("该操作员已被删除!"), Seams::OkOnly, Seams::Critical);
+        return;
+    }
+    m_chosen = name;
+    cmdDel->setEnabled(true);
+    showRights();
+}
+
+void fSysUser::showRights()
+{
+    m_showing = true;
+    const QStringList &fields = modGlobe::RightFields();
+    for (int i = 0; i < int(rights.size()); ++i) {
+        bool on = false;
+        if (!m_chosen.isEmpty()) {
+            try {
+                on = rSysUser->value(fields[i]).toBool();
+            } catch (...) {
+            }
+        }
+        rights[i]->setChecked(on);
+        rights[i]->setEnabled(!m_chosen.isEmpty());
+    }
+    // The administrator keeps the right that opens this dialog: without it nobody could grant rights again.
+    const int system = int(fields.indexOf(kSystemRight));
+    if (m_chosen == kAdministrator && system >= 0 && rights[system]->isChecked()) {
+        rights[system]->setEnabled(false);
+        rights[system]->setToolTip(QStringLiteral("系统管理员必须保留此权限"));
+    } else if (system >= 0) {
+        rights[system]->setToolTip(QString());
+    }
+    m_showing = false;
+}
+
+void fSysUser::rightToggled(int index, bool on)
+{
+    if (m_showing || m_chosen.isEmpty())
+        return;
+    const QString field = modGlobe::RightFields().value(index);
+    try {
+        // The row may have moved while a new operator was added through the same recordset.
+        if (!ModSql::PositionOperator(m_chosen))
+            engine::raise(engine::ErrRecordDeleted);
+        rSysUser->edit();
+        rSysUser->setValue(field, on);
+        rSysUser->update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        modGlobe::ReportError();
+        showRights();
+    }
+}
+
+void fSysUser::cmdNewSysUser_Click()
+{
+    {
+        sAddUser dialog(this);
+        dialog.exec();
+    }
+    restoreChosenRow();
+}
+
+void fSysUser::cmdDel_Click()
+{
+    if (m_chosen.isEmpty())
+        return;
+    const QString name = m_chosen;
+    if (name == kAdministrator) {
+        Seams::MsgBox(QStringLiteral("系统管理员不能删除!"), Seams::OkOnly, Seams::Exclamation);
+        return;
+    }
+    if (Seams::MsgBox(QStringLiteral("是否真的删除 '") + name + QStringLiteral("'?"), Seams::YesNo, Seams::Question)
+        != Seams::Yes)
+        return;
+    try {
+        if (ModSql::PositionOperator(name))
+            rSysUser->deleteRecord();
+    } catch (...) {
+    }
+    try {
+        fillNames();
+    } catch (...) {
+        m_chosen.clear();
+        cmdDel->setEnabled(false);
+        showRights();
+    }
+}
+
+void fSysUser::cmdClose_Click()
+{
+    accept();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "core/Commands.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "core/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A data file with three more operators and a logged-in main window, without the start-up.
+//   张三: password "zs" as typed (an older file), every right but 系统设置.
+//   李四: password hashed by the program, no rights.
+//   赵六: no password at all.
+class SystemDialogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::clearSettings();
+        Commands::clear();
+        sOperator.clear();
+        iOpenForms = 0;
+        bStar = true;
+        path = testsupport::makeTestDataFile();
+        auto db = engine::Database::open(path, databasePassword());
+        db->execute(QStringLiteral(
+            "INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, 月扣余额, "
+            "资料录入) VALUES ('张三', 'zs', 1, 0, 1, 1, 1, 1, 1, 1)"));
+        db->execute(
+            QStringLiteral("INSERT INTO SysUser (Name, PWD) VALUES ('李四', ?)"), { hashed(QStringLiteral("ls")) });
+        db->execute(QStringLiteral("INSERT INTO SysUser (Name, PWD) VALUES ('赵六', NULL)"));
+        db->execute(QStringLiteral("UPDATE System SET Star = 1, liushuihao = 42"));
+        db->close();
+    }
+    void TearDown() override
+    {
+        if (main) {
+            main->bUnload = true;
+            main->close();
+        }
+        main.reset();
+        Commands::clear();
+        sOperator.clear();
+        iOpenForms = 0;
+        CloseDataFile();
+        testsupport::clearSettings();
+    }
+
+    static QString hashed(const QString &password) { return hashPassword(password); }
+
+    void loggedIn(const QString &name)
+    {
+        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        main = std::make_unique<fMain>();
+        sOperator = name;
+        ASSERT_TRUE(ModSql::PositionOperator(name));
+        rLog = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
+        main->bEnter = true;
+        main->mnuCZY->setEnabled(name == QStringLiteral("管理员"));
+        main->panel(3)->setText(name);
+    }
+
+    int logRows(const QString &action, const QString &op = QString()) const
+    {
+        const QVariant n = op.isNull()
+            ? dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), { action })
+            : dbData->scalar(
+                QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"), { action, op });
+        return n.toInt();
+    }
+
+    QString currentOperatorRow() const
+    {
+        if (!rSysUser || rSysUser->eof() || rSysUser->bof())
+            return QStringLiteral("<none>");
+        return rSysUser->value(QStringLiteral("Name")).toString();
+    }
+
+    // Runs work on the modal dialog of type T as soon as it is shown (exec() returns when work closes it).
+    template<typename T, typename F> static void whenShown(F work)
+    {
+        QTimer::singleShot(0, [work] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
+                    work(d);
+                    return;
+                }
+        });
+    }
+
+    QString path;
+    std::unique_ptr<fMain> main;
+};
