@@ -1067,16 +1067,42 @@ void fMain::mnuWindowArrangeIcons_Click()
     }
 }
 
+namespace {
+
+fMain::HelpOpener &helpOpener()
+{
+    static fMain::HelpOpener opener;
+    return opener;
+}
+
+// The help file is no part of every installation: without it the help commands do nothing.
+void openHelp(const QString &file, fMain::HelpView view)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    if (helpOpener()) {
+        helpOpener()(file, view);
+        return;
+    }
+    // The desktop has no keyword search of its own: both views open the file with its viewer.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+} // namespace
+
+void fMain::setHelpOpener(HelpOpener opener)
+{
+    helpOpener() = std::move(opener);
+}
+
 void fMain::mnuTopic_Click()
 {
-    if (QFileInfo::exists(m_helpFile))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    openHelp(m_helpFile, HelpView::Contents);
 }
 
 void fMain::mnuHlpSerch_Click()
 {
-    if (QFileInfo::exists(m_helpFile))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    openHelp(m_helpFile, HelpView::Search);
 }
 
 void fMain::mnuAbout_Click()

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -60,6 +61,12 @@ public:
     QAction *menuItem(const QString &controlName) const;
     QMdiArea *mdiArea() const { return m_mdi; }
     QString helpFile() const { return m_helpFile; }
+    void setHelpFile(const QString &file) { m_helpFile = file; }
+    // How the help file is shown: at its contents or at its keyword search. The program hands it to the desktop;
+    // a test puts its own opener in (an empty one restores the desktop's).
+    enum class HelpView { Contents, Search };
+    using HelpOpener = std::function<void(const QString &file, HelpView view)>;
+    static void setHelpOpener(HelpOpener opener);
     // True once the program was told to end (after a refusal of the start-up checks or a completed close).
     bool ended() const { return m_ended; }
 

@@ -10,8 +10,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -368,8 +371,9 @@ TEST_F(MainFixture, ProtectedCommandsRefusedAndGranted)
         main->menuItem(QString::fromUtf8(c.item))->trigger();
         EXPECT_EQ(seams.beeps, 1) << c.item;
         EXPECT_TRUE(spy.runs.isEmpty()) << c.item;
-        if (*c.logRow)
+        if (*c.logRow) {
             EXPECT_EQ(logRows(QString::fromUtf8(c.logRow), QStringLiteral("张三")), 1) << c.item;
+        }
     }
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 3);
 
@@ -530,6 +534,120 @@ TEST_F(MainFixture, LogViewBelongsToTheAdministratorAndAnyOperatorClearsTheLog)
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
     EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
+}
+
+TEST_F(MainFixture, CommandsWithoutALogRowOfTheirOwn)
+{
+    const CommandCase cases[] = {
+        { "mnuAZRY", "fAZRY", "" },
+        { "mnuQiYi", "fQiYi", "" },
+        { "mnuJiBue", "fYHLX", "" },
+        { "mnuLeiXing", "fSFLX", "" },
+        { "mnuNoStop", "mnuNoStop", "" },
+        { "mnuStopCalc", "mnuStopCalc", "" },
+        { "mnuQueryUser", "fFindUser", "" },
+        { "mnuUserY", "mnuUserY", "" },
+        { "mnuUserW", "mnuUserW", "" },
+        { "mnuUserT", "mnuUserT", "" },
+        { "mnuCompar", "mnuCompar", "" },
+        { "mnuUserTongJI", "mnuUserTongJI", "" },
+        { "mnuAbout", "fAbout", "" },
+    };
+    QStringList names;
+    for (const auto &c : cases)
+        names << QString::fromUtf8(c.command);
+    CommandSpy spy(names);
+    // 张三 holds 资料录入; the other commands test no right.
+    loggedIn(QStringLiteral("张三"));
+    ScriptedSeams seams;
+    for (const auto &c : cases)
+        main->menuItem(QString::fromUtf8(c.item))->trigger();
+    EXPECT_EQ(spy.runs, names);
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(seams.beeps, 0);
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 0);
+}
+
+TEST_F(MainFixture, AFailingWindowIsSkippedAndTheLogRowStillFollows)
+{
+    for (const QString &name : { QStringLiteral("fNewUser"), QStringLiteral("fSysUser") })
+        Commands::set(name, []() -> bool { throw engine::EngineError(3021, QStringLiteral("无当前记录。")); });
+    loggedIn(QStringLiteral("管理员"));
+    ScriptedSeams seams;
+    EXPECT_NO_THROW(main->menuItem("mnuNewUser")->trigger());
+    EXPECT_NO_THROW(main->mnuCZY->trigger());
+    EXPECT_EQ(logRows(QStringLiteral("用户管理")), 1);
+    EXPECT_EQ(logRows(QStringLiteral("操作员授权")), 1);
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(MainFixture, HelpOpensTheFileOnlyWhereItExists)
+{
+    QList<std::pair<QString, fMain::HelpView>> opened;
+    fMain::setHelpOpener([&opened](const QString &file, fMain::HelpView view) { opened.push_back({ file, view }); });
+    main = std::make_unique<fMain>();
+    const QString file = testsupport::newTempDir() + QStringLiteral("/Qarn.hlp");
+    main->setHelpFile(file);
+    main->menuItem("mnuTopic")->trigger();
+    main->menuItem("mnuHlpSerch")->trigger();
+    EXPECT_TRUE(opened.isEmpty()) << "no help file here: nothing opens";
+
+    QFile help(file);
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("help");
+    help.close();
+    main->menuItem("mnuTopic")->trigger();
+    main->menuItem("mnuHlpSerch")->trigger();
+    fMain::setHelpOpener({});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].first, file);
+    EXPECT_EQ(opened[0].second, fMain::HelpView::Contents);
+    EXPECT_EQ(opened[1].second, fMain::HelpView::Search);
+}
+
+TEST_F(MainFixture, WindowArrangement)
+{
+    main = std::make_unique<fMain>();
+    main->resize(800, 600);
+    main->show();
+    QList<QMdiSubWindow *> subs;
+    for (int i = 0; i < 3; ++i) {
+        QMdiSubWindow *sub = main->mdiArea()->addSubWindow(new QWidget);
+        sub->resize(200, 150);
+        sub->show();
+        subs << sub;
+    }
+    const QRect area = main->mdiArea()->viewport()->rect();
+
+    main->menuItem("mnuWindowTileHorizontal")->trigger();
+    int top = 0;
+    for (QMdiSubWindow *sub : subs) {
+        EXPECT_EQ(sub->geometry().top(), top);
+        EXPECT_EQ(sub->geometry().width(), area.width());
+        top = sub->geometry().bottom() + 1;
+    }
+    EXPECT_EQ(top, area.height()) << "the bands fill the area";
+
+    main->menuItem("mnuWindowTileVertical")->trigger();
+    int left = 0;
+    for (QMdiSubWindow *sub : subs) {
+        EXPECT_EQ(sub->geometry().left(), left);
+        EXPECT_EQ(sub->geometry().height(), area.height());
+        left = sub->geometry().right() + 1;
+    }
+    EXPECT_EQ(left, area.width());
+
+    // Minimised windows line up along the bottom edge.
+    subs[0]->showMinimized();
+    subs[1]->showMinimized();
+    main->menuItem("mnuWindowArrangeIcons")->trigger();
+    EXPECT_EQ(subs[0]->geometry().bottom(), area.height() - 1);
+    EXPECT_EQ(subs[1]->geometry().bottom(), area.height() - 1);
+    EXPECT_EQ(subs[0]->geometry().left(), 0);
+    EXPECT_EQ(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
+
+    main->menuItem("mnuWindowCascade")->trigger();
+    EXPECT_LT(subs[2]->geometry().left(), area.width() / 2);
 }
 
 } // namespace
