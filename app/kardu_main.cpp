@@ -9,6 +9,7 @@
 #include "report/ListExporter.h"
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/SubscriberCommands.h"
+#include "subscribers/SubscriberDocumentCommands.h"
 
 #include <QApplication>
 
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     installBackupCommands();
     installSystemDialogCommands();
     installSubscriberCommands();
+    installSubscriberDocumentCommands();
     installDictionaryCommands();
     installPaymentCommands();
     installPrintCommands();
