@@ -31,14 +31,35 @@ QHash<QString, ColumnChooserTarget> &targets()
 }
 } // namespace
 
-void setProvider(Provider p) { provider() = std::move(p); }
-bool installed() { return bool(provider()); }
-AbstractListWindow *Load() { return provider() ? provider()(true) : nullptr; }
-AbstractListWindow *Loaded() { return provider() ? provider()(false) : nullptr; }
+void setProvider(Provider p)
+{
+    provider() = std::move(p);
+}
+bool installed()
+{
+    return bool(provider());
+}
+AbstractListWindow *Load()
+{
+    return provider() ? provider()(true) : nullptr;
+}
+AbstractListWindow *Loaded()
+{
+    return provider() ? provider()(false) : nullptr;
+}
 
-void SetColumnChooserTarget(const QString &mode, ColumnChooserTarget target) { targets().insert(mode, target); }
-ColumnChooserTarget ColumnChooserTargetFor(const QString &mode) { return targets().value(mode); }
-bool OpenColumnChooser() { return Commands::run(QStringLiteral("fToList")); }
+void SetColumnChooserTarget(const QString &mode, ColumnChooserTarget target)
+{
+    targets().insert(mode, target);
+}
+ColumnChooserTarget ColumnChooserTargetFor(const QString &mode)
+{
+    return targets().value(mode);
+}
+bool OpenColumnChooser()
+{
+    return Commands::run(QStringLiteral("fToList"));
+}
 
 } // namespace ListWindow
 
@@ -79,7 +100,10 @@ Hooks &hooks()
 }
 } // namespace
 
-void setHooks(Hooks h) { hooks() = std::move(h); }
+void setHooks(Hooks h)
+{
+    hooks() = std::move(h);
+}
 
 void PrintList(bool bShow, QTreeWidget *list, const QString &title)
 {
@@ -93,8 +117,8 @@ void PrintRecord(bool bShow, engine::Recordset *rs, const QString &title)
         hooks().printRecord(bShow, rs, title);
 }
 
-void PrintCollections(bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title,
-                      int kind)
+void PrintCollections(
+    bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title, int kind)
 {
     if (hooks().printCollections)
         hooks().printCollections(bShow, headers, cells, title, kind);

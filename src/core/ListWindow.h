@@ -101,8 +101,8 @@ void setHooks(Hooks hooks);
 
 void PrintList(bool bShow, QTreeWidget *list, const QString &title);
 void PrintRecord(bool bShow, engine::Recordset *rs, const QString &title);
-void PrintCollections(bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title,
-                      int kind);
+void PrintCollections(
+    bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title, int kind);
 void ExportList(QTreeWidget *list, const QString &title);
 
 } // namespace ListOutput

@@ -9,14 +9,12 @@
 
 void installListCommands()
 {
-    ListWindow::setProvider([](bool load) -> AbstractListWindow * {
-        return load ? fPView::Load() : fPView::instance();
-    });
-    ListOutput::setHooks({ modPrintOut::PrintList, modPrintOut::PrintRecord, modPrintOut::PrintCollections,
-                           modPrintOut::ExportList });
-    Commands::set(QStringLiteral("ViewLog"), [] {
-        return ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志"));
-    });
+    ListWindow::setProvider(
+        [](bool load) -> AbstractListWindow * { return load ? fPView::Load() : fPView::instance(); });
+    ListOutput::setHooks(
+        { modPrintOut::PrintList, modPrintOut::PrintRecord, modPrintOut::PrintCollections, modPrintOut::ExportList });
+    Commands::set(QStringLiteral("ViewLog"),
+        [] { return ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")); });
     Commands::set(QStringLiteral("CreateListPrinter"), [] {
         modPrintOut::CreateListPrinter();
         return true;

@@ -486,8 +486,8 @@ void fPView::cmdListCount_Click()
 {
     try {
         bool ok = false;
-        const QString answer = Seams::InputBox(QStringLiteral("请输入列表数目:"), QString(),
-                                               QString::number(double(sngPageSize)), &ok);
+        const QString answer
+            = Seams::InputBox(QStringLiteral("请输入列表数目:"), QString(), QString::number(double(sngPageSize)), &ok);
         const double n = ok ? ListText::LeadingNumber(answer) : 0.0;
         if (n > 20000) {
             Seams::MsgBox(QStringLiteral("数值太大"), Seams::OkOnly, Seams::Exclamation);

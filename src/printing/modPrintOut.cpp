@@ -97,8 +97,8 @@ void PrintRecord(bool bShow, engine::Recordset *rs, const QString &title)
     }
 }
 
-void PrintCollections(bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title,
-                      int kind)
+void PrintCollections(
+    bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title, int kind)
 {
     try {
         InitPrintHeader();

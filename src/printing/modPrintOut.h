@@ -25,8 +25,8 @@ void PrintList(bool bShow, QTreeWidget *list, const QString &title);
 // The current row of rs as a form of field names and values; a recordset without a current row gives nothing.
 void PrintRecord(bool bShow, engine::Recordset *rs, const QString &title);
 // A table: headers, then the cells row by row, as many per row as there are headers. kind 0 prints as kind 1.
-void PrintCollections(bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title,
-                      int kind);
+void PrintCollections(
+    bool bShow, const QVariantList &headers, const QVariantList &cells, const QString &title, int kind);
 // Writes the shown rows of the list view to a file the operator chooses, through a fresh exporter.
 void ExportList(QTreeWidget *list, const QString &title);
 

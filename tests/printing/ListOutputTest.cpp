@@ -71,8 +71,8 @@ TEST_F(ListOutputTest, SubtotalOfAnEmptyListIsALoneRow)
 {
     add({ "A1", "3", "", "1", "", 1.0, "", true });
     ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("小计"), QStringLiteral("小计")));
-    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("SELECT * FROM 小计 WHERE 编号 = ?"), QStringLiteral("空"),
-        { QStringLiteral("none") }));
+    ASSERT_TRUE(ModSql::ShowRecords(
+        QStringLiteral("SELECT * FROM 小计 WHERE 编号 = ?"), QStringLiteral("空"), { QStringLiteral("none") }));
     fPView *w = fPView::instance();
     w->TongJi();
     ASSERT_EQ(w->Lvw->topLevelItemCount(), 1);
@@ -115,9 +115,9 @@ TEST_F(ListOutputTest, SelectedRowsGoOutAsATableInListOrder)
     w->Lvw->topLevelItem(3)->setSelected(true);
     w->Lvw->topLevelItem(0)->setSelected(true);
     w->cmdSet->click();
-    EXPECT_EQ(fakes.calls->names,
-        QVariantList({ "编号", "数量", "电话", "金额", "身份证", "余额", "备注", "开关" }));
-    EXPECT_EQ(fakes.calls->values, QVariantList({ "A1", "3", "", "1", "", "1", "", "是", "小计:", "", "", "6", "", "6", "", "" }));
+    EXPECT_EQ(fakes.calls->names, QVariantList({ "编号", "数量", "电话", "金额", "身份证", "余额", "备注", "开关" }));
+    EXPECT_EQ(fakes.calls->values,
+        QVariantList({ "A1", "3", "", "1", "", "1", "", "是", "小计:", "", "", "6", "", "6", "", "" }));
     EXPECT_EQ(fakes.calls->log,
         QStringList({ "SetLayoutKind 1", "SetOption 1", "SetPreview 1", "SetTitle 欠费用户", "SetHeaderFooter",
             "LoadTable", "PageSetup 0 欠费用户" }));
@@ -171,8 +171,8 @@ TEST_F(ListOutputTest, RecordFormPrintsEveryFieldInOrder)
     EXPECT_EQ(fakes.calls->values[5].toDouble(), 2.5);
     EXPECT_EQ(fakes.calls->values[7].toBool(), true);
     EXPECT_EQ(fakes.calls->log.front(), "SetLayoutKind 5");
-    EXPECT_EQ(fakes.calls->log.mid(fakes.calls->log.size() - 2),
-        QStringList({ "PageSetup 0 用 户 登 记 表", "PrintOut 1" }));
+    EXPECT_EQ(
+        fakes.calls->log.mid(fakes.calls->log.size() - 2), QStringList({ "PageSetup 0 用 户 登 记 表", "PrintOut 1" }));
 
     fakes.calls->log.clear();
     rs->moveLast();

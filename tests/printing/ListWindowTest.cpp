@@ -1,8 +1,8 @@
+#include "core/ListWindow.h"
 #include "ListTestSupport.h"
 #include "TestSupport.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
-#include "core/ListWindow.h"
 #include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 #include "printing/ListCommands.h"
@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -141,8 +143,8 @@ TEST_F(ListWindowTest, EmptyListingKeepsTheColumnsAndCountsZero)
 {
     addLogRows(3);
     ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
-    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), QStringLiteral("甲 缴费档案"),
-        { QStringLiteral("no such") }));
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"),
+        QStringLiteral("甲 缴费档案"), { QStringLiteral("no such") }));
     fPView *w = view();
     EXPECT_EQ(w->Lvw->topLevelItemCount(), 0);
     EXPECT_EQ(w->lblNUM[1]->text(), "甲 缴费档案  总数: 0 ");
@@ -174,8 +176,8 @@ TEST_F(ListWindowTest, PaymentHistoryTakesTheNumberAsAValue)
         { QStringLiteral("O'Brien") });
     dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('00000002', 'X', 40)"));
     const QString number = QStringLiteral("O'Brien");
-    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"),
-        number + QStringLiteral(" 缴费档案"), { number }));
+    ASSERT_TRUE(ModSql::ShowRecords(
+        QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"), { number }));
     EXPECT_EQ(column(0), QStringList({ "00000001" }));
     EXPECT_EQ(view()->lblNUM[0]->text(), "O'Brien 缴费档案  总数: 1");
 }
@@ -319,8 +321,8 @@ TEST_F(ListWindowTest, SavedQueryModeBuildsTheSelectTextInFieldOrder)
     RecordsetPtr source = dbData->openRecordset(QStringLiteral("样例"), engine::RecordsetType::Snapshot);
     ResetHideField(source->fieldCount());
     QStringList built;
-    ListWindow::SetColumnChooserTarget(QStringLiteral("IsQuery"),
-        { [source] { return source; }, {}, [&built](const QString &s) { built << s; } });
+    ListWindow::SetColumnChooserTarget(
+        QStringLiteral("IsQuery"), { [source] { return source; }, {}, [&built](const QString &s) { built << s; } });
     sListMode = QStringLiteral("IsQuery");
 
     fToList chooser;
@@ -380,10 +382,40 @@ TEST_F(ListWindowTest, RightButtonMakesTheListCurrent)
     fPView *w = view();
     QTreeWidget other;
     pCurList = &other;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
-        Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w->Lvw->viewport(), &press);
     EXPECT_EQ(pCurList, w->Lvw);
+    pCurList = nullptr;
+}
+
+TEST_F(ListWindowTest, ActivationAmongTheMainWindowsChildrenMakesTheListCurrent)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    Commands::setMdiArea(&area);
+    addLogRows(3);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+
+    QTreeWidget otherList;
+    QMdiSubWindow *other = area.addSubWindow(new QWidget);
+    other->show();
+    area.setActiveSubWindow(other);
+    pCurList = &otherList;
+    w->setStitle(QStringLiteral("新标题"));
+    area.setActiveSubWindow(sub);
+    EXPECT_EQ(pCurList, w->Lvw);
+    EXPECT_EQ(modGlobe::Tag(w->Lvw), "新标题");
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fPView::instance(), nullptr) << "the next request loads the window afresh";
+    Commands::setMdiArea(nullptr);
     pCurList = nullptr;
 }
 

@@ -1,0 +1,81 @@
+#include "PayFixture.h"
+#include "charging/fPay.h"
+#include "core/ListWindow.h"
+#include "engine/Recordset.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// Stands in for the general list window, which lives above this library.
+class RecordingListWindow : public AbstractListWindow
+{
+public:
+    void setStitle(const QString &t) override { titles << t; }
+    void doFill(bool, const RecordsetPtr &R) override { shown = R; }
+    void doListFill() override { }
+    void TongJi() override { }
+    RecordsetPtr recordset() const override { return shown; }
+    QTreeWidget *listView() const override { return nullptr; }
+    QString title() const override { return titles.value(titles.size() - 1); }
+    void showAndFocus() override { }
+    QWidget *widget() override { return nullptr; }
+
+    QStringList titles;
+    RecordsetPtr shown;
+};
+
+class fPayHistoryTest : public PayFixture
+{
+protected:
+    void TearDown() override
+    {
+        ListWindow::setProvider({});
+        delete fPay::instance();
+        PayFixture::TearDown();
+    }
+
+    static void lookup(fPay *w, const QString &text)
+    {
+        w->txtBanHao->setText(text);
+        w->txtBanHao->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(w->txtBanHao, &press);
+    }
+};
+
+TEST_F(fPayHistoryTest, HistoryListsTheShownSubscribersChargesOnly)
+{
+    addSubscriber(QStringLiteral("O'1"), QStringLiteral("张三"));
+    addSubscriber(QStringLiteral("B2"), QStringLiteral("李四"));
+    dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('9000001', ?, 30)"),
+        { QStringLiteral("O'1") });
+    dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('9000002', 'B2', 40)"));
+    RecordingListWindow list;
+    ListWindow::setProvider([&list](bool) { return &list; });
+
+    fPay *w = fPay::Open();
+    EXPECT_FALSE(w->cmdDangAn->isEnabled()) << "nobody shown yet";
+    lookup(w, QStringLiteral("O'1"));
+    ASSERT_TRUE(w->cmdDangAn->isEnabled());
+    w->cmdDangAn->click();
+    ASSERT_TRUE(list.shown);
+    EXPECT_EQ(list.titles, QStringList({ "O'1 缴费档案" }));
+    list.shown->moveLast();
+    EXPECT_EQ(list.shown->recordCount(), 1);
+    EXPECT_EQ(list.shown->value(QStringLiteral("收费编号")).toString(), "9000001");
+    EXPECT_EQ(list.shown->type(), engine::RecordsetType::Snapshot);
+}
+
+TEST_F(fPayHistoryTest, NotOfferedWithoutTheListWindow)
+{
+    addSubscriber(QStringLiteral("B2"), QStringLiteral("李四"));
+    fPay *w = fPay::Open();
+    lookup(w, QStringLiteral("B2"));
+    EXPECT_FALSE(w->cmdDangAn->isEnabled());
+}
+
+} // namespace
