@@ -1,0 +1,619 @@
+#include "subscribers/fPaiGongDan.h"
+#include "SubscriberFixture.h"
+#include "core/Commands.h"
+#include "core/modGlobeForms.h"
+#include "engine/Recordset.h"
+#include "subscribers/SubscriberCommands.h"
+#include "subscribers/fNewUser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+QWidget *inputOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+            return p;
+    return w;
+}
+
+void sendKey(QWidget *target, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+void releaseKey(QWidget *target, int key, const QString &text = QString())
+{
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+const char *kGuard
+    = "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！";
+
+} // namespace
+
+class fPaiGongDanTest : public SubscriberFixture
+{
+protected:
+    void SetUp() override
+    {
+        SubscriberFixture::SetUp();
+        Commands::clear();
+        Commands::setMdiArea(nullptr);
+        sOperator = QStringLiteral("管理员");
+        seams.clock = QDateTime(QDate(2008, 5, 25), QTime(9, 0));
+        for (const char *type : { "家庭", "网吧" })
+            dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", { QString::fromUtf8(type) });
+        addSubscriber("A1", "张三网吧");
+        dbData->execute(
+            "UPDATE 用户资料 SET 电话 = '6612345', IP地址 = '10.1.1.1', 单位 = '星光公司' WHERE 编号 = 'A1'");
+        fPaiGongDan::chooseSubscriber = nullptr;
+    }
+    void TearDown() override
+    {
+        if (w) {
+            w->cmdCancel_Click();
+            if (w->isEditing()) // an edit ends only with OK
+                w->cmdEdit_Click();
+            delete w;
+        }
+        fPaiGongDan::chooseSubscriber = nullptr;
+        Commands::clear();
+        SubscriberFixture::TearDown();
+    }
+    fPaiGongDan *load()
+    {
+        w = fPaiGongDan::Open();
+        seams.messages.clear();
+        return w;
+    }
+    QString focused() const
+    {
+        QWidget *f = w->focusWidget();
+        return f ? inputOf(f)->objectName() : QString();
+    }
+    void enter() { sendKey(w->focusWidget() ? w->focusWidget() : w.data(), Qt::Key_Return); }
+    void typeInFocus(const QString &text)
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(inputOf(w->focusWidget())))
+            e->setText(text);
+    }
+    // Starts a new order and finds subscriber number.
+    void startFor(const QString &number)
+    {
+        w->CmdNew->click();
+        w->txtLiuShuiHao->setText(number);
+        enter();
+        ASSERT_TRUE(w->subscriberFound());
+    }
+    // Enter until the order is saved (at most n times); returns the inputs the walk stopped at.
+    QStringList walkToSave(int n = 30)
+    {
+        QStringList stops;
+        const int before = countAll("工程申请");
+        for (int i = 0; i < n && countAll("工程申请") == before; ++i) {
+            enter();
+            if (countAll("工程申请") == before)
+                stops << focused();
+        }
+        return stops;
+    }
+    QVariant subscriberField(const char *field)
+    {
+        return dbData->scalar(
+            QStringLiteral("SELECT %1 FROM 用户资料 WHERE 编号 = 'A1'").arg(engine::quoteIdentifier(field)));
+    }
+    int logRows(const QString &action)
+    {
+        return dbData->scalar("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 是否完成 <> 0", { action }).toInt();
+    }
+
+    testsupport::ScriptedSeams seams;
+    QPointer<fPaiGongDan> w;
+};
+
+TEST_F(fPaiGongDanTest, OpensInTheBrowseStateWithNoOrderShown)
+{
+    addWorkOrder("0000001", "A1");
+    load();
+    EXPECT_EQ(w->statusLine(), "完成数据加载");
+    EXPECT_EQ(w->dtpStar->date(), QDate(2008, 5, 25));
+    EXPECT_EQ(w->cboYongHuLeiXing->count(), 2);
+    EXPECT_EQ(w->cboNewYongHuLeiXing->count(), 2);
+    EXPECT_FALSE(w->orderShown());
+    EXPECT_TRUE(w->txtGongdanBanHao->isEnabled());
+    EXPECT_FALSE(w->txtName->isEnabled());
+    EXPECT_TRUE(w->txtLiuShuiHao->isEnabled());
+    for (QPushButton *b : { w->cmdCancel, w->cmdEdit, w->cmdDelete, w->cmdDeleteAll, w->cmdPrint, w->cmdSetup })
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QPushButton *b : { w->CmdNew, w->cmdNewUser, w->cmdShouFei })
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(fPaiGongDan::Open(), w.data()); // one instance
+}
+
+TEST_F(fPaiGongDanTest, EnterWalkOfARelocationFillsTheNewDataAndMovesTheSubscriber)
+{
+    load();
+    w->CmdNew->click();
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000002");
+    EXPECT_EQ(w->statusLine(), "正在新增...");
+    EXPECT_EQ(w->CmdNew->text(), "确定 &O");
+    EXPECT_EQ(focused(), "txtLiuShuiHao");
+    // Nothing to look up: Enter does nothing.
+    enter();
+    EXPECT_FALSE(w->subscriberFound());
+    EXPECT_EQ(countAll("工程申请"), 0);
+    EXPECT_TRUE(seams.messages.isEmpty());
+
+    w->txtLiuShuiHao->setText("A1");
+    enter();
+    ASSERT_TRUE(w->subscriberFound());
+    EXPECT_EQ(w->txtName->text(), "张三网吧");
+    EXPECT_EQ(w->txtDanHua->text(), "6612345");
+    EXPECT_EQ(w->cboYongHuLeiXing->currentText(), "家庭");
+    EXPECT_EQ(w->txtAddress->text(), "地址");
+    EXPECT_EQ(w->txtIPDiZhi->text(), ""); // the operator types the IP address
+    EXPECT_EQ(focused(), "txtLiuShuiHao");
+
+    enter();
+    EXPECT_EQ(focused(), "cboYongHuLeiXing");
+    enter();
+    EXPECT_EQ(focused(), "cboLeiXing"); // no business type yet
+    enter();
+    EXPECT_EQ(focused(), "cboLeiXing");
+    EXPECT_FALSE(w->Fraold->isEnabled());
+    w->cboLeiXing->setCurrentIndex(1);
+    EXPECT_EQ(w->cboLeiXing->currentText(), "迁户");
+    EXPECT_TRUE(w->Fraold->isEnabled());
+    enter();
+    EXPECT_EQ(focused(), "txtIPDiZhi");
+    typeInFocus("10.0.0.8");
+    QStringList stops;
+    for (int i = 0; i < 4; ++i) {
+        enter();
+        stops << focused();
+    }
+    EXPECT_EQ(stops, QStringList({ "txtName", "txtDanHua", "txtLianXiRen", "txtAddress" }));
+    // The new data starts from the old values.
+    const std::pair<const char *, QString> newInputs[]
+        = { { "txtNewIPDiZhi", "10.0.0.8" }, { "cboNewYongHuLeiXing", "家庭" }, { "txtNewName", "张三网吧" },
+              { "txtNewDanHua", "6612345" }, { "txtNewAddress", "地址" } };
+    const QStringList newValues { "10.0.0.9", "网吧", "王五网吧", "6654321", "西街2号" };
+    int k = 0;
+    for (const auto &[name, old] : newInputs) {
+        enter();
+        ASSERT_EQ(focused(), name);
+        EXPECT_EQ(modGlobe::ControlText(w->findChild<QWidget *>(name)), old) << name;
+        if (auto *c = qobject_cast<QComboBox *>(w->findChild<QWidget *>(name)))
+            c->setEditText(newValues[k]);
+        else
+            typeInFocus(newValues[k]);
+        ++k;
+    }
+    // New orders start with no dates: one Enter each.
+    enter();
+    EXPECT_EQ(focused(), "dtpStar");
+    EXPECT_EQ(w->dtpStar->date(), QDate(2008, 5, 25));
+    enter();
+    EXPECT_EQ(focused(), "dtpEnd");
+    EXPECT_EQ(w->dtpEnd->date(), QDate(2008, 5, 26));
+    enter();
+    EXPECT_EQ(focused(), "txtBeiZhu");
+    EXPECT_EQ(countAll("工程申请"), 0);
+    enter();
+    ASSERT_EQ(countAll("工程申请"), 1);
+
+    EXPECT_EQ(w->statusLine(), "已保存单据!");
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_FALSE(w->subscriberFound());
+    EXPECT_TRUE(w->orderShown());
+    EXPECT_EQ(w->CmdNew->text(), "新增 &N");
+    EXPECT_TRUE(w->cmdEdit->isEnabled());
+    EXPECT_TRUE(w->cmdDelete->isEnabled());
+    EXPECT_EQ(GetSetting("System", "PaiGongDanNum"), "0000002");
+    EXPECT_TRUE(seams.messages.isEmpty()); // no print offered while printing is not there; a move says nothing
+    EXPECT_EQ(subscriberField("名称").toString(), "王五网吧");
+    EXPECT_EQ(subscriberField("地址").toString(), "西街2号");
+    EXPECT_EQ(subscriberField("电话").toString(), "6654321");
+    EXPECT_EQ(subscriberField("用户类型").toString(), "网吧");
+    EXPECT_EQ(subscriberField("IP地址").toString(), "10.0.0.9");
+    EXPECT_EQ(dbData->scalar("SELECT 单位 FROM 工程申请").toString(), "星光公司");
+    EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 工程申请").toString(), "A1");
+
+    // The old IP, contact and remark stay visited while the window is loaded; the new-type box keeps its text.
+    w->CmdNew->click();
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000003");
+    EXPECT_EQ(w->cboNewYongHuLeiXing->currentText(), "网吧");
+    EXPECT_EQ(w->txtLiuShuiHao->text(), "A1");
+    enter(); // the number left in the box is looked up again
+    ASSERT_TRUE(w->subscriberFound());
+    w->cboLeiXing->setCurrentIndex(0);
+    EXPECT_EQ(
+        walkToSave(), QStringList({ "cboYongHuLeiXing", "txtName", "txtDanHua", "txtAddress", "dtpStar", "dtpEnd" }));
+    EXPECT_EQ(countAll("工程申请"), 2);
+    EXPECT_EQ(GetSetting("System", "PaiGongDanNum"), "0000003");
+}
+
+TEST_F(fPaiGongDanTest, SuspensionAndResumptionAreRefusedInTheWrongBillingState)
+{
+    load();
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(2); // 复机 of a subscriber who is billed
+    enter(); // subscriber type
+    for (int i = 0; i < 2; ++i) {
+        seams.messages.clear();
+        enter();
+        ASSERT_EQ(seams.prompts(), QStringList { "该用户已经为计费(非报停)状态！" });
+        EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+        EXPECT_EQ(focused(), "cboLeiXing");
+    }
+    w->cmdCancel_Click();
+    dbData->execute("UPDATE 用户资料 SET 计费状态 = 0");
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(3); // 报停 of a suspended subscriber
+    enter(); // subscriber type
+    seams.messages.clear();
+    enter();
+    EXPECT_EQ(seams.prompts(), QStringList { "该用户已经为报停状态！" });
+    // Resuming him is fine, and switches billing on.
+    w->cboLeiXing->setCurrentIndex(2);
+    seams.messages.clear();
+    walkToSave();
+    EXPECT_EQ(countAll("工程申请"), 1);
+    EXPECT_TRUE(subscriberField("计费状态").toBool());
+    EXPECT_EQ(seams.prompts().value(0), "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ ");
+}
+
+TEST_F(fPaiGongDanTest, ASuspensionStopsBillingAndSaysSo)
+{
+    load();
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(3);
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 1);
+    EXPECT_FALSE(subscriberField("计费状态").toBool());
+    EXPECT_EQ(seams.prompts(), QStringList { "用户'A1 ' 已经为报停状态!" });
+}
+
+TEST_F(fPaiGongDanTest, CancelReturnsTheNumberAndTheOrderShownBefore)
+{
+    addWorkOrder("0000009", "A1");
+    load();
+    w->txtGongdanBanHao->setText("0000009");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_9, "9");
+    ASSERT_TRUE(w->orderShown());
+    for (int i = 0; i < 2; ++i) {
+        w->CmdNew->click();
+        EXPECT_EQ(w->txtGongdanBanHao->text(), "0000002");
+        EXPECT_EQ(w->txtName->text(), "");
+        sendKey(w->txtLiuShuiHao, Qt::Key_Escape);
+        EXPECT_EQ(w->statusLine(), "已取消新增!");
+        EXPECT_FALSE(w->isEditing());
+        EXPECT_EQ(w->txtGongdanBanHao->text(), "0000009");
+    }
+    EXPECT_EQ(countAll("工程申请"), 1);
+    EXPECT_EQ(GetSetting("System", "PaiGongDanNum", "none"), "none");
+}
+
+TEST_F(fPaiGongDanTest, ATakenNumberIsSkippedAndShown)
+{
+    addWorkOrder("0000002", "A1");
+    load();
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(0);
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 2);
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000003");
+    EXPECT_EQ(GetSetting("System", "PaiGongDanNum"), "0000003");
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(fPaiGongDanTest, TypingAnOrderNumberFindsItAtTheLastDigit)
+{
+    addWorkOrder("0000001", "A1");
+    dbData->execute("INSERT INTO 工程申请 (工单编号, 编号, 业务类型, 名称, 单位) VALUES ('0000042', 'A1', '迁户', "
+                    "'李四', '旧单位')");
+    load();
+    const QString number = "0000042";
+    QStringList captions;
+    for (int i = 1; i <= number.size(); ++i) {
+        w->txtGongdanBanHao->setText(number.left(i));
+        releaseKey(w->txtGongdanBanHao, Qt::Key_0 + number[i - 1].digitValue(), number.mid(i - 1, 1));
+        captions << w->statusLine();
+        EXPECT_EQ(w->cmdDelete->isEnabled(), i == number.size());
+    }
+    EXPECT_EQ(captions.first(), "找不到编号为 '0'的工程申请单!");
+    EXPECT_EQ(captions[5], "找不到编号为 '000004'的工程申请单!");
+    EXPECT_EQ(captions.last(), "找到编号为 '0000042'的工程申请单!");
+    EXPECT_EQ(w->txtName->text(), "李四");
+    EXPECT_EQ(w->cboLeiXing->currentText(), "迁户");
+    EXPECT_TRUE(w->Fraold->isEnabled());
+    EXPECT_TRUE(w->cmdEdit->isEnabled());
+    // What the print reads: the boxes and the work unit stored with the order.
+    const WorkOrderValues v = WorkOrder::currentValues();
+    EXPECT_EQ(v.orderNumber, "0000042");
+    EXPECT_EQ(v.unit, "旧单位");
+    EXPECT_EQ(v.businessType, "迁户");
+    // Null types show as empty boxes, not the previous order's.
+    w->cboYongHuLeiXing->setEditText("家庭");
+    w->txtGongdanBanHao->setText("0000001");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_1, "1");
+    EXPECT_EQ(w->cboYongHuLeiXing->currentText(), "");
+    EXPECT_EQ(w->txtName->text(), "");
+    EXPECT_FALSE(w->Fraold->isEnabled());
+}
+
+TEST_F(fPaiGongDanTest, EditStoresTheBoxesAndLeavesTheSubscriberAlone)
+{
+    addWorkOrder("0000005", "A1");
+    load();
+    w->txtGongdanBanHao->setText("0000005");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_5, "5");
+    w->cmdEdit->click();
+    EXPECT_TRUE(w->isEditing());
+    EXPECT_EQ(w->cmdEdit->text(), "确定 &O");
+    EXPECT_FALSE(w->cmdCancel->isEnabled());
+    EXPECT_FALSE(w->CmdNew->isEnabled());
+    w->txtBeiZhu->setText("改期");
+    w->cboLeiXing->setCurrentIndex(3);
+    w->cmdEdit->click();
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_EQ(w->statusLine(), "完成修改单据!");
+    EXPECT_EQ(dbData->scalar("SELECT 备注 FROM 工程申请").toString(), "改期");
+    EXPECT_EQ(dbData->scalar("SELECT 业务类型 FROM 工程申请").toString(), "报停");
+    EXPECT_TRUE(subscriberField("计费状态").toBool());
+}
+
+TEST_F(fPaiGongDanTest, DeleteAsksThenMovesOnAndReportsAnEmptyTable)
+{
+    addWorkOrder("0000001", "A1");
+    addWorkOrder("0000002", "A1");
+    load();
+    w->txtGongdanBanHao->setText("0000002");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_2, "2");
+    seams.answers = { Seams::No };
+    w->cmdDelete->click();
+    EXPECT_EQ(seams.prompts(), QStringList { "真的删除 '0000002'吗？" });
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+    EXPECT_EQ(countAll("工程申请"), 2);
+
+    seams.answers = { Seams::Yes };
+    w->cmdDelete->click();
+    EXPECT_EQ(countAll("工程申请"), 1);
+    EXPECT_EQ(w->statusLine(), "成功删除单据!");
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000001"); // back to the first order
+
+    seams.answers = { Seams::Yes };
+    w->cmdDelete->click();
+    EXPECT_EQ(countAll("工程申请"), 0);
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000001"); // the display is cleared, the number stays
+    EXPECT_TRUE(w->cmdDelete->isEnabled());
+
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    w->cmdDelete->click();
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_TRUE(seams.messages[1].prompt.contains("没有当前记录")) << seams.messages[1].prompt.toStdString();
+}
+
+TEST_F(fPaiGongDanTest, OnlyTheAdministratorDeletesAllOrdersWithoutAQuestion)
+{
+    addWorkOrder("0000001", "A1");
+    addWorkOrder("0000002", "A1");
+    load();
+    sOperator = QStringLiteral("收费员");
+    w->cmdDeleteAll_Click();
+    EXPECT_EQ(seams.prompts(), QStringList { "必须由系统管理员删除所有收费记录的权限!" });
+    EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+    EXPECT_EQ(seams.beeps, 1);
+    EXPECT_EQ(countAll("工程申请"), 2);
+    sOperator = QStringLiteral("管理员");
+    seams.messages.clear();
+    w->cmdDeleteAll_Click();
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(countAll("工程申请"), 0);
+}
+
+TEST_F(fPaiGongDanTest, NameLookupGoesThroughTheChooser)
+{
+    addSubscriber("B7", "李四网吧");
+    addSubscriber("C9", "王五's 店");
+    QList<QStringList> offered;
+    QString pick = "B7";
+    fPaiGongDan::chooseSubscriber
+        = [&](const QList<subscribers::WorkOrderStore::Candidate> &candidates, RecordsetPtr rUser) {
+              QStringList numbers;
+              for (const auto &c : candidates)
+                  numbers << c.number;
+              offered << numbers;
+              if (!pick.isEmpty()) {
+                  rUser->setIndex("编号");
+                  rUser->seek("=", { pick });
+              }
+              return pick;
+          };
+    load();
+    w->CmdNew->click();
+    w->txtLiuShuiHao->setText("网吧");
+    enter();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0], QStringList({ "A1", "B7" }));
+    EXPECT_TRUE(w->subscriberFound());
+    EXPECT_EQ(w->txtLiuShuiHao->text(), "B7");
+    EXPECT_EQ(w->txtName->text(), "李四网吧");
+
+    // A quote is searched like any other text; cancelling finds nobody and the next Enter asks again.
+    pick.clear();
+    w->txtLiuShuiHao->setText("'s");
+    releaseKey(w->txtLiuShuiHao, Qt::Key_S, "s");
+    EXPECT_FALSE(w->subscriberFound());
+    enter();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[1], QStringList { "C9" });
+    EXPECT_FALSE(w->subscriberFound());
+    EXPECT_EQ(w->txtAddress->text(), "");
+    EXPECT_EQ(w->txtLiuShuiHao->text(), "'s");
+    enter();
+    EXPECT_EQ(offered.size(), 3);
+    // No match at all: nothing is offered and nothing is said.
+    w->txtLiuShuiHao->setText("没有这个人");
+    enter();
+    EXPECT_EQ(offered.size(), 3);
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(fPaiGongDanTest, TheBusinessTypeIsChosenNeverTyped)
+{
+    load();
+    w->CmdNew->click();
+    w->cboLeiXing->setCurrentIndex(-1);
+    sendKey(w->cboLeiXing, Qt::Key_K, "k");
+    sendKey(w->cboLeiXing, Qt::Key_Space, " ");
+    EXPECT_EQ(w->cboLeiXing->currentIndex(), -1);
+    for (int i = 0; i < 5; ++i) {
+        w->cboLeiXing->setCurrentIndex(i);
+        EXPECT_EQ(w->Fraold->isEnabled(), i == 1 || i == 4) << i;
+        EXPECT_EQ(w->Lold3->isEnabled(), i == 1 || i == 4) << i;
+    }
+}
+
+TEST_F(fPaiGongDanTest, ANewSubscribersAccountOpeningOrder)
+{
+    installSubscriberCommands();
+    ASSERT_TRUE(fNewUser::openAccountOrder);
+    fNewUser::openAccountOrder("A1");
+    w = fPaiGongDan::instance();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isEditing());
+    EXPECT_EQ(w->txtLiuShuiHao->text(), "A1");
+    EXPECT_EQ(w->cboLeiXing->currentText(), "开户");
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000002");
+    enter();
+    EXPECT_TRUE(w->subscriberFound());
+    EXPECT_EQ(w->txtName->text(), "张三网吧");
+    // A window in the middle of an order keeps it.
+    fNewUser::openAccountOrder("B2");
+    EXPECT_EQ(w->txtLiuShuiHao->text(), "A1");
+    fNewUser::openAccountOrder = nullptr;
+}
+
+TEST_F(fPaiGongDanTest, AccountOpeningAndPaymentButtonsCheckTheirRightsAndAlwaysLog)
+{
+    QStringList ran;
+    Commands::set("fNewUser", [&] {
+        ran << "fNewUser";
+        return true;
+    });
+    QWidget payWindow;
+    payWindow.setObjectName("fPay");
+    auto *banHao = new QLineEdit(&payWindow);
+    banHao->setObjectName("txtBanHao");
+    Commands::set("fPay", [&] {
+        ran << "fPay";
+        return true;
+    });
+    load();
+    w->txtLiuShuiHao->setText("A1");
+    w->cmdNewUser->click();
+    w->cmdShouFei->click();
+    EXPECT_EQ(ran, QStringList({ "fNewUser", "fPay" }));
+    EXPECT_EQ(banHao->text(), "A1");
+    EXPECT_EQ(logRows("登记用户"), 1);
+    EXPECT_EQ(logRows("收费管理"), 1);
+
+    dbData->execute("UPDATE SysUser SET 用户管理 = 0, 收费管理 = 0 WHERE Name = ?", { sOperator });
+    banHao->clear();
+    seams.messages.clear();
+    w->cmdNewUser->click();
+    w->cmdShouFei->click();
+    EXPECT_EQ(ran.size(), 2);
+    EXPECT_EQ(banHao->text(), "");
+    EXPECT_EQ(seams.messages.size(), 2); // the two refusals
+    EXPECT_EQ(logRows("登记用户"), 2);
+    EXPECT_EQ(logRows("收费管理"), 2);
+}
+
+TEST_F(fPaiGongDanTest, PrintingIsOfferedOnceItsCommandsExist)
+{
+    addWorkOrder("0000001", "A1");
+    load();
+    w->txtGongdanBanHao->setText("0000001");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_1, "1");
+    EXPECT_FALSE(w->cmdPrint->isEnabled());
+    QStringList ran;
+    Commands::set(fPaiGongDan::printCommand(), [&] {
+        ran << "print:" + WorkOrder::currentValues().orderNumber;
+        return true;
+    });
+    Commands::set(fPaiGongDan::setupCommand(), [&] {
+        ran << "setup";
+        return true;
+    });
+    releaseKey(w->txtGongdanBanHao, Qt::Key_1, "1");
+    ASSERT_TRUE(w->cmdPrint->isEnabled());
+    w->cmdPrint->click();
+    w->cmdSetup->click();
+    EXPECT_EQ(ran, QStringList({ "print:0000001", "setup" }));
+
+    // After a save the order is offered for printing.
+    seams.answers = { Seams::Yes };
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(0);
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 2);
+    EXPECT_EQ(seams.prompts().value(0), "已成功保存工程申请单,打印派工单吗？");
+    EXPECT_EQ(ran.last(), "print:0000002");
+}
+
+TEST_F(fPaiGongDanTest, TheWindowKeepsTheFocusWhileAnOrderIsEntered)
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    Commands::setMdiArea(&area);
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fPaiGongDan"));
+    w = fPaiGongDan::instance();
+    ASSERT_TRUE(w);
+    QMdiSubWindow *mine = area.activeSubWindow();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->widget(), w.data());
+    auto *other = area.addSubWindow(new QWidget);
+    other->show();
+    seams.messages.clear();
+    area.setActiveSubWindow(other);
+    EXPECT_TRUE(seams.messages.isEmpty()); // browsing: switching is free
+
+    area.setActiveSubWindow(mine);
+    w->CmdNew->click();
+    area.setActiveSubWindow(other);
+    ASSERT_EQ(seams.prompts(), QStringList { QString::fromUtf8(kGuard) });
+    EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+    EXPECT_EQ(area.activeSubWindow(), mine);
+    // Closing is refused too.
+    seams.messages.clear();
+    mine->close();
+    EXPECT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(w);
+
+    w->cmdCancel_Click();
+    seams.messages.clear();
+    area.setActiveSubWindow(other);
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(area.activeSubWindow(), other);
+    mine->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    Commands::setMdiArea(nullptr);
+}
