@@ -10,6 +10,7 @@
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/SubscriberCommands.h"
 #include "subscribers/SubscriberDocumentCommands.h"
+#include "subscribers/SubscriberListCommands.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     installSystemDialogCommands();
     installSubscriberCommands();
     installSubscriberDocumentCommands();
+    installSubscriberListCommands();
     installDictionaryCommands();
     installPaymentCommands();
     installPrintCommands();

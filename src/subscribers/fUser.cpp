@@ -1,0 +1,423 @@
+#include "fUser.h"
+
+#include "SubscriberSearch.h"
+#include "UserEntry.h"
+#include "core/Commands.h"
+#include "core/ListLook.h"
+#include "core/ListMenus.h"
+#include "core/ListWindow.h"
+#include "core/Seams.h"
+#include "core/WaitCursor.h"
+#include "core/modGlobe.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+QPointer<fUser> g_instance;
+
+const QString kTitle = QStringLiteral("用户资料");
+
+template<class F> void skipOnError(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+template<class F> void reportOnError(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+}
+
+} // namespace
+
+fUser::fUser(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("fUser"));
+    setWindowTitle(QStringLiteral("用户管理"));
+    buildUi();
+    g_instance = this;
+}
+
+fUser::~fUser()
+{
+    if (m_loaded)
+        --iOpenForms;
+    if (pCurList == Lvw)
+        pCurList = nullptr;
+}
+
+fUser *fUser::instance()
+{
+    return g_instance;
+}
+
+void fUser::buildUi()
+{
+    auto *outer = new QHBoxLayout(this);
+    Lvw = new QTreeWidget(this);
+    Lvw->setObjectName(QStringLiteral("Lvw"));
+    Lvw->setRootIsDecorated(false);
+    Lvw->setUniformRowHeights(true);
+    Lvw->setContextMenuPolicy(Qt::CustomContextMenu);
+    Lvw->header()->setSectionsClickable(true);
+    Lvw->header()->setSortIndicatorShown(false);
+    outer->addWidget(Lvw, 1);
+
+    auto *frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto *buttons = new QVBoxLayout(frame);
+    auto button = [&](QPushButton *&b, const char *name, const QString &text, const QString &tip) {
+        b = new QPushButton(text, frame);
+        b->setObjectName(QString::fromLatin1(name));
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        buttons->addWidget(b);
+    };
+    button(cmdNew, "cmdNew", QStringLiteral("新增 &N"), QStringLiteral("新增有线用户"));
+    button(cmdAll, "cmdAll", QStringLiteral("刷新 &A"), QStringLiteral("列出所有已登记的有线用户"));
+    button(cmdToLst, "cmdToLst", QStringLiteral("列表项 &L"), QStringLiteral("选择查看的每列资料"));
+    button(cmdFind, "cmdFind", QStringLiteral("查询 &F"), QStringLiteral("自定义有线用户查询"));
+    button(cmdPrint, "cmdPrint", QStringLiteral("打印 &P"), QStringLiteral("打印有线用户资料"));
+    button(cmdPrintView, "cmdPrintView", QStringLiteral("预览 &V"), QStringLiteral("打印预览有线用户资料"));
+    button(
+        cmdToOut, "cmdToOut", QStringLiteral("输出 &O"), QStringLiteral("将列表内容输出到其它文件格式供其它程序编辑."));
+    button(cmdNext, "cmdNext", QStringLiteral("下一页 N&"), QString());
+    button(cmdPrvou, "cmdPrvou", QStringLiteral("上一页 &U"), QString());
+    button(cmdListCount, "cmdListCount", QStringLiteral("列表数 &C"), QString());
+    buttons->addStretch(1);
+    cmdNext->setEnabled(false);
+    cmdPrvou->setEnabled(false);
+    outer->addWidget(frame);
+
+    connect(cmdNew, &QPushButton::clicked, this, &fUser::cmdNew_Click);
+    connect(cmdAll, &QPushButton::clicked, this, &fUser::cmdAll_Click);
+    connect(cmdToLst, &QPushButton::clicked, this, &fUser::cmdToLst_Click);
+    connect(cmdFind, &QPushButton::clicked, this, &fUser::cmdFind_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &fUser::cmdPrint_Click);
+    connect(cmdPrintView, &QPushButton::clicked, this, &fUser::cmdPrintView_Click);
+    connect(cmdToOut, &QPushButton::clicked, this, &fUser::cmdToOut_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &fUser::cmdNext_Click);
+    connect(cmdPrvou, &QPushButton::clicked, this, &fUser::cmdPrvou_Click);
+    connect(cmdListCount, &QPushButton::clicked, this, &fUser::cmdListCount_Click);
+    connect(Lvw->header(), &QHeaderView::sectionClicked, this, &fUser::Lvw_ColumnClick);
+    connect(Lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { Lvw_ItemClick(item); });
+    connect(Lvw, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        skipOnError([&] {
+            modGlobe::SyncListMenus();
+            modGlobe::ShowListMenu(Lvw->viewport()->mapToGlobal(pos));
+        });
+    });
+    resize(694, 444);
+}
+
+void fUser::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    ++iOpenForms;
+    sngPageSize = 100.0f;
+    skipOnError([&] { doFill(); });
+    skipOnError([&] { pBoldItem = Lvw->topLevelItem(0); });
+}
+
+void fUser::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (area && !m_activationHooked) {
+        m_activationHooked = true;
+        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
+            if (active == sub)
+                Form_Activate();
+        });
+    }
+    Form_Activate();
+}
+
+void fUser::Form_Activate()
+{
+    modGlobe::SetCurrentList(Lvw, kTitle);
+}
+
+bool fUser::doFill()
+{
+    try {
+        rUser = dbData->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Dynaset);
+        if (rUser->bof() && rUser->eof())
+            return false;
+        rUser->moveLast();
+        rUser->moveFirst();
+        setWindowTitle(kTitle + QStringLiteral("  总数: ") + QString::number(rUser->recordCount()));
+        ResetHideField(rUser->fieldCount());
+        doListFill();
+        setFocus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void fUser::BuildHeaders()
+{
+    QStringList headers;
+    const int count = rUser ? rUser->fieldCount() : 0;
+    for (int i = 0; i < count; ++i)
+        if (i == 0 || !IsFieldHidden(i))
+            headers << rUser->fieldName(i);
+    Lvw->clear();
+    Lvw->setColumnCount(qMax(1, int(headers.size())));
+    Lvw->setHeaderLabels(headers);
+}
+
+void fUser::doListFill()
+{
+    WaitCursor wait;
+    reportOnError([&] { BuildHeaders(); });
+    reportOnError([&] {
+        if (rUser && !(rUser->bof() && rUser->eof()))
+            rUser->moveFirst();
+    });
+    reportOnError([&] { nextPage(); });
+}
+
+int fUser::wholePageSize() const
+{
+    return int(std::nearbyint(double(sngPageSize)));
+}
+
+void fUser::nextPage()
+{
+    Lvw->clear();
+    DoFillContent();
+    if (rUser && rUser->absolutePosition() > wholePageSize())
+        cmdPrvou->setEnabled(true);
+}
+
+void fUser::DoFillContent()
+{
+    skipOnError([&] { Lvw->clear(); });
+    pBoldItem = nullptr;
+    sngPageRows = 0;
+    QProgressBar *bar = pProgressBar;
+    skipOnError([&] {
+        if (bar)
+            bar->show();
+    });
+    WaitCursor wait;
+    skipOnError([&] { sngStep = bar && sngPageSize != 0 ? float(bar->maximum()) / sngPageSize : 0.0f; });
+
+    auto endOfPage = [&](bool reachedEnd) {
+        skipOnError([&] {
+            if (bar)
+                bar->hide();
+        });
+        wait.restore();
+        cmdNext->setEnabled(!reachedEnd);
+        if (!reachedEnd)
+            SetStatusText(QStringLiteral("就绪"));
+        applySort();
+    };
+
+    const int fields = rUser ? rUser->fieldCount() : 0;
+    const int rows = wholePageSize();
+    for (int i = 1; i <= rows; ++i) {
+        bool atEnd = true;
+        skipOnError([&] { atEnd = !rUser || rUser->eof() || rUser->bof(); });
+        if (!atEnd) {
+            auto *item = new QTreeWidgetItem;
+            skipOnError([&] {
+                item->setText(0, subscribers::CellText(rUser->fieldName(0), rUser->fieldType(0), rUser->value(0)));
+                const subscribers::EntryStatus s = subscribers::StatusOf(
+                    rUser->value(QStringLiteral("计费状态")), rUser->value(QStringLiteral("当前余额")));
+                item->setData(0, TagRole, s.tag);
+                item->setData(0, LargeIconRole, s.largeIcon);
+                item->setData(0, SmallIconRole, s.smallIcon);
+                item->setIcon(0, subscribers::StatusIcon(s.smallIcon));
+                if (!s.toolTip.isEmpty())
+                    item->setToolTip(0, s.toolTip);
+            });
+            int column = 1;
+            for (int f = 1; f < fields; ++f) {
+                if (IsFieldHidden(f))
+                    continue;
+                const int c = column++;
+                skipOnError([&] {
+                    item->setText(c, subscribers::CellText(rUser->fieldName(f), rUser->fieldType(f), rUser->value(f)));
+                });
+            }
+            Lvw->addTopLevelItem(item);
+            skipOnError([&] {
+                if (bar)
+                    bar->setValue(qMin(bar->maximum(), int(sngStep * float(i))));
+            });
+            skipOnError([&] { rUser->moveNext(); });
+        }
+        sngPageRows += 1;
+        bool eof = true;
+        skipOnError([&] { eof = !rUser || rUser->eof(); });
+        if (eof) {
+            skipOnError([&] {
+                if (rUser && rUser->recordCount() > 0)
+                    rUser->movePrevious();
+            });
+            sngPageRows -= 1;
+            endOfPage(true);
+            return;
+        }
+    }
+    endOfPage(false);
+}
+
+void fUser::applySort()
+{
+    if (m_sorted)
+        skipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
+}
+
+void fUser::cmdNext_Click()
+{
+    reportOnError([&] { nextPage(); });
+}
+
+void fUser::cmdPrvou_Click()
+{
+    reportOnError([&] {
+        if (!rUser)
+            return;
+        const int start = rUser->absolutePosition() - int(sngPageRows) - wholePageSize();
+        if (start < 0) {
+            cmdPrvou->setEnabled(false);
+            return;
+        }
+        Lvw->clear();
+        rUser->setAbsolutePosition(start);
+        DoFillContent();
+    });
+}
+
+void fUser::cmdListCount_Click()
+{
+    try {
+        bool ok = false;
+        const QString answer
+            = Seams::InputBox(QStringLiteral("请输入列表数目:"), QString(), QString::number(double(sngPageSize)), &ok);
+        if (!ok)
+            return;
+        const double n = subscribers::LeadingNumber(answer).toDouble();
+        if (n > 5000) {
+            Seams::MsgBox(QStringLiteral("数值太大"), Seams::OkOnly, Seams::Exclamation);
+            return;
+        }
+        if (n > 1) {
+            sngPageSize = float(n);
+            if (rUser && rUser->recordCount() > 0)
+                rUser->setAbsolutePosition(0);
+            doListFill();
+        }
+    } catch (...) {
+        modGlobe::ReportError();
+    }
+}
+
+void fUser::cmdAll_Click()
+{
+    int current = 0;
+    reportOnError([&] { current = rUser ? rUser->recordCount() : 0; });
+    if (current > 5000) {
+        Seams::MsgBox(QStringLiteral("列表内容太多"), Seams::OkOnly, Seams::Exclamation);
+        return;
+    }
+    reportOnError([&] { rUser = dbData->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Dynaset); });
+    bool empty = true;
+    reportOnError([&] { empty = !rUser || (rUser->bof() && rUser->eof()); });
+    if (empty) {
+        // Nothing to page through; the page size stays for the next listing.
+        Lvw->clear();
+        pBoldItem = nullptr;
+        cmdNext->setEnabled(false);
+        cmdPrvou->setEnabled(false);
+        return;
+    }
+    reportOnError([&] { rUser->moveLast(); });
+    reportOnError([&] { sngPageSize = float(rUser->recordCount()); });
+    reportOnError([&] { rUser->moveFirst(); });
+    reportOnError([&] { nextPage(); });
+}
+
+void fUser::cmdToLst_Click()
+{
+    sListMode = QStringLiteral("User");
+    ListWindow::OpenColumnChooser();
+}
+
+void fUser::cmdNew_Click()
+{
+    reportOnError([&] { Commands::run(QStringLiteral("fNewUser")); });
+}
+
+void fUser::cmdFind_Click()
+{
+    reportOnError([&] { Commands::run(QStringLiteral("fFindUser")); });
+}
+
+void fUser::cmdPrint_Click()
+{
+    ListOutput::PrintList(false, Lvw, kTitle);
+}
+
+void fUser::cmdPrintView_Click()
+{
+    ListOutput::PrintList(true, Lvw, kTitle);
+}
+
+void fUser::cmdToOut_Click()
+{
+    ListOutput::ExportList(Lvw, kTitle);
+}
+
+void fUser::Lvw_ColumnClick(int column)
+{
+    skipOnError([&] {
+        m_sorted = true;
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_sortKey = column;
+        applySort();
+    });
+}
+
+void fUser::Lvw_ItemClick(QTreeWidgetItem *item)
+{
+    skipOnError([&] {
+        if (pBoldItem && Lvw->indexOfTopLevelItem(pBoldItem) >= 0) {
+            QFont f = pBoldItem->font(0);
+            f.setBold(false);
+            for (int c = 0; c < Lvw->columnCount(); ++c)
+                pBoldItem->setFont(c, f);
+        }
+        pBoldItem = item;
+        if (item) {
+            QFont f = item->font(0);
+            f.setBold(true);
+            for (int c = 0; c < Lvw->columnCount(); ++c)
+                item->setFont(c, f);
+        }
+    });
+}
