@@ -1,3 +1,4 @@
+#include "charging/ChargeWindowCommands.h"
 #include "charging/DeductionCommands.h"
 #include "charging/PaymentCommands.h"
 #include "core/BackupCommands.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     installSubscriberDocumentCommands();
     installSubscriberListCommands();
     installDictionaryCommands();
+    installChargeWindowCommands();
     installPaymentCommands();
     installPrintCommands();
     installListCommands();

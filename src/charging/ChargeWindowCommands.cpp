@@ -1,0 +1,15 @@
+#include "ChargeWindowCommands.h"
+
+#include "fRPDangBanToravex.h"
+#include "fViewMoney.h"
+
+#include "core/Commands.h"
+
+void installChargeWindowCommands()
+{
+    Commands::set(QStringLiteral("fViewMoney"), [] { return fViewMoney::Open() != nullptr; });
+    Commands::set(QStringLiteral("fRPDangBanToravex"), [] {
+        fRPDangBanToravex::Run();
+        return true;
+    });
+}
