@@ -1,5 +1,6 @@
 #include "PaymentCommands.h"
 
+#include "PayWorkOrder.h"
 #include "fPay.h"
 
 #include "core/Commands.h"
@@ -7,4 +8,5 @@
 void installPaymentCommands()
 {
     Commands::set(QStringLiteral("fPay"), [] { return fPay::Open() != nullptr; });
+    PayWorkOrder::installChooser();
 }
