@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <typeinfo>
 
 namespace ListLook {
 
@@ -155,8 +156,8 @@ void setGridLines(QTreeWidget *list, bool on)
 {
     list->setProperty(kGridLines, on);
     // A list window's own delegate is left in place; the plain one is replaced by one that can draw the lines.
-    if (on && !dynamic_cast<GridDelegate *>(list->itemDelegate())
-        && list->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject)
+    QAbstractItemDelegate *current = list->itemDelegate();
+    if (on && current && typeid(*current) == typeid(QStyledItemDelegate))
         list->setItemDelegate(new GridDelegate(list));
     list->viewport()->update();
 }

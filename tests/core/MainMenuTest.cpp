@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -232,6 +233,15 @@ TEST_F(MenuFixture, TogglesSetTheListFromTheMenuTickNotFromTheList)
         a->trigger();
         EXPECT_EQ(t.read(list), before) << t.item;
     }
+
+    // Grid lines are drawn, not only noted.
+    list->resize(300, 120);
+    ListLook::setGridLines(list, false);
+    const QImage plain = list->grab().toImage();
+    item("mnuPopGrid")->setChecked(false);
+    item("mnuPopGrid")->trigger();
+    ASSERT_TRUE(ListLook::gridLines(list));
+    EXPECT_NE(list->grab().toImage(), plain);
 
     // Another list with grid lines already on: without a refresh the tick still says off, so a click turns them on
     // again (no change); after a refresh it says on, so a click turns them off.
