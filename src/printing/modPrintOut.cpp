@@ -73,7 +73,7 @@ void PrintRecord(bool bShow, engine::Recordset *rs, const QString &title)
 {
     try {
         InitPrintHeader();
-        if (!rs || (rs->bof() && rs->eof()) || rs->bof() || rs->eof())
+        if (!rs || rs->bof() || rs->eof())
             return;
         QVariantList cValues;
         QVariantList cNames;
