@@ -321,6 +321,8 @@ void fPView::doFill(bool bR, const RecordsetPtr &R)
 {
     Q_UNUSED(bR);
     rFill = R;
+    if (!rFill)
+        throw engine::EngineError(engine::ErrGeneral, QStringLiteral("对象变量未设置。"));
     if (!(rFill->bof() && rFill->eof())) {
         rFill->moveLast();
         rFill->moveFirst();
