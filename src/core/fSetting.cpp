@@ -82,6 +82,10 @@ fSetting::fSetting(QWidget *parent)
     auto *pages = new QGridLayout;
     for (int i = 0; i < int(PicOptions.size()); ++i) {
         PicOptions[i]->setObjectName(QStringLiteral("PicOptions%1").arg(i));
+        // The pages share one place, so the dialog keeps one size whichever page shows.
+        QSizePolicy policy = PicOptions[i]->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        PicOptions[i]->setSizePolicy(policy);
         pages->addWidget(PicOptions[i], 0, 0);
     }
 
