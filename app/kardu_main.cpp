@@ -12,6 +12,7 @@
 #include "subscribers/SubscriberCommands.h"
 #include "subscribers/SubscriberDocumentCommands.h"
 #include "subscribers/SubscriberListCommands.h"
+#include "subscribers/WorkOrderPrintCommands.h"
 
 #include <QApplication>
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     installSubscriberDocumentCommands();
     installSubscriberListCommands();
     installDictionaryCommands();
+    installWorkOrderPrintCommands();
     installChargeWindowCommands();
     installPaymentCommands();
     installPrintCommands();
