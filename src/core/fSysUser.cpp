@@ -19,7 +19,6 @@
 namespace {
 
 const QString kAdministrator = QStringLiteral("管理员");
-const QString kSystemRight = QStringLiteral("系统设置");
 
 } // namespace
 
@@ -211,14 +210,6 @@ void fSysUser::showRights()
         }
         rights[i]->setChecked(on);
         rights[i]->setEnabled(!m_chosen.isEmpty());
-    }
-    // The administrator keeps the right that opens this dialog: without it nobody could grant rights again.
-    const int system = int(fields.indexOf(kSystemRight));
-    if (m_chosen == kAdministrator && system >= 0 && rights[system]->isChecked()) {
-        rights[system]->setEnabled(false);
-        rights[system]->setToolTip(QStringLiteral("系统管理员必须保留此权限"));
-    } else if (system >= 0) {
-        rights[system]->setToolTip(QString());
     }
     m_showing = false;
 }

@@ -167,21 +167,17 @@ TEST_F(OperatorsFixture, AnOperatorDeletedMeanwhileIsReported)
         EXPECT_FALSE(box->isEnabled());
 }
 
-TEST_F(OperatorsFixture, AdministratorKeepsTheRightToGrantRights)
+TEST_F(OperatorsFixture, TheAdministratorsRightsActOnTheNextCommand)
 {
     ScriptedSeams seams;
     fSysUser dialog;
     choose(dialog, kAdmin);
     EXPECT_TRUE(dialog.rights[1]->isChecked());
-    EXPECT_FALSE(dialog.rights[1]->isEnabled());
-    // His other rights can be taken away, and that acts on the next command.
-    EXPECT_TRUE(dialog.rights[7]->isEnabled());
+    EXPECT_TRUE(dialog.rights[1]->isEnabled());
     dialog.rights[7]->setChecked(false);
     EXPECT_FALSE(modGlobe::CheckRight(QStringLiteral("资料录入")));
-    EXPECT_TRUE(modGlobe::CheckRight(QStringLiteral("系统设置")));
-    // Another operator's 系统设置 is free to change.
-    choose(dialog, "张三");
-    EXPECT_TRUE(dialog.rights[1]->isEnabled());
+    dialog.rights[1]->setChecked(false);
+    EXPECT_FALSE(modGlobe::CheckRight(QStringLiteral("系统设置")));
 }
 
 struct AddCase
