@@ -5,25 +5,26 @@
 
 // What the work-order window shows of the current order, as its boxes stand, for whoever prints it. The window
 // fills one with fPaiGongDan::currentValues() (or the free function below when only the command is at hand).
-struct WorkOrderValues {
-    QString businessType;    // 业务类型 box: "开户", "迁户", "复机", "报停", "转户" or whatever the operator typed
-    QString subscriberType;  // 用户类型 box
-    QString orderNumber;     // 工单编号 box
+struct WorkOrderValues
+{
+    QString businessType; // 业务类型 box: "开户", "迁户", "复机", "报停", "转户" or whatever the operator typed
+    QString subscriberType; // 用户类型 box
+    QString orderNumber; // 工单编号 box
     QString subscriberNumber; // lookup box txtLiuShuiHao (the subscriber's 编号)
     QString newSubscriberType; // 新用户类型 box
-    QString name;            // 名称 box
-    QString unit;            // 单位 of the shown order as stored with it (empty when Null or no order shown)
-    QString ipAddress;       // old-IP box
-    QString contact;         // 联系人 box
-    QString phone;           // 电话 box
-    QString remark;          // 备注 box
-    QString address;         // 地址 box
-    QString newAddress;      // 新地址 box
-    QString newName;         // 新名称 box
-    QString newIpAddress;    // 新IP地址 box
-    QString newPhone;        // 新电话 box
-    QDate acceptanceDate;    // 受理时间 picker
-    QDate appointmentDate;   // 预约时间 picker
+    QString name; // 名称 box
+    QString unit; // 单位 of the shown order as stored with it (empty when Null or no order shown)
+    QString ipAddress; // old-IP box
+    QString contact; // 联系人 box
+    QString phone; // 电话 box
+    QString remark; // 备注 box
+    QString address; // 地址 box
+    QString newAddress; // 新地址 box
+    QString newName; // 新名称 box
+    QString newIpAddress; // 新IP地址 box
+    QString newPhone; // 新电话 box
+    QDate acceptanceDate; // 受理时间 picker
+    QDate appointmentDate; // 预约时间 picker
 };
 
 namespace WorkOrder {
