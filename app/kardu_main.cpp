@@ -7,6 +7,7 @@
 #include "core/fSplash.h"
 #include "printing/ListCommands.h"
 #include "printing/PrintCommands.h"
+#include "printing/QueryCommands.h"
 #include "report/ListExporter.h"
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/SubscriberCommands.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     installDictionaryCommands();
     installWorkOrderPrintCommands();
     installChargeWindowCommands();
+    installQueryCommands();
     installPaymentCommands();
     installPrintCommands();
     installListCommands();

@@ -1,0 +1,10 @@
+#include "QueryCommands.h"
+
+#include "fQuery.h"
+
+#include "core/Commands.h"
+
+void installQueryCommands()
+{
+    Commands::set(QStringLiteral("fQuery"), [] { return fQuery::Open() != nullptr; });
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers "fQuery" (the saved queries, one window in the main window) with Commands (see core/Commands.h).
+void installQueryCommands();
