@@ -104,7 +104,8 @@ protected:
         delete fQuery::instance();
         report::setQueryBuilderMaker({});
         ListWindow::setProvider({});
-        Commands::clear();
+        Commands::set(QStringLiteral("fToList"), {});
+        Commands::set(QStringLiteral("fQuery"), {});
         CloseDataFile();
     }
     fQuery *open()
