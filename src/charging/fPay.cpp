@@ -924,14 +924,6 @@ void fPay::closeEvent(QCloseEvent *event)
 void fPay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area && !m_activationHooked) {
-        m_activationHooked = true;
-        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
-            if (active == sub)
-                txtBanHao->setFocus();
-        });
-    }
+    Commands::onSubWindowActivated(this, [this] { txtBanHao->setFocus(); });
     txtBanHao->setFocus();
 }

@@ -141,7 +141,6 @@ private:
     QString m_loadedNumber;
     QString m_loadedRent; // 月租 of the row shown, as text
     bool m_loadOk = false;
-    bool m_activationHooked = false;
 
     static QPointer<fPay> s_instance;
 };

@@ -59,4 +59,24 @@ void showChild(QWidget *w, bool maximized)
     w->activateWindow();
 }
 
+void onSubWindowChanged(QWidget *child, std::function<void(QMdiSubWindow *active)> onChange)
+{
+    static const char *const kHooked = "commandsSubWindowHooked";
+    auto *sub = child ? qobject_cast<QMdiSubWindow *>(child->parentWidget()) : nullptr;
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area || child->property(kHooked).toBool())
+        return;
+    child->setProperty(kHooked, true);
+    QObject::connect(area, &QMdiArea::subWindowActivated, child, std::move(onChange));
+}
+
+void onSubWindowActivated(QWidget *child, std::function<void()> onActivated)
+{
+    auto *sub = child ? qobject_cast<QMdiSubWindow *>(child->parentWidget()) : nullptr;
+    onSubWindowChanged(child, [sub, onActivated = std::move(onActivated)](QMdiSubWindow *active) {
+        if (active && active == sub)
+            onActivated();
+    });
+}
+
 } // namespace Commands

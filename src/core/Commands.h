@@ -4,6 +4,7 @@
 #include <functional>
 
 class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 // The main window lives in the core, the windows it opens in the libraries above it. Each library registers
@@ -23,5 +24,12 @@ void setMdiArea(QMdiArea *area);
 QMdiArea *mdiArea();
 // Shows w as a child of the main window (or as a top-level window when there is none) and activates it.
 void showChild(QWidget *w, bool maximized = false);
+
+// Runs onActivated each time the sub window holding child becomes the active one in its MDI area. Windows call it
+// from showEvent: before that they sit in no sub window yet; it hooks up once per child and does nothing outside
+// an MDI area.
+void onSubWindowActivated(QWidget *child, std::function<void()> onActivated);
+// The same hook-up, handing every change of the active sub window in child's area (nullptr included) to onChange.
+void onSubWindowChanged(QWidget *child, std::function<void(QMdiSubWindow *active)> onChange);
 
 } // namespace Commands

@@ -247,15 +247,7 @@ void fPView::resizeEvent(QResizeEvent *event)
 void fPView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area && !m_activationHooked) {
-        m_activationHooked = true;
-        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
-            if (active && active == sub)
-                Form_Activate();
-        });
-    }
+    Commands::onSubWindowActivated(this, [this] { Form_Activate(); });
 }
 
 void fPView::changeEvent(QEvent *event)

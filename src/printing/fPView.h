@@ -92,7 +92,6 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sorted = false;
     int m_sortKey = 0;
-    bool m_activationHooked = false;
 };
 
 // Helpers of the list window that do not need it.

@@ -170,15 +170,7 @@ void fQuery::Form_Activate()
 void fQuery::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area && !m_activationHooked) {
-        m_activationHooked = true;
-        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
-            if (active && active == sub)
-                Form_Activate();
-        });
-    }
+    Commands::onSubWindowActivated(this, [this] { Form_Activate(); });
     Form_Activate();
 }
 

@@ -76,6 +76,5 @@ private:
     std::unique_ptr<report::AbstractQueryBuilder> P;
     QString m_source; // the builder's CboView while a query is being made
     bool m_counted = false;
-    bool m_activationHooked = false;
     static QPointer<fQuery> s_instance;
 };

@@ -1,5 +1,6 @@
 #include "fFindUser.h"
 
+#include "core/Commands.h"
 #include "core/ListMenus.h"
 #include "core/ListWindow.h"
 #include "core/Seams.h"
@@ -285,15 +286,7 @@ void fFindUser::Form_Load()
 void fFindUser::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area && !m_activationHooked) {
-        m_activationHooked = true;
-        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
-            if (active == sub)
-                Form_Activate();
-        });
-    }
+    Commands::onSubWindowActivated(this, [this] { Form_Activate(); });
     Form_Activate();
 }
 

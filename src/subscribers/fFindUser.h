@@ -85,7 +85,6 @@ private:
     void showInListWindow();
     void applySort();
 
-    bool m_activationHooked = false;
     bool m_sorted = false;
     int m_sortKey = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -853,12 +853,7 @@ void fPaiGongDan::guardDeactivation(QMdiSubWindow *active)
 void fPaiGongDan::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area && !m_activationHooked) {
-        m_activationHooked = true;
-        connect(area, &QMdiArea::subWindowActivated, this, &fPaiGongDan::guardDeactivation);
-    }
+    Commands::onSubWindowChanged(this, [this](QMdiSubWindow *active) { guardDeactivation(active); });
 }
 
 void fPaiGongDan::closeEvent(QCloseEvent *event)

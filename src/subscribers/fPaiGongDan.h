@@ -141,7 +141,6 @@ private:
     QByteArray sBookmark;
     QString m_caption;
     bool m_loaded = false;
-    bool m_activationHooked = false;
     bool m_guarding = false;
 
     static QPointer<fPaiGongDan> s_instance;

@@ -140,15 +140,7 @@ void fUser::Form_Load()
 void fUser::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area && !m_activationHooked) {
-        m_activationHooked = true;
-        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *active) {
-            if (active == sub)
-                Form_Activate();
-        });
-    }
+    Commands::onSubWindowActivated(this, [this] { Form_Activate(); });
     Form_Activate();
 }
 

@@ -78,7 +78,6 @@ private:
     void applySort();
 
     bool m_loaded = false;
-    bool m_activationHooked = false;
     bool m_sorted = false;
     int m_sortKey = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
