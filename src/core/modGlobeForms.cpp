@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -245,6 +247,28 @@ bool FocusIfEmpty(QWidget *control, const QString &defaultText)
     } catch (...) {
     }
     return true;
+}
+
+bool RouteEnterEscape(QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton,
+                      QAbstractButton *cancelButton)
+{
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A focused button takes the Enter itself, as it does in a dialog.
+        if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+        if (defaultButton && defaultButton->isEnabled())
+            defaultButton->click();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (cancelButton && cancelButton->isEnabled())
+            cancelButton->click();
+        return true;
+    }
+    return false;
 }
 
 ScaleFactors ScaleFactorsFor(const QSize &screenPixels)

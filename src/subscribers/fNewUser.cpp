@@ -739,22 +739,8 @@ bool fNewUser::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // A focused button takes the Enter itself, as it does in a dialog.
-        if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled()) {
-            b->click();
-            return true;
-        }
-        if (m_default && m_default->isEnabled())
-            m_default->click();
+    if (modGlobe::RouteEnterEscape(watched, key, m_default, cmdCancel))
         return true;
-    }
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        if (cmdCancel->isEnabled())
-            cmdCancel->click();
-        return true;
-    }
     for (QComboBox *c : { cboAZRY, cboLX, cboQiYi })
         if (watched == c || watched == c->lineEdit())
             return filterComboKey(key);

@@ -804,21 +804,8 @@ bool fPaiGongDan::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (auto *b = qobject_cast<QPushButton *>(watched); b && b->isEnabled()) {
-            b->click();
-            return true;
-        }
-        if (CmdNew->isEnabled())
-            CmdNew->click();
+    if (modGlobe::RouteEnterEscape(watched, key, CmdNew, cmdCancel))
         return true;
-    }
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        if (cmdCancel->isEnabled())
-            cmdCancel->click();
-        return true;
-    }
     if (watched == cboLeiXing) {
         // The business type is chosen from its list, never typed.
         switch (key->key()) {
