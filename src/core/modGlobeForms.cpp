@@ -249,8 +249,8 @@ bool FocusIfEmpty(QWidget *control, const QString &defaultText)
     return true;
 }
 
-bool RouteEnterEscape(QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton,
-                      QAbstractButton *cancelButton)
+bool RouteEnterEscape(
+    QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton, QAbstractButton *cancelButton)
 {
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

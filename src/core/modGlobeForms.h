@@ -54,8 +54,8 @@ QString ControlText(const QWidget *control);
 // Enter and Esc in a record form that sits in an MDI child, where no dialog routes them: a focused, enabled push button
 // takes Enter itself; otherwise Enter clicks defaultButton and Esc clicks cancelButton when they are enabled. True
 // when key was a plain Enter or Esc (the key is then used up, even when nothing was clicked).
-bool RouteEnterEscape(QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton,
-                      QAbstractButton *cancelButton);
+bool RouteEnterEscape(
+    QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton, QAbstractButton *cancelButton);
 
 // Scale factors from a form laid out for 800 x 600 pixels to a screen of the given size.
 struct ScaleFactors
