@@ -1,4 +1,5 @@
 // The payment receipt, on plain paper (mode 30) and on pre-printed stationery (mode 31).
+#include "FormParts.h"
 #include "basPrintTv.h"
 
 #include "core/Seams.h"
@@ -52,27 +53,21 @@ void PrintReceipt()
     // From here on an element that cannot be drawn is left out.
     const double right = x0 + Mm(FrameWidthMm);
     if (full) {
-        Resume([&] {
-            p.setDrawWidth(2 * sngPrintScale);
-            p.box(x0, yb, right, yb + Tw(FrameHeightTw));
-        });
-        Resume([&] { p.setDrawWidth(1); });
-        Resume([&] { p.line(x0, yb + Mm(8.5), right, yb + Mm(8.5)); });
-        Resume([&] { p.line(x0, yb + Mm(34), right, yb + Mm(34)); });
-        Resume([&] { p.line(x0, yb + Mm(40), right, yb + Mm(40)); });
-        Resume([&] { p.line(x0 + Mm(84), yb, x0 + Mm(84), yb + Mm(34)); });
+        DrawFrame(x0, yb, right, yb + Tw(FrameHeightTw));
+        const FormRule rules[] = {
+            { 0, 8.5, FrameWidthMm, 8.5 },
+            { 0, 34, FrameWidthMm, 34 },
+            { 0, 40, FrameWidthMm, 40 },
+            { 84, 0, 84, 34 },
+        };
+        DrawRules(x0, yb, rules);
     }
     Resume([&] {
         ContentFont();
         p.setFontUnderline(false);
     });
     if (full) {
-        struct Label
-        {
-            double x, y;
-            const char16_t *text;
-        };
-        const Label labels[] = {
+        const FormLabel labels[] = {
             { 25, 3, u"项            目" },
             { 110, 3, u"金        额" },
             { 0, -11, u"编号:" },
@@ -88,15 +83,9 @@ void PrintReceipt()
             { 108, 47.5, u"收款单位:" },
             { 2, 53, u"说 明: 本收据经收款员盖章方为有效。" },
         };
-        for (const Label &l : labels)
-            Resume([&] { PrintAt(x0 + Mm(l.x), yb + Mm(l.y), QString::fromUtf16(l.text)); });
+        PrintLabels(x0, yb, labels);
     }
-    struct Value
-    {
-        double x, y;
-        int item;
-    };
-    const Value values[] = {
+    const FormValue values[] = {
         { 20, -11, 1 },
         { 80, -11, 2 },
         { 130, -11, 3 },
@@ -107,8 +96,7 @@ void PrintReceipt()
         { 22, 41, 9 },
         { 22, 47.5, 10 },
     };
-    for (const Value &v : values)
-        Resume([&] { PrintAt(x0 + Mm(v.x), yb + Mm(v.y), Item(v.item)); });
+    PrintValues(x0, yb, values);
     PrintChargeLines(x0 + Mm(5), x0 + Mm(110), yb + Mm(10));
 }
 
@@ -127,14 +115,8 @@ void PrintReceiptTaoDa()
     PrintAt(x0 + Mm(145), y0 + Mm(18), today.toString(QStringLiteral("dd")));
 
     // From here on an element that cannot be drawn is left out.
-    struct Value
-    {
-        double x, y;
-        int item;
-    };
-    const Value values[] = { { 36, 23, 2 }, { 92, 23, 6 }, { 135, 23, 5 }, { 38, 68, 7 }, { 125, 68, 8 } };
-    for (const Value &v : values)
-        Resume([&] { PrintAt(x0 + Mm(v.x), y0 + Mm(v.y), Item(v.item)); });
+    const FormValue values[] = { { 36, 23, 2 }, { 92, 23, 6 }, { 135, 23, 5 }, { 38, 68, 7 }, { 125, 68, 8 } };
+    PrintValues(x0, y0, values);
     PrintChargeLines(x0 + Mm(38), x0 + Mm(80), y0 + Mm(37));
 }
 

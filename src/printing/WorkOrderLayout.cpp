@@ -1,6 +1,7 @@
 // The work order: the dispatch order (mode 40) and the construction order (mode 41).
 #include "WorkOrderLayout.h"
 
+#include "FormParts.h"
 #include "basPrintTv.h"
 #include "core/Globals.h"
 
@@ -19,23 +20,6 @@ OrderWindowValues &orderWindowLast()
     static OrderWindowValues last;
     return last;
 }
-
-struct Label
-{
-    double x, y; // mm from the frame's left edge and top edge
-    const char16_t *text;
-};
-
-struct Value
-{
-    double x, y;
-    int item;
-};
-
-struct Rule
-{
-    double x1, y1, x2, y2;
-};
 
 // Relocations and transfers carry a new subscriber type; for the other orders the new-type box may still hold the
 // previous order's choice, so only the order's own type is theirs.
@@ -91,12 +75,8 @@ void PrintDispatchOrder()
     });
 
     if (full) {
-        Resume([&] {
-            p.setDrawWidth(2 * sngPrintScale);
-            p.box(x0, yt, x0 + Mm(FrameWidthMm), yt + Mm(70));
-        });
-        Resume([&] { p.setDrawWidth(1); });
-        const Rule rules[] = {
+        DrawFrame(x0, yt, x0 + Mm(FrameWidthMm), yt + Mm(70));
+        const FormRule rules[] = {
             { 0, 7, 160, 7 },
             { 0, 14, 160, 14 },
             { 0, 28, 160, 28 },
@@ -111,13 +91,8 @@ void PrintDispatchOrder()
             { 88, 49, 88, 63 },
             { 125, 49, 125, 63 },
         };
-        for (const Rule &r : rules)
-            Resume([&] {
-                const auto [xa, ya] = at(r.x1, r.y1);
-                const auto [xb, yb] = at(r.x2, r.y2);
-                p.line(xa, ya, xb, yb);
-            });
-        const Label labels[] = {
+        DrawRules(x0, yt, rules);
+        const FormLabel labels[] = {
             { 1, -12, u"业务类别:" },
             { 100, -12, u"网络类型:" },
             { 1, -6, u"工单编号:" },
@@ -141,23 +116,11 @@ void PrintDispatchOrder()
             { 60, 72, u"□ 满意 □ 较满意 □ 一般 □ 不满意" },
             { 128, 72, u"用户签字：" },
         };
-        for (const Label &l : labels)
-            Resume([&] {
-                const auto [x, y] = at(l.x, l.y);
-                PrintAt(x, y, QString::fromUtf16(l.text));
-            });
+        PrintLabels(x0, yt, labels);
     }
 
-    auto value = [&](double x, double y, int item) {
-        Resume([&] {
-            const auto [px, py] = at(x, y);
-            PrintAt(px, py, Item(item));
-        });
-    };
-    value(18, -12, 1);
-    value(117, -12, 2);
-    value(18, -6, 3);
-    value(117, -6, 5);
+    const FormValue header[] = { { 18, -12, 1 }, { 117, -12, 2 }, { 18, -6, 3 }, { 117, -6, 5 } };
+    PrintValues(x0, yt, header);
     Resume([&] {
         // The name with the subscriber number in parentheses, as one text.
         const QString text = PrintSurface::printText(Item(6)) + QStringLiteral("(") + PrintSurface::printText(Item(4))
@@ -165,18 +128,21 @@ void PrintDispatchOrder()
         const auto [x, y] = at(20, 2);
         PrintAt(x, y, text);
     });
-    value(20, 9, 7);
-    value(137, 9, 8);
-    value(20, 16, 9);
-    value(20, 22, 10);
-    value(20, 30, 11);
-    value(1, 36, 12);
-    value(1, 42, 13);
-    value(30, 51, 14);
-    value(128, 51, 15);
-    value(30, 58, 16);
-    value(128, 58, 17);
-    value(30, 65, 18);
+    const FormValue values[] = {
+        { 20, 9, 7 },
+        { 137, 9, 8 },
+        { 20, 16, 9 },
+        { 20, 22, 10 },
+        { 20, 30, 11 },
+        { 1, 36, 12 },
+        { 1, 42, 13 },
+        { 30, 51, 14 },
+        { 128, 51, 15 },
+        { 30, 58, 16 },
+        { 128, 58, 17 },
+        { 30, 65, 18 },
+    };
+    PrintValues(x0, yt, values);
 }
 
 void PrintConstructionOrder()
@@ -206,12 +172,8 @@ void PrintConstructionOrder()
     });
 
     if (full) {
-        Resume([&] {
-            p.setDrawWidth(2 * sngPrintScale);
-            p.box(xb, yt, xb + Mm(FrameWidthMm), yt + Mm(58));
-        });
-        Resume([&] { p.setDrawWidth(1); });
-        const Rule rules[] = {
+        DrawFrame(xb, yt, xb + Mm(FrameWidthMm), yt + Mm(58));
+        const FormRule rules[] = {
             { 0, 7, 148, 7 },
             { 0, 14, 148, 14 },
             { 0, 21, 148, 21 },
@@ -225,13 +187,8 @@ void PrintConstructionOrder()
             { 74, 43, 74, 50 },
             { 102, 43, 102, 50 },
         };
-        for (const Rule &r : rules)
-            Resume([&] {
-                const auto [xa, ya] = at(r.x1, r.y1);
-                const auto [xe, ye] = at(r.x2, r.y2);
-                p.line(xa, ya, xe, ye);
-            });
-        const Label labels[] = {
+        DrawRules(xb, yt, rules);
+        const FormLabel labels[] = {
             { 1, -6, u"工单编号:" },
             { 47, -6, u"服务类型:" },
             { 88, -6, u"业务类别:" },
@@ -255,11 +212,7 @@ void PrintConstructionOrder()
             { 40, 61, u"网管员：" },
             { 76, 61, u"用户签字：" },
         };
-        for (const Label &l : labels)
-            Resume([&] {
-                const auto [x, y] = at(l.x, l.y);
-                PrintAt(x, y, QString::fromUtf16(l.text));
-            });
+        PrintLabels(xb, yt, labels);
     }
 
     auto print = [&](double x, double y, const std::function<QVariant()> &value) {
