@@ -169,10 +169,14 @@ void PainterSurface::drawBox(double x1, double y1, double x2, double y2)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-RecordingSurface::Op RecordingSurface::current(Kind kind) const
+RecordingSurface::Op RecordingSurface::current(Kind kind, double x1, double y1, double x2, double y2) const
 {
     Op op;
     op.kind = kind;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
     op.fontSize = fontSize();
     op.bold = fontBold();
     op.underline = fontUnderline();
@@ -182,31 +186,19 @@ RecordingSurface::Op RecordingSurface::current(Kind kind) const
 
 void RecordingSurface::drawText(double x, double y, const QString &text)
 {
-    Op op = current(Kind::Text);
-    op.x1 = x;
-    op.y1 = y;
+    Op op = current(Kind::Text, x, y);
     op.text = text;
     m_ops.push_back(op);
 }
 
 void RecordingSurface::drawLine(double x1, double y1, double x2, double y2)
 {
-    Op op = current(Kind::Line);
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    m_ops.push_back(op);
+    m_ops.push_back(current(Kind::Line, x1, y1, x2, y2));
 }
 
 void RecordingSurface::drawBox(double x1, double y1, double x2, double y2)
 {
-    Op op = current(Kind::Box);
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    m_ops.push_back(op);
+    m_ops.push_back(current(Kind::Box, x1, y1, x2, y2));
 }
 
 void RecordingSurface::replay(PrintSurface &target) const

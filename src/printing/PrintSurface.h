@@ -120,7 +120,8 @@ protected:
     void drawBox(double x1, double y1, double x2, double y2) override;
 
 private:
-    Op current(Kind kind) const;
+    // An operation at the given corners, with the font and pen set now.
+    Op current(Kind kind, double x1, double y1, double x2 = 0, double y2 = 0) const;
     QVector<Op> m_ops;
 };
 
