@@ -161,7 +161,12 @@ bool fSFLX::findEntry(const QString &name)
     if (!m_rs)
         return false;
     m_rs->findFirst(QStringLiteral("类型名称"), name);
-    return !m_rs->noMatch();
+    if (m_rs->noMatch())
+        return false;
+    // "确定 &O" of an edit writes to the row whose fields the boxes show: a click on another entry while editing
+    // shows that entry, and its row is then the one edited.
+    m_editRow = m_rs->bookmark();
+    return true;
 }
 
 void fSFLX::Lst_Click()
@@ -247,7 +252,6 @@ void fSFLX::cmdEdit_Click()
         try {
             if (!findEntry(item->text()))
                 return;
-            m_editRow = m_rs->bookmark();
         } catch (...) {
             return;
         }

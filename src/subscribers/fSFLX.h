@@ -51,7 +51,7 @@ private:
     bool findEntry(const QString &name);
 
     RecordsetPtr m_rs;
-    QByteArray m_editRow; // the row found by the last "修改 &E"
+    QByteArray m_editRow; // the row found last, by a click on the list or by "修改 &E"
     bool m_counted = false;
     static QPointer<fSFLX> s_instance;
 };

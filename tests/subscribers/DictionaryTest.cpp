@@ -333,6 +333,23 @@ TEST_F(FeeTypeTest, RenamedFeeKeepsItsOldEntryThatNoLongerFindsARow)
     EXPECT_FALSE(w->cmdDelete->isEnabled());
 }
 
+TEST_F(FeeTypeTest, EditSavesTheEntryShownEvenWhenAnotherWasClickedMeanwhile)
+{
+    fSFLX *w = open();
+    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    w->cmdEdit->click();
+    ASSERT_EQ(w->cmdEdit->text(), QStringLiteral("确定 &O"));
+    // The boxes now show the other fee; its row is the one the confirmation writes.
+    select(w->Lst, row(w, QStringLiteral("报停费")));
+    EXPECT_EQ(w->txtMingCheng->text(), QStringLiteral("报停费"));
+    w->txtMoney->setText(QStringLiteral("77"));
+    w->cmdEdit->click();
+    EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("报停费")).value(0).toDouble(), 77);
+    EXPECT_EQ(stored(QStringLiteral("迁移费")).size(), 3); // the row first chosen keeps its name
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+}
+
 TEST_F(FeeTypeTest, EditWithoutSelectionDoesNothing)
 {
     fSFLX *w = open();
