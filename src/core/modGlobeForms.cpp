@@ -1,6 +1,7 @@
 #include "modGlobeForms.h"
 
 #include "Globals.h"
+#include "SkipOnError.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -126,7 +128,8 @@ bool isContainer(const QWidget *w)
 
 void FillComboFromRs(engine::Recordset *rs, QComboBox *box, const QString &field)
 {
-    const bool blocked = box->blockSignals(true);
+    // The error of a failing read goes to the caller; the box must still answer its operator afterwards.
+    const QSignalBlocker blocker(box);
     box->clear();
     QStringList items;
     if (!(rs->bof() && rs->eof())) {
@@ -142,7 +145,6 @@ void FillComboFromRs(engine::Recordset *rs, QComboBox *box, const QString &field
     box->setCurrentIndex(-1);
     if (box->isEditable())
         box->setEditText(QString());
-    box->blockSignals(blocked);
 }
 
 void FillListFromRs(engine::Recordset *rs, QListWidget *box, const QString &field)
@@ -374,36 +376,30 @@ QString cellText(const QString &field, int type, const QVariant &v)
     return v.toString();
 }
 
-template<class F> void tryStep(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 } // namespace
 
 bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hiddenFields)
 {
-    tryStep([&] {
+    SkipOnError([&] {
         lvw->clear();
         lvw->setHeaderLabels({});
         lvw->setColumnCount(0);
     });
     bool empty = true;
-    tryStep([&] { empty = rs->bof() && rs->eof(); });
+    SkipOnError([&] { empty = rs->bof() && rs->eof(); });
     if (empty)
         return false;
 
     int count = 0;
-    tryStep([&] {
+    SkipOnError([&] {
         rs->moveLast();
         rs->moveFirst();
         count = rs->recordCount();
     });
     QProgressBar *bar = pProgressBar;
-    tryStep([&] {
+    SkipOnError([&] {
         if (bar && count > 0)
             sngStep = float(bar->maximum()) / float(count);
     });
@@ -411,16 +407,16 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     QList<int> shown;
     QStringList headers;
     int fieldCount = 0;
-    tryStep([&] { fieldCount = rs->fieldCount(); });
+    SkipOnError([&] { fieldCount = rs->fieldCount(); });
     for (int i = 0; i < fieldCount; ++i) {
-        tryStep([&] {
+        SkipOnError([&] {
             if (i == 0 || i >= hiddenFields.size() || !hiddenFields[i]) {
                 headers << rs->fieldName(i);
                 shown << i;
             }
         });
     }
-    tryStep([&] {
+    SkipOnError([&] {
         lvw->setColumnCount(int(headers.size()));
         lvw->setHeaderLabels(headers);
     });
@@ -428,21 +424,21 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     QList<QTreeWidgetItem *> items;
     int done = 0;
     bool atEnd = false;
-    tryStep([&] { atEnd = rs->eof(); });
+    SkipOnError([&] { atEnd = rs->eof(); });
     while (!atEnd) {
         auto *item = new QTreeWidgetItem;
         for (int col = 0; col < shown.size(); ++col) {
             const int f = shown[col];
-            tryStep([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
+            SkipOnError([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
         }
         items << item;
         ++done;
-        tryStep([&] {
+        SkipOnError([&] {
             if (bar)
                 bar->setValue(qMin(bar->maximum(), int(sngStep * float(done))));
         });
         bool moved = false;
-        tryStep([&] {
+        SkipOnError([&] {
             rs->moveNext();
             moved = true;
             atEnd = rs->eof();
@@ -450,8 +446,8 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
         if (!moved)
             break;
     }
-    tryStep([&] { lvw->addTopLevelItems(items); });
-    tryStep([&] {
+    SkipOnError([&] { lvw->addTopLevelItems(items); });
+    SkipOnError([&] {
         if (bar)
             bar->hide();
     });

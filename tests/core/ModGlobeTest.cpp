@@ -360,6 +360,21 @@ TEST(ListFillTest, ComboAndListSkipNullsAndChooseNothing)
     CloseDataFile();
 }
 
+TEST(ListFillTest, AComboWhoseFillFailedStillAnswersItsOperator)
+{
+    ASSERT_TRUE(testsupport::openAsDataFile(testsupport::makeTestDataFile()));
+    auto rs = dbData->openRecordset(QStringLiteral("SysUser"), engine::RecordsetType::Dynaset);
+    QComboBox box;
+    int changes = 0;
+    QObject::connect(&box, &QComboBox::currentIndexChanged, [&changes](int) { ++changes; });
+    // The error reaches the caller, as every fill's error does.
+    EXPECT_THROW(modGlobe::FillComboFromRs(rs.get(), &box, QStringLiteral("NoSuchField")), engine::EngineError);
+    EXPECT_FALSE(box.signalsBlocked());
+    box.addItem(QStringLiteral("管理员"));
+    EXPECT_EQ(changes, 1) << "choosing a name after a failed fill still runs the lookup";
+    CloseDataFile();
+}
+
 TEST(ListFillTest, FillListViewShowsDisplayTexts)
 {
     ASSERT_TRUE(testsupport::openAsDataFile(testsupport::makeTestDataFile()));
