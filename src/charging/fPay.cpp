@@ -554,6 +554,8 @@ void fPay::SetEdit(bool bEdit)
         m_bLoaded = false;
     }
     cmdPay->setEnabled(bEdit);
+    // The history follows the loaded subscriber: after a saved payment it waits for the next lookup.
+    cmdDangAn->setEnabled(m_bLoaded && ListWindow::installed());
 }
 
 QString fPay::subscriberRent() const

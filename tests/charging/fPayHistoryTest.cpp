@@ -45,6 +45,14 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(w->txtBanHao, &press);
     }
+
+    // Enter where the cashier's focus stands.
+    static void enter(fPay *w)
+    {
+        QWidget *target = w->focusWidget() ? w->focusWidget() : w->txtBanHao;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(target, &press);
+    }
 };
 
 TEST_F(fPayHistoryTest, HistoryListsTheShownSubscribersChargesOnly)
@@ -76,6 +84,29 @@ TEST_F(fPayHistoryTest, NotOfferedWithoutTheListWindow)
     fPay *w = fPay::Open();
     lookup(w, QStringLiteral("B2"));
     EXPECT_FALSE(w->cmdDangAn->isEnabled());
+}
+
+TEST_F(fPayHistoryTest, OfferedWhileASubscriberIsLoadedAndNotAfterTheSave)
+{
+    addSubscriber(QStringLiteral("A1"), QStringLiteral("张三"));
+    RecordingListWindow list;
+    ListWindow::setProvider([&list](bool) { return &list; });
+
+    fPay *w = fPay::Open();
+    lookup(w, QStringLiteral("A1"));
+    ASSERT_TRUE(w->cmdDangAn->isEnabled());
+    enter(w); // the fee kind
+    enter(w); // the months
+    enter(w); // the handed-over box
+    seams->answers = { Seams::Yes, Seams::No }; // confirm; no receipt
+    enter(w); // saves
+    ASSERT_EQ(chargeRows(), 1);
+    EXPECT_FALSE(w->cmdPay->isEnabled());
+    EXPECT_FALSE(w->cmdDangAn->isEnabled()) << "leaving the entry leaves nobody loaded";
+    EXPECT_EQ(w->lblName->text(), "张三") << "the labels stay shown";
+
+    lookup(w, QStringLiteral("A1"));
+    EXPECT_TRUE(w->cmdDangAn->isEnabled()) << "the same subscriber shown again";
 }
 
 } // namespace
