@@ -1,7 +1,6 @@
 #include "modGlobeForms.h"
 
 #include "Globals.h"
-#include "SkipOnError.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -376,30 +375,36 @@ QString cellText(const QString &field, int type, const QVariant &v)
     return v.toString();
 }
 
-using modGlobe::SkipOnError;
+template<class F> void tryStep(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
 
 } // namespace
 
 bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hiddenFields)
 {
-    SkipOnError([&] {
+    tryStep([&] {
         lvw->clear();
         lvw->setHeaderLabels({});
         lvw->setColumnCount(0);
     });
     bool empty = true;
-    SkipOnError([&] { empty = rs->bof() && rs->eof(); });
+    tryStep([&] { empty = rs->bof() && rs->eof(); });
     if (empty)
         return false;
 
     int count = 0;
-    SkipOnError([&] {
+    tryStep([&] {
         rs->moveLast();
         rs->moveFirst();
         count = rs->recordCount();
     });
     QProgressBar *bar = pProgressBar;
-    SkipOnError([&] {
+    tryStep([&] {
         if (bar && count > 0)
             sngStep = float(bar->maximum()) / float(count);
     });
@@ -407,16 +412,16 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     QList<int> shown;
     QStringList headers;
     int fieldCount = 0;
-    SkipOnError([&] { fieldCount = rs->fieldCount(); });
+    tryStep([&] { fieldCount = rs->fieldCount(); });
     for (int i = 0; i < fieldCount; ++i) {
-        SkipOnError([&] {
+        tryStep([&] {
             if (i == 0 || i >= hiddenFields.size() || !hiddenFields[i]) {
                 headers << rs->fieldName(i);
                 shown << i;
             }
         });
     }
-    SkipOnError([&] {
+    tryStep([&] {
         lvw->setColumnCount(int(headers.size()));
         lvw->setHeaderLabels(headers);
     });
@@ -424,21 +429,21 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     QList<QTreeWidgetItem *> items;
     int done = 0;
     bool atEnd = false;
-    SkipOnError([&] { atEnd = rs->eof(); });
+    tryStep([&] { atEnd = rs->eof(); });
     while (!atEnd) {
         auto *item = new QTreeWidgetItem;
         for (int col = 0; col < shown.size(); ++col) {
             const int f = shown[col];
-            SkipOnError([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
+            tryStep([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
         }
         items << item;
         ++done;
-        SkipOnError([&] {
+        tryStep([&] {
             if (bar)
                 bar->setValue(qMin(bar->maximum(), int(sngStep * float(done))));
         });
         bool moved = false;
-        SkipOnError([&] {
+        tryStep([&] {
             rs->moveNext();
             moved = true;
             atEnd = rs->eof();
@@ -446,8 +451,8 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
         if (!moved)
             break;
     }
-    SkipOnError([&] { lvw->addTopLevelItems(items); });
-    SkipOnError([&] {
+    tryStep([&] { lvw->addTopLevelItems(items); });
+    tryStep([&] {
         if (bar)
             bar->hide();
     });
