@@ -1,6 +1,7 @@
 #include "modGlobeForms.h"
 
 #include "Globals.h"
+#include "SkipOnError.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -375,36 +376,30 @@ QString cellText(const QString &field, int type, const QVariant &v)
     return v.toString();
 }
 
-template<class F> void tryStep(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 } // namespace
 
 bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hiddenFields)
 {
-    tryStep([&] {
+    SkipOnError([&] {
         lvw->clear();
         lvw->setHeaderLabels({});
         lvw->setColumnCount(0);
     });
     bool empty = true;
-    tryStep([&] { empty = rs->bof() && rs->eof(); });
+    SkipOnError([&] { empty = rs->bof() && rs->eof(); });
     if (empty)
         return false;
 
     int count = 0;
-    tryStep([&] {
+    SkipOnError([&] {
         rs->moveLast();
         rs->moveFirst();
         count = rs->recordCount();
     });
     QProgressBar *bar = pProgressBar;
-    tryStep([&] {
+    SkipOnError([&] {
         if (bar && count > 0)
             sngStep = float(bar->maximum()) / float(count);
     });
@@ -412,16 +407,16 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     QList<int> shown;
     QStringList headers;
     int fieldCount = 0;
-    tryStep([&] { fieldCount = rs->fieldCount(); });
+    SkipOnError([&] { fieldCount = rs->fieldCount(); });
     for (int i = 0; i < fieldCount; ++i) {
-        tryStep([&] {
+        SkipOnError([&] {
             if (i == 0 || i >= hiddenFields.size() || !hiddenFields[i]) {
                 headers << rs->fieldName(i);
                 shown << i;
             }
         });
     }
-    tryStep([&] {
+    SkipOnError([&] {
         lvw->setColumnCount(int(headers.size()));
         lvw->setHeaderLabels(headers);
     });
@@ -429,21 +424,21 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     QList<QTreeWidgetItem *> items;
     int done = 0;
     bool atEnd = false;
-    tryStep([&] { atEnd = rs->eof(); });
+    SkipOnError([&] { atEnd = rs->eof(); });
     while (!atEnd) {
         auto *item = new QTreeWidgetItem;
         for (int col = 0; col < shown.size(); ++col) {
             const int f = shown[col];
-            tryStep([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
+            SkipOnError([&] { item->setText(col, cellText(rs->fieldName(f), rs->fieldType(f), rs->value(f))); });
         }
         items << item;
         ++done;
-        tryStep([&] {
+        SkipOnError([&] {
             if (bar)
                 bar->setValue(qMin(bar->maximum(), int(sngStep * float(done))));
         });
         bool moved = false;
-        tryStep([&] {
+        SkipOnError([&] {
             rs->moveNext();
             moved = true;
             atEnd = rs->eof();
@@ -451,8 +446,8 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
         if (!moved)
             break;
     }
-    tryStep([&] { lvw->addTopLevelItems(items); });
-    tryStep([&] {
+    SkipOnError([&] { lvw->addTopLevelItems(items); });
+    SkipOnError([&] {
         if (bar)
             bar->hide();
     });

@@ -6,6 +6,7 @@
 #include "core/Money.h"
 #include "core/Paths.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "core/WaitCursor.h"
 #include "core/fMain.h"
 #include "core/modGlobe.h"
@@ -31,13 +32,7 @@ namespace {
 QPointer<fPView> s_instance;
 
 // Statements of the page fill, sorting, resizing and activation go on after a failing one.
-template<class F> void tryStep(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 const QRegularExpression &numberPattern()
 {
@@ -241,7 +236,7 @@ void fPView::layoutControls()
 void fPView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    tryStep([&] { layoutControls(); });
+    SkipOnError([&] { layoutControls(); });
 }
 
 void fPView::showEvent(QShowEvent *event)
@@ -259,7 +254,7 @@ void fPView::changeEvent(QEvent *event)
 
 void fPView::Form_Activate()
 {
-    tryStep([&] {
+    SkipOnError([&] {
         pCurList = Lvw;
         modGlobe::SetTag(Lvw, sTitle);
     });
@@ -271,7 +266,7 @@ bool fPView::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::RightButton) {
             Form_Activate();
-            tryStep([&] {
+            SkipOnError([&] {
                 fMain *main = fMain::instance();
                 if (main && main->mnuPopMenu)
                     main->mnuPopMenu->popup(me->globalPosition().toPoint());
@@ -285,7 +280,7 @@ void fPView::showAndFocus()
 {
     if (!isVisible() || !parentWidget())
         Commands::showChild(this, true);
-    tryStep([&] {
+    SkipOnError([&] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
             if (QMdiArea *area = sub->mdiArea())
                 area->setActiveSubWindow(sub);
@@ -357,18 +352,18 @@ void fPView::BuildHeaders()
 void fPView::FillPage()
 {
     QProgressBar *bar = pProgressBar;
-    tryStep([&] { SetStatusText(QStringLiteral("正在加载数据...")); });
+    SkipOnError([&] { SetStatusText(QStringLiteral("正在加载数据...")); });
     sngPageRows = 0;
-    tryStep([&] {
+    SkipOnError([&] {
         if (bar)
             bar->setVisible(true);
     });
     WaitCursor wait;
-    tryStep([&] {
+    SkipOnError([&] {
         if (bar)
             sngStep = float(bar->maximum()) / sngPageSize;
     });
-    tryStep([&] { Lvw->clear(); });
+    SkipOnError([&] { Lvw->clear(); });
 
     // What the fields are does not change within a page: read it once.
     struct Shown
@@ -378,7 +373,7 @@ void fPView::FillPage()
         int type;
     };
     QList<Shown> shown;
-    tryStep([&] {
+    SkipOnError([&] {
         const int count = rFill ? rFill->fieldCount() : 0;
         for (int i = 0; i < count; ++i)
             if (!IsFieldHidden(i))
@@ -390,7 +385,7 @@ void fPView::FillPage()
     const int rows = ListText::RoundHalfEven(double(sngPageSize));
     for (int i = 1; i <= rows; ++i) {
         QTreeWidgetItem *item = nullptr;
-        tryStep([&] {
+        SkipOnError([&] {
             if (shown.isEmpty())
                 return;
             const QString text = plainText(rFill->value(shown.first().index));
@@ -400,32 +395,32 @@ void fPView::FillPage()
         });
         for (int col = 1; item && col < shown.size(); ++col) {
             const Shown &f = shown[col];
-            tryStep([&] { item->setText(col, cellText(f.name, f.type, rFill->value(f.index))); });
+            SkipOnError([&] { item->setText(col, cellText(f.name, f.type, rFill->value(f.index))); });
         }
-        tryStep([&] {
+        SkipOnError([&] {
             if (bar)
                 bar->setValue(qBound(bar->minimum(), int(sngStep * float(i)), bar->maximum()));
         });
-        tryStep([&] { rFill->moveNext(); });
+        SkipOnError([&] { rFill->moveNext(); });
         sngPageRows += 1;
         bool eof = true;
-        tryStep([&] { eof = rFill->eof(); });
+        SkipOnError([&] { eof = rFill->eof(); });
         if (eof) {
-            tryStep([&] { rFill->movePrevious(); });
+            SkipOnError([&] { rFill->movePrevious(); });
             sngPageRows -= 1;
             atEnd = true;
             break;
         }
     }
-    tryStep([&] {
+    SkipOnError([&] {
         Lvw->addTopLevelItems(items);
         if (m_sorted)
             Lvw->sortItems(m_sortKey, m_sortOrder);
     });
-    tryStep([&] { cmdNext->setEnabled(!atEnd); });
+    SkipOnError([&] { cmdNext->setEnabled(!atEnd); });
     wait.restore();
-    tryStep([&] { SetStatusText(QStringLiteral("就绪")); });
-    tryStep([&] {
+    SkipOnError([&] { SetStatusText(QStringLiteral("就绪")); });
+    SkipOnError([&] {
         if (bar)
             bar->setVisible(false);
     });
@@ -434,7 +429,7 @@ void fPView::FillPage()
 void fPView::cmdNext_Click()
 {
     FillPage();
-    tryStep([&] {
+    SkipOnError([&] {
         if (rFill && rFill->absolutePosition() > sngPageSize)
             cmdPre->setEnabled(true);
     });
@@ -442,7 +437,7 @@ void fPView::cmdNext_Click()
 
 void fPView::cmdPre_Click()
 {
-    tryStep([&] {
+    SkipOnError([&] {
         if (!rFill)
             return;
         const double p = double(rFill->absolutePosition()) - double(sngPageRows) - double(sngPageSize);
@@ -457,7 +452,7 @@ void fPView::cmdPre_Click()
 
 void fPView::cmdAll_Click()
 {
-    tryStep([&] {
+    SkipOnError([&] {
         if (!rFill)
             return;
         const int count = rFill->recordCount();
@@ -504,7 +499,7 @@ void fPView::cmdListCol_Click()
 
 void fPView::Lvw_ColumnClick(int column)
 {
-    tryStep([&] {
+    SkipOnError([&] {
         m_sorted = true;
         m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         m_sortKey = column;
@@ -529,7 +524,7 @@ void fPView::Lvw_DblClick()
 void fPView::TongJi()
 {
     int N = 0;
-    tryStep([&] { N = Lvw->columnCount(); });
+    SkipOnError([&] { N = Lvw->columnCount(); });
     QVector<Money> S(qMax(0, N - 1) + 1);
     for (int r = 0; r < Lvw->topLevelItemCount(); ++r) {
         const QTreeWidgetItem *row = Lvw->topLevelItem(r);
@@ -591,11 +586,11 @@ void fPView::cmdSet_Click()
 void fPView::CmdToOut_Click()
 {
     std::unique_ptr<report::AbstractListExporter> exporter;
-    tryStep([&] { exporter = report::createListExporter(); });
+    SkipOnError([&] { exporter = report::createListExporter(); });
     if (!exporter)
         return;
-    tryStep([&] { exporter->SetListView(Lvw); });
-    tryStep([&] { exporter->SetErrorText(QStringLiteral("如有问题，请与程序开发商联系!")); });
+    SkipOnError([&] { exporter->SetListView(Lvw); });
+    SkipOnError([&] { exporter->SetErrorText(QStringLiteral("如有问题，请与程序开发商联系!")); });
     int result = 0;
-    tryStep([&] { exporter->Export(report::kExportCode, programFolder(), sTitle, result); });
+    SkipOnError([&] { exporter->Export(report::kExportCode, programFolder(), sTitle, result); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/ListWindow.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "engine/Recordset.h"
 
 #include <QHBoxLayout>
@@ -12,13 +13,7 @@
 
 namespace {
 
-template<class F> void tryStep(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 // A field name that is not a plain word goes into the saved query quoted, so that no name can change the query.
 QString selectName(const QString &name)
@@ -72,8 +67,8 @@ fToList::fToList(QWidget *owner) : QDialog(owner)
 
 void fToList::Form_Load()
 {
-    tryStep([&] { Lst->clear(); });
-    tryStep([&] {
+    SkipOnError([&] { Lst->clear(); });
+    SkipOnError([&] {
         if (sListMode == QStringLiteral("fPView")) {
             if (AbstractListWindow *w = ListWindow::Loaded())
                 m_source = w->recordset();
@@ -111,7 +106,7 @@ bool fToList::DoAddFieldName(engine::Recordset *R)
 void fToList::DoSel(bool bSel)
 {
     for (int i = 0; i < Lst->count(); ++i)
-        tryStep([&] { Lst->item(i)->setCheckState(bSel ? Qt::Checked : Qt::Unchecked); });
+        SkipOnError([&] { Lst->item(i)->setCheckState(bSel ? Qt::Checked : Qt::Unchecked); });
 }
 
 QString fToList::SelectText() const
@@ -132,7 +127,7 @@ void fToList::CmdList_Click()
         if (i < bHideField.size())
             bHideField[i] = Lst->item(i)->checkState() != Qt::Checked;
 
-    tryStep([&] {
+    SkipOnError([&] {
         if (sListMode == QStringLiteral("fPView")) {
             if (AbstractListWindow *w = ListWindow::Loaded())
                 w->doListFill();

@@ -2,6 +2,7 @@
 
 #include "core/Seams.h"
 #include "core/Settings.h"
+#include "core/SkipOnError.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
@@ -48,13 +49,7 @@ StatusList compared(const Threshold &t, const QString &op, const QString &title)
     return { QStringLiteral("SELECT * FROM 用户资料 WHERE (%1)").arg(where), title };
 }
 
-template<class F> void skipOnError(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 } // namespace
 
@@ -121,11 +116,11 @@ StatusList PaidList()
 UserStatistics CountUsers(engine::Database &db)
 {
     UserStatistics s;
-    skipOnError([&] { s.registered = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户资料")).toInt(); });
-    skipOnError(
+    SkipOnError([&] { s.registered = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户资料")).toInt(); });
+    SkipOnError(
         [&] { s.unpaid = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户资料 WHERE (当前余额 = 0)")).toInt(); });
     auto walk = [&](const QString &sql, int &count, Money &sum) {
-        skipOnError([&] {
+        SkipOnError([&] {
             auto rs = db.openRecordset(sql, engine::RecordsetType::ForwardOnly);
             for (; !rs->eof(); rs->moveNext()) {
                 ++count;

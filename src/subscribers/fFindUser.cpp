@@ -4,6 +4,7 @@
 #include "core/ListMenus.h"
 #include "core/ListWindow.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
@@ -30,13 +31,7 @@ namespace {
 
 QPointer<fFindUser> g_instance;
 
-template<class F> void skipOnError(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 QLineEdit *criteriaBox(QWidget *parent, const char *name, bool blue = false)
 {
@@ -251,7 +246,7 @@ void fFindUser::buildUi()
     connect(Lvw->header(), &QHeaderView::sectionClicked, this, &fFindUser::Lvw_ColumnClick);
     connect(Lvw, &QTreeWidget::itemDoubleClicked, this, [this] { Lvw_DblClick(); });
     connect(Lvw, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { skipOnError([&] { modGlobe::ShowListMenu(Lvw->viewport()->mapToGlobal(pos)); }); });
+        [this](const QPoint &pos) { SkipOnError([&] { modGlobe::ShowListMenu(Lvw->viewport()->mapToGlobal(pos)); }); });
     // The default and the cancel button of the window.
     for (auto key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto *enter = new QShortcut(QKeySequence(key), this);
@@ -267,11 +262,11 @@ void fFindUser::buildUi()
 void fFindUser::Form_Load()
 {
     SetStatusText(QStringLiteral("正在读取数据..."));
-    skipOnError([&] {
+    SkipOnError([&] {
         auto rs = dbData->openRecordset(QStringLiteral("区域"), engine::RecordsetType::Snapshot);
         modGlobe::FillComboFromRs(rs.get(), cboQiYi, QStringLiteral("区域"));
     });
-    skipOnError([&] {
+    SkipOnError([&] {
         auto rs = dbData->openRecordset(QStringLiteral("用户类型"), engine::RecordsetType::Snapshot);
         modGlobe::FillComboFromRs(rs.get(), cboLX, QStringLiteral("用户类型"));
     });
@@ -377,7 +372,7 @@ void fFindUser::cmdView_Click()
 
 void fFindUser::cmdKong_Click()
 {
-    skipOnError([&] { Lvw->clear(); });
+    SkipOnError([&] { Lvw->clear(); });
     for (QLineEdit *box :
         { txtName, txtAnZhuangRenRuan, txtDanWei, txtIPDiZhi, txtDiZhi, txtDianHua, txtShenFenZheng, txtYuE2 })
         box->clear();
@@ -398,12 +393,12 @@ void fFindUser::cmdClose_Click()
 void fFindUser::applySort()
 {
     if (m_sorted)
-        skipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
+        SkipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
 }
 
 void fFindUser::Lvw_ColumnClick(int column)
 {
-    skipOnError([&] {
+    SkipOnError([&] {
         m_sorted = true;
         m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         m_sortKey = column;

@@ -7,6 +7,7 @@
 #include "core/ListMenus.h"
 #include "core/ListWindow.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "core/WaitCursor.h"
 #include "core/modGlobe.h"
 
@@ -26,13 +27,7 @@ QPointer<fUser> g_instance;
 
 const QString kTitle = QStringLiteral("用户资料");
 
-template<class F> void skipOnError(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using modGlobe::SkipOnError;
 
 template<class F> void reportOnError(F &&f)
 {
@@ -118,7 +113,7 @@ void fUser::buildUi()
     connect(Lvw->header(), &QHeaderView::sectionClicked, this, &fUser::Lvw_ColumnClick);
     connect(Lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { Lvw_ItemClick(item); });
     connect(Lvw, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        skipOnError([&] {
+        SkipOnError([&] {
             modGlobe::SyncListMenus();
             modGlobe::ShowListMenu(Lvw->viewport()->mapToGlobal(pos));
         });
@@ -133,8 +128,8 @@ void fUser::Form_Load()
     m_loaded = true;
     ++iOpenForms;
     sngPageSize = 100.0f;
-    skipOnError([&] { doFill(); });
-    skipOnError([&] { pBoldItem = Lvw->topLevelItem(0); });
+    SkipOnError([&] { doFill(); });
+    SkipOnError([&] { pBoldItem = Lvw->topLevelItem(0); });
 }
 
 void fUser::showEvent(QShowEvent *event)
@@ -205,19 +200,19 @@ void fUser::nextPage()
 
 void fUser::DoFillContent()
 {
-    skipOnError([&] { Lvw->clear(); });
+    SkipOnError([&] { Lvw->clear(); });
     pBoldItem = nullptr;
     sngPageRows = 0;
     QProgressBar *bar = pProgressBar;
-    skipOnError([&] {
+    SkipOnError([&] {
         if (bar)
             bar->show();
     });
     WaitCursor wait;
-    skipOnError([&] { sngStep = bar && sngPageSize != 0 ? float(bar->maximum()) / sngPageSize : 0.0f; });
+    SkipOnError([&] { sngStep = bar && sngPageSize != 0 ? float(bar->maximum()) / sngPageSize : 0.0f; });
 
     auto endOfPage = [&](bool reachedEnd) {
-        skipOnError([&] {
+        SkipOnError([&] {
             if (bar)
                 bar->hide();
         });
@@ -232,10 +227,10 @@ void fUser::DoFillContent()
     const int rows = wholePageSize();
     for (int i = 1; i <= rows; ++i) {
         bool atEnd = true;
-        skipOnError([&] { atEnd = !rUser || rUser->eof() || rUser->bof(); });
+        SkipOnError([&] { atEnd = !rUser || rUser->eof() || rUser->bof(); });
         if (!atEnd) {
             auto *item = new QTreeWidgetItem;
-            skipOnError([&] {
+            SkipOnError([&] {
                 item->setText(0, subscribers::CellText(rUser->fieldName(0), rUser->fieldType(0), rUser->value(0)));
                 const subscribers::EntryStatus s = subscribers::StatusOf(
                     rUser->value(QStringLiteral("计费状态")), rUser->value(QStringLiteral("当前余额")));
@@ -251,22 +246,22 @@ void fUser::DoFillContent()
                 if (IsFieldHidden(f))
                     continue;
                 const int c = column++;
-                skipOnError([&] {
+                SkipOnError([&] {
                     item->setText(c, subscribers::CellText(rUser->fieldName(f), rUser->fieldType(f), rUser->value(f)));
                 });
             }
             Lvw->addTopLevelItem(item);
-            skipOnError([&] {
+            SkipOnError([&] {
                 if (bar)
                     bar->setValue(qMin(bar->maximum(), int(sngStep * float(i))));
             });
-            skipOnError([&] { rUser->moveNext(); });
+            SkipOnError([&] { rUser->moveNext(); });
         }
         sngPageRows += 1;
         bool eof = true;
-        skipOnError([&] { eof = !rUser || rUser->eof(); });
+        SkipOnError([&] { eof = !rUser || rUser->eof(); });
         if (eof) {
-            skipOnError([&] {
+            SkipOnError([&] {
                 if (rUser && rUser->recordCount() > 0)
                     rUser->movePrevious();
             });
@@ -281,7 +276,7 @@ void fUser::DoFillContent()
 void fUser::applySort()
 {
     if (m_sorted)
-        skipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
+        SkipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
 }
 
 void fUser::cmdNext_Click()
@@ -387,7 +382,7 @@ void fUser::cmdToOut_Click()
 
 void fUser::Lvw_ColumnClick(int column)
 {
-    skipOnError([&] {
+    SkipOnError([&] {
         m_sorted = true;
         m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         m_sortKey = column;
@@ -397,7 +392,7 @@ void fUser::Lvw_ColumnClick(int column)
 
 void fUser::Lvw_ItemClick(QTreeWidgetItem *item)
 {
-    skipOnError([&] {
+    SkipOnError([&] {
         if (pBoldItem && Lvw->indexOfTopLevelItem(pBoldItem) >= 0) {
             QFont f = pBoldItem->font(0);
             f.setBold(false);
