@@ -414,8 +414,7 @@ void fPView::FillPage()
     }
     SkipOnError([&] {
         Lvw->addTopLevelItems(items);
-        if (m_sorted)
-            Lvw->sortItems(m_sortKey, m_sortOrder);
+        m_sort.reapply(Lvw);
     });
     SkipOnError([&] { cmdNext->setEnabled(!atEnd); });
     wait.restore();
@@ -500,12 +499,10 @@ void fPView::cmdListCol_Click()
 void fPView::Lvw_ColumnClick(int column)
 {
     SkipOnError([&] {
-        m_sorted = true;
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        m_sortKey = column;
+        m_sort.click(column);
         Lvw->header()->setSortIndicatorShown(true);
-        Lvw->header()->setSortIndicator(column, m_sortOrder);
-        Lvw->sortItems(column, m_sortOrder);
+        Lvw->header()->setSortIndicator(column, m_sort.order);
+        m_sort.reapply(Lvw);
     });
 }
 

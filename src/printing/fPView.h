@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListSort.h"
 #include "core/ListWindow.h"
 
 #include <QPointer>
@@ -89,9 +90,7 @@ private:
     void setCountLine(const QString &text);
     void layoutControls();
 
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    bool m_sorted = false;
-    int m_sortKey = 0;
+    ListSort m_sort;
 };
 
 // Helpers of the list window that do not need it.

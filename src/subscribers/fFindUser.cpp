@@ -392,16 +392,13 @@ void fFindUser::cmdClose_Click()
 
 void fFindUser::applySort()
 {
-    if (m_sorted)
-        SkipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
+    SkipOnError([&] { m_sort.reapply(Lvw); });
 }
 
 void fFindUser::Lvw_ColumnClick(int column)
 {
     SkipOnError([&] {
-        m_sorted = true;
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        m_sortKey = column;
+        m_sort.click(column);
         applySort();
     });
 }

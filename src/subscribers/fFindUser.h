@@ -2,6 +2,7 @@
 
 #include "SubscriberSearch.h"
 #include "core/Globals.h"
+#include "core/ListSort.h"
 
 #include <QWidget>
 
@@ -85,7 +86,5 @@ private:
     void showInListWindow();
     void applySort();
 
-    bool m_sorted = false;
-    int m_sortKey = 0;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    ListSort m_sort;
 };

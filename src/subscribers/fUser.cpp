@@ -275,8 +275,7 @@ void fUser::DoFillContent()
 
 void fUser::applySort()
 {
-    if (m_sorted)
-        SkipOnError([&] { Lvw->sortItems(m_sortKey, m_sortOrder); });
+    SkipOnError([&] { m_sort.reapply(Lvw); });
 }
 
 void fUser::cmdNext_Click()
@@ -383,9 +382,7 @@ void fUser::cmdToOut_Click()
 void fUser::Lvw_ColumnClick(int column)
 {
     SkipOnError([&] {
-        m_sorted = true;
-        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        m_sortKey = column;
+        m_sort.click(column);
         applySort();
     });
 }

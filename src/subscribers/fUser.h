@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Globals.h"
+#include "core/ListSort.h"
 
 #include <QWidget>
 
@@ -78,7 +79,5 @@ private:
     void applySort();
 
     bool m_loaded = false;
-    bool m_sorted = false;
-    int m_sortKey = 0;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    ListSort m_sort;
 };
