@@ -157,6 +157,21 @@ TEST_F(DictionaryTest, DeletingATypeRemovesExactlyItsRowAndLeavesSubscribersAlon
     EXPECT_EQ(dbData->scalar("SELECT 用户类型 FROM 用户资料 WHERE 编号 = '0001'").toString(), QStringLiteral("家庭"));
 }
 
+TEST_F(DictionaryTest, TwinValuesLoseTheirFirstRowAndTheSelectedEntry)
+{
+    dbData->execute("INSERT INTO 区域 (区域) VALUES ('甲'), ('乙'), ('甲')");
+    const QVariant secondTwin = dbData->scalar("SELECT MAX(rowid) FROM 区域 WHERE 区域 = '甲'");
+    auto *w = load<fQiYi>();
+    ASSERT_EQ(entries(w->Lst), (QStringList { "甲", "乙", "甲" }));
+    select(w->Lst, 2);
+    seams.answers = { Seams::Yes };
+    w->cmdDelete->click();
+    EXPECT_EQ(entries(w->Lst), (QStringList { "甲", "乙" }));
+    EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 区域 WHERE 区域 = '甲'").toInt(), 1);
+    EXPECT_EQ(dbData->scalar("SELECT rowid FROM 区域 WHERE 区域 = '甲'"), secondTwin);
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
+
 TEST_F(DictionaryTest, RowGoneMeanwhileKeepsTheEntry)
 {
     dbData->execute("INSERT INTO 销售人员 (Name) VALUES ('王五')");
