@@ -1,4 +1,5 @@
 #include "subscribers/fNewUser.h"
+#include "FormKeys.h"
 #include "SubscriberFixture.h"
 #include "core/Commands.h"
 #include "subscribers/DataControl.h"
@@ -14,25 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-
-namespace {
-
-QWidget *inputOf(QWidget *w)
-{
-    // A combo box or date box may hand its focus to its own line edit.
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
-            return p;
-    return w;
-}
-
-void sendKey(QWidget *target, int key, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-}
-
-} // namespace
 
 class fNewUserTest : public SubscriberFixture
 {

@@ -1,4 +1,5 @@
 #include "subscribers/fPaiGongDan.h"
+#include "FormKeys.h"
 #include "SubscriberFixture.h"
 #include "core/Commands.h"
 #include "core/modGlobeForms.h"
@@ -17,26 +18,6 @@
 #include <QPushButton>
 
 namespace {
-
-QWidget *inputOf(QWidget *w)
-{
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
-            return p;
-    return w;
-}
-
-void sendKey(QWidget *target, int key, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-}
-
-void releaseKey(QWidget *target, int key, const QString &text = QString())
-{
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
 
 const char *kGuard
     = "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！";
