@@ -39,6 +39,15 @@ public:
 class ListWindowFixture : public ListFixture
 {
 protected:
+    // The texts of column c of a list, row by row.
+    static QStringList column(QTreeWidget *list, int c = 0)
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(c);
+        return out;
+    }
+
     void SetUp() override
     {
         ListFixture::SetUp();

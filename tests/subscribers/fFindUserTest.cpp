@@ -12,18 +12,6 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
-namespace {
-
-QStringList column(QTreeWidget *list, int c = 0)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
-    return out;
-}
-
-} // namespace
-
 // Today is 2026-12-17.
 class fFindUserTest : public ListWindowFixture
 {

@@ -10,14 +10,6 @@
 
 namespace {
 
-QStringList column(QTreeWidget *list, int c = 0)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
-    return out;
-}
-
 QStringList range(int from, int to)
 {
     QStringList out;
