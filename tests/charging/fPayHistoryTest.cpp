@@ -1,3 +1,4 @@
+#include "ChargeWindowFakes.h"
 #include "PayFixture.h"
 #include "charging/fPay.h"
 #include "core/ListWindow.h"
@@ -9,24 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-// Stands in for the general list window, which lives above this library.
-class RecordingListWindow : public AbstractListWindow
-{
-public:
-    void setStitle(const QString &t) override { titles << t; }
-    void doFill(bool, const RecordsetPtr &R) override { shown = R; }
-    void doListFill() override { }
-    void TongJi() override { }
-    RecordsetPtr recordset() const override { return shown; }
-    QTreeWidget *listView() const override { return nullptr; }
-    QString title() const override { return titles.value(titles.size() - 1); }
-    void showAndFocus() override { }
-    QWidget *widget() override { return nullptr; }
-
-    QStringList titles;
-    RecordsetPtr shown;
-};
 
 class fPayHistoryTest : public PayFixture
 {
@@ -62,7 +45,7 @@ TEST_F(fPayHistoryTest, HistoryListsTheShownSubscribersChargesOnly)
     dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('9000001', ?, 30)"),
         { QStringLiteral("O'1") });
     dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计) VALUES ('9000002', 'B2', 40)"));
-    RecordingListWindow list;
+    FakeListWindow list;
     ListWindow::setProvider([&list](bool) { return &list; });
 
     fPay *w = fPay::Open();
@@ -89,7 +72,7 @@ TEST_F(fPayHistoryTest, NotOfferedWithoutTheListWindow)
 TEST_F(fPayHistoryTest, OfferedWhileASubscriberIsLoadedAndNotAfterTheSave)
 {
     addSubscriber(QStringLiteral("A1"), QStringLiteral("张三"));
-    RecordingListWindow list;
+    FakeListWindow list;
     ListWindow::setProvider([&list](bool) { return &list; });
 
     fPay *w = fPay::Open();
