@@ -35,6 +35,12 @@ enum FieldType : int {
     dbMemo = 12,
 };
 
+// True for the number types, Byte to Double.
+constexpr bool isNumericType(int type)
+{
+    return type >= dbByte && type <= dbDouble;
+}
+
 struct FieldInfo
 {
     QString name;

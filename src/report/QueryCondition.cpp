@@ -10,21 +10,6 @@ namespace report {
 
 namespace {
 
-bool isNumeric(int type)
-{
-    switch (type) {
-    case engine::dbByte:
-    case engine::dbInteger:
-    case engine::dbLong:
-    case engine::dbCurrency:
-    case engine::dbSingle:
-    case engine::dbDouble:
-        return true;
-    default:
-        return false;
-    }
-}
-
 [[noreturn]] void badValue(const QueryCondition &c, const QString &expected)
 {
     throw ComponentError(QStringLiteral("条件“%1”的值“%2”不正确：%3。").arg(c.field, c.value, expected));
@@ -110,7 +95,8 @@ QString likePattern(const QString &value)
 QString conditionText(const QueryCondition &c)
 {
     const QString field = engine::quoteIdentifier(c.field);
-    const bool text = !isNumeric(c.fieldType) && c.fieldType != engine::dbBoolean && c.fieldType != engine::dbDate;
+    const bool text
+        = !engine::isNumericType(c.fieldType) && c.fieldType != engine::dbBoolean && c.fieldType != engine::dbDate;
     auto like = [&](const QString &pattern) {
         return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(field, sqlTextLiteral(pattern));
     };
@@ -133,7 +119,7 @@ QString conditionText(const QueryCondition &c)
     }
     static const char *const operators[] = { "=", "<>", ">", ">=", "<", "<=" };
     const QString op = QLatin1String(operators[c.comparison]);
-    if (isNumeric(c.fieldType))
+    if (engine::isNumericType(c.fieldType))
         return QStringLiteral("%1 %2 %3").arg(field, op, numberLiteral(c));
     if (c.fieldType == engine::dbBoolean)
         return QStringLiteral("%1 %2 %3").arg(field, op, booleanLiteral(c));

@@ -11,21 +11,6 @@
 #include <QToolButton>
 
 namespace {
-bool isNumberType(int type)
-{
-    switch (type) {
-    case engine::dbByte:
-    case engine::dbInteger:
-    case engine::dbLong:
-    case engine::dbCurrency:
-    case engine::dbSingle:
-    case engine::dbDouble:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QToolButton *arrow(QWidget *parent, const QString &text)
 {
     auto *b = new QToolButton(parent);
@@ -101,13 +86,13 @@ void DataControl::showValue(QWidget *input, const QString &field, const QVariant
 {
     const QString text = value.isNull() ? QString() : value.toString();
     if (auto *e = qobject_cast<QLineEdit *>(input)) {
-        int type = engine::dbText;
+        bool number = false;
         if (m_rs) {
             const int i = m_rs->fieldIndex(field);
             if (i >= 0)
-                type = m_rs->fieldType(i);
+                number = engine::isNumericType(m_rs->fieldType(i));
         }
-        e->setText(value.isNull() ? QString() : isNumberType(type) ? Money::fromVariant(value).toPlainString() : text);
+        e->setText(value.isNull() ? QString() : number ? Money::fromVariant(value).toPlainString() : text);
         e->setCursorPosition(0);
     } else if (auto *d = qobject_cast<DateBox *>(input)) {
         d->setValue(value);
@@ -126,7 +111,7 @@ QVariant DataControl::valueOf(QWidget *input, const QString &field) const
         if (text.isEmpty())
             return QVariant();
         const int i = m_rs ? m_rs->fieldIndex(field) : -1;
-        if (i >= 0 && isNumberType(m_rs->fieldType(i))) {
+        if (i >= 0 && engine::isNumericType(m_rs->fieldType(i))) {
             bool ok = false;
             const Money m = Money::fromString(text, &ok);
             if (!ok)
