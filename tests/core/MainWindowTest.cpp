@@ -1,3 +1,4 @@
+#include "LoggedInFixture.h"
 #include "TestSupport.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
@@ -30,14 +31,6 @@ using testsupport::ScriptedSeams;
 
 const QString kQuitQuestion = QStringLiteral("真的要退出系统吗?");
 
-int logRows(const QString &action, const QString &op = QString())
-{
-    const QVariant n = op.isNull()
-        ? dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), { action })
-        : dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"), { action, op });
-    return n.toInt();
-}
-
 // Registers a command that only counts its runs.
 struct CommandSpy
 {
@@ -52,7 +45,7 @@ struct CommandSpy
     QStringList runs;
 };
 
-class MainFixture : public ::testing::Test
+class MainFixture : public LoggedInFixture
 {
 protected:
     void SetUp() override
@@ -69,19 +62,6 @@ protected:
             "月扣余额, 资料录入) VALUES ('张三', 'zs', 0, 0, 1, 1, 0, 1, 1, 1)"));
         db->close();
         SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
-    }
-    void TearDown() override
-    {
-        if (main) {
-            main->bUnload = true;
-            main->close();
-        }
-        main.reset();
-        Commands::clear();
-        sOperator.clear();
-        iOpenForms = 0;
-        CloseDataFile();
-        testsupport::clearSettings();
     }
 
     void addSubscriber(const QString &number, double rent = 30)
@@ -109,18 +89,6 @@ protected:
         return main->startUp();
     }
 
-    // A logged-in main window without going through the start-up (for the commands).
-    void loggedIn(const QString &name)
-    {
-        ASSERT_TRUE(testsupport::openAsDataFile(path));
-        main = std::make_unique<fMain>();
-        sOperator = name;
-        ASSERT_TRUE(ModSql::PositionOperator(name));
-        rLog = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
-        main->bEnter = true;
-        main->mnuCZY->setEnabled(name == QStringLiteral("管理员"));
-    }
-
     void stampMonth(int month)
     {
         auto db = engine::Database::open(path, databasePassword());
@@ -130,9 +98,6 @@ protected:
                            "'2000-01-01')"));
         db->close();
     }
-
-    QString path;
-    std::unique_ptr<fMain> main;
 };
 
 TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "TestSupport.h"
-#include "core/Commands.h"
-#include "core/Globals.h"
-#include "core/ModSql.h"
+#include "LoggedInFixture.h"
 #include "core/Password.h"
 #include "core/Settings.h"
-#include "core/fMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <memory>
 
 // A data file with three more operators and a logged-in main window, without the start-up.
 //   张三: password "zs" as typed (an older file), every right but 系统设置.
 //   李四: password hashed by the program, no rights.
 //   赵六: no password at all.
-class SystemDialogFixture : public ::testing::Test
+class SystemDialogFixture : public LoggedInFixture
 {
 protected:
     void SetUp() override
@@ -39,41 +34,15 @@ protected:
         db->execute(QStringLiteral("UPDATE System SET Star = 1, liushuihao = 42"));
         db->close();
     }
-    void TearDown() override
-    {
-        if (main) {
-            main->bUnload = true;
-            main->close();
-        }
-        main.reset();
-        Commands::clear();
-        sOperator.clear();
-        iOpenForms = 0;
-        CloseDataFile();
-        testsupport::clearSettings();
-    }
 
     static QString hashed(const QString &password) { return hashPassword(password); }
 
+    // Logged in, with the operator's name in panel 3 as the start-up leaves it.
     void loggedIn(const QString &name)
     {
-        ASSERT_TRUE(testsupport::openAsDataFile(path));
-        main = std::make_unique<fMain>();
-        sOperator = name;
-        ASSERT_TRUE(ModSql::PositionOperator(name));
-        rLog = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
-        main->bEnter = true;
-        main->mnuCZY->setEnabled(name == QStringLiteral("管理员"));
-        main->panel(3)->setText(name);
-    }
-
-    int logRows(const QString &action, const QString &op = QString()) const
-    {
-        const QVariant n = op.isNull()
-            ? dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), { action })
-            : dbData->scalar(
-                QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ? AND 操作员 = ?"), { action, op });
-        return n.toInt();
+        LoggedInFixture::loggedIn(name);
+        if (!HasFatalFailure())
+            main->panel(3)->setText(name);
     }
 
     QString currentOperatorRow() const
@@ -95,6 +64,4 @@ protected:
         });
     }
 
-    QString path;
-    std::unique_ptr<fMain> main;
 };
