@@ -8,8 +8,6 @@
 #include "printing/AmountInCapitals.h"
 #include "printing/TblPrint.h"
 
-#include <QRegularExpression>
-
 namespace ReceiptContent {
 
 namespace {
@@ -20,11 +18,8 @@ const QString RentKind = QStringLiteral("月租费");
 
 int ReceiptFormat()
 {
-    // The options dialog stores the chosen list text ("0-缺省格式", "1-Velsor格式"); its leading number is the format.
-    const QString text = GetSetting(QStringLiteral("System"), QStringLiteral("收费单格式"), QStringLiteral("0"));
-    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+)"));
-    const QRegularExpressionMatch m = leading.match(text);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    // The options dialog stores the chosen list text; its leading number is the format.
+    return GetSettingListChoice(QStringLiteral("System"), QStringLiteral("收费单格式"));
 }
 
 long ReceiptMode(int format)

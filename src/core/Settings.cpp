@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -61,6 +62,14 @@ double GetSettingDouble(const QString &section, const QString &key, double defau
     bool ok = false;
     const double v = QLocale::c().toDouble(GetSetting(section, key).trimmed(), &ok);
     return ok ? v : defaultValue;
+}
+
+int GetSettingListChoice(const QString &section, const QString &key)
+{
+    const QString text = GetSetting(section, key, QStringLiteral("0"));
+    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch m = leading.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 QString boolText(bool value)

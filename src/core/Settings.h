@@ -13,6 +13,9 @@ void DeleteSetting(const QString &section, const QString &key);
 bool GetSettingBool(const QString &section, const QString &key, bool defaultValue);
 int GetSettingInt(const QString &section, const QString &key, int defaultValue);
 double GetSettingDouble(const QString &section, const QString &key, double defaultValue);
+// A choice from a numbered list, stored as the chosen text ("0-缺省格式", "1-Velsor格式"): its leading number; 0 when
+// nothing is stored or the text starts with no number.
+int GetSettingListChoice(const QString &section, const QString &key);
 QString boolText(bool value);
 
 // The delivered values; each can be replaced in section "App".

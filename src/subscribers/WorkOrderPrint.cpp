@@ -6,8 +6,6 @@
 #include "printing/TblPrint.h"
 #include "printing/WorkOrderLayout.h"
 
-#include <QRegularExpression>
-
 namespace WorkOrderPrint {
 
 namespace {
@@ -30,10 +28,7 @@ basPrintTv::OrderWindowValues windowPart(const WorkOrderValues &v)
 
 int ConstructionFormat()
 {
-    const QString text = GetSetting(QStringLiteral("System"), QStringLiteral("施工单格式"), QStringLiteral("0"));
-    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+)"));
-    const QRegularExpressionMatch m = leading.match(text);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    return GetSettingListChoice(QStringLiteral("System"), QStringLiteral("施工单格式"));
 }
 
 long PrintMode(int format)
