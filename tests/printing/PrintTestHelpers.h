@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/PrintSurface.h"
+#include "printing/TblPrint.h"
 
 #include <QString>
 #include <QVariantList>
@@ -10,6 +11,31 @@ namespace printtest {
 
 // The program's millimetre in twips.
 constexpr double MmTw = 56.7;
+
+// A text and where a layout puts it: program millimetres from the page's corner at scale 1, margins 10 mm, title
+// size 16.
+struct Golden
+{
+    const char16_t *text;
+    double x, y;
+};
+
+// The print scale and title size a layout is drawn at, as the settings hold them.
+struct LayoutCase
+{
+    const char *scale;
+    const char *titleSize;
+};
+
+// Draws content in a print mode through a print job onto a recording surface, as the job draws without a printer.
+inline void drawThroughJob(long mode, const QVariantList &content, RecordingSurface &surface)
+{
+    TblPrint job;
+    job.cContent = content;
+    job.iPrintTvMode = mode;
+    job.pObj = &surface;
+    job.doPrint(0);
+}
 
 inline std::optional<RecordingSurface::Op> findText(const RecordingSurface &s, const QString &text)
 {

@@ -12,12 +12,6 @@ namespace {
 
 // Where each element of the plain-paper receipt stands at scale 1 with title size 16 and margins of 10 mm, in the
 // program's millimetres from the page origin.
-struct Golden
-{
-    const char16_t *text;
-    double x, y;
-};
-
 const Golden Mode30Texts[] = {
     { u"(2026年12月17日)", 70, 22 },
     { u"项            目", 35, 43 },
@@ -78,23 +72,10 @@ protected:
     void SetUp() override { testsupport::clearSettings(); }
 
     // Draws a receipt through a print job onto a recording surface, as the job draws it without a printer.
-    void draw(long mode, const QVariantList &content)
-    {
-        TblPrint job;
-        job.cContent = content;
-        job.iPrintTvMode = mode;
-        job.pObj = &surface;
-        job.doPrint(0);
-    }
+    void draw(long mode, const QVariantList &content) { drawThroughJob(mode, content, surface); }
 
     testsupport::ScriptedSeams seams;
     RecordingSurface surface;
-};
-
-struct LayoutCase
-{
-    const char *scale;
-    const char *titleSize;
 };
 
 class ReceiptGoldenTest : public ReceiptLayoutTest, public ::testing::WithParamInterface<LayoutCase>

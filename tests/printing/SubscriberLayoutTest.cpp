@@ -15,12 +15,6 @@ namespace {
 
 using Kind = RecordingSurface::Kind;
 
-struct Golden
-{
-    const char16_t *text;
-    double x, y; // program millimetres from the page's corner at scale 1, margins 10 mm, title size 16
-};
-
 // Registration card: labels, then the values (items 1 to 9) and the date of issue.
 const Golden CardLabels[] = {
     { u"用户名称:", 13, 23 },
@@ -68,11 +62,7 @@ protected:
     void draw(long mode, const QVariantList &content)
     {
         surface.clear();
-        TblPrint job;
-        job.cContent = content;
-        job.iPrintTvMode = mode;
-        job.pObj = &surface;
-        job.doPrint(0);
+        drawThroughJob(mode, content, surface);
     }
     QVector<RecordingSurface::Op> shapes() const
     {
@@ -113,12 +103,6 @@ protected:
 
     testsupport::ScriptedSeams seams;
     RecordingSurface surface;
-};
-
-struct LayoutCase
-{
-    const char *scale;
-    const char *titleSize;
 };
 
 class CardGoldenTest : public SubscriberLayoutTest, public ::testing::WithParamInterface<LayoutCase>

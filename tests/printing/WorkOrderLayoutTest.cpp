@@ -28,12 +28,6 @@ QVariantList relocationContent()
 }
 
 // Positions in the program's millimetres from the page corner at scale 1, title size 16, margins 10 mm.
-struct Golden
-{
-    const char16_t *text;
-    double x, y;
-};
-
 const Golden DispatchLabels[] = {
     { u"业务类别:", 11, 22 },
     { u"网络类型:", 110, 22 },
@@ -182,15 +176,8 @@ protected:
         sOperator.clear();
     }
 
-    void draw(long mode, const QVariantList &content, RecordingSurface &on)
-    {
-        TblPrint job;
-        job.cContent = content;
-        job.iPrintTvMode = mode;
-        job.pObj = &on;
-        job.doPrint(0);
-    }
-    void draw(long mode, const QVariantList &content) { draw(mode, content, surface); }
+    void draw(long mode, const QVariantList &content, RecordingSurface &on) { drawThroughJob(mode, content, on); }
+    void draw(long mode, const QVariantList &content) { drawThroughJob(mode, content, surface); }
 
     QStringList texts() const
     {
@@ -235,12 +222,6 @@ protected:
 
     testsupport::ScriptedSeams seams;
     RecordingSurface surface;
-};
-
-struct LayoutCase
-{
-    const char *scale;
-    const char *titleSize;
 };
 
 class WorkOrderGoldenTest : public WorkOrderLayoutTest, public ::testing::WithParamInterface<LayoutCase>
