@@ -215,6 +215,27 @@ void fSFLX::writeFields()
     m_rs->setValue(QStringLiteral("备注"), txtBeiZhu->text() + QLatin1Char(' '));
 }
 
+bool fSFLX::saveEntry(bool adding)
+{
+    try {
+        if (!m_rs)
+            engine::raise(engine::ErrObjectInvalid);
+        if (adding) {
+            m_rs->addNew();
+        } else {
+            m_rs->setBookmark(m_editRow);
+            m_rs->edit();
+        }
+        writeFields();
+        m_rs->update();
+        return true;
+    } catch (...) {
+        modGlobe::CancelPendingEdit(m_rs.get());
+        modGlobe::ReportError();
+        return false;
+    }
+}
+
 void fSFLX::cmdAdd_Click()
 {
     if (cmdAdd->text() != kConfirm) {
@@ -224,19 +245,8 @@ void fSFLX::cmdAdd_Click()
         cmdDelete->setEnabled(false);
         return;
     }
-    if (!inputsComplete())
+    if (!inputsComplete() || !saveEntry(true))
         return;
-    try {
-        if (!m_rs)
-            engine::raise(engine::ErrObjectInvalid);
-        m_rs->addNew();
-        writeFields();
-        m_rs->update();
-    } catch (...) {
-        modGlobe::CancelPendingEdit(m_rs.get());
-        modGlobe::ReportError();
-        return;
-    }
     Lst->addItem(txtMingCheng->text());
     cmdAdd->setText(kAdd);
     cmdEdit->setEnabled(true);
@@ -260,20 +270,8 @@ void fSFLX::cmdEdit_Click()
         cmdDelete->setEnabled(false);
         return;
     }
-    if (!inputsComplete())
+    if (!inputsComplete() || !saveEntry(false))
         return;
-    try {
-        if (!m_rs)
-            engine::raise(engine::ErrObjectInvalid);
-        m_rs->setBookmark(m_editRow);
-        m_rs->edit();
-        writeFields();
-        m_rs->update();
-    } catch (...) {
-        modGlobe::CancelPendingEdit(m_rs.get());
-        modGlobe::ReportError();
-        return;
-    }
     cmdEdit->setText(kEdit);
     cmdAdd->setEnabled(true);
     cmdDelete->setEnabled(true);

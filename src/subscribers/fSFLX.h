@@ -48,6 +48,8 @@ private:
     // False (after focusing the box) when the name or the amount is missing.
     bool inputsComplete();
     void writeFields();
+    // Writes the inputs into a new row or into the row being edited; a failure is reported and nothing is kept.
+    bool saveEntry(bool adding);
     bool findEntry(const QString &name);
 
     RecordsetPtr m_rs;
