@@ -33,6 +33,17 @@ report::AbstractListPrinter &printer()
     return *pListPrinter;
 }
 
+// A list or a record: the layout, preview or print, the title with no extra text, and the header and footer.
+void describe(report::AbstractListPrinter &p, int kind, bool bShow, const QString &title)
+{
+    p.SetLayoutKind(kind);
+    p.SetPreview(bShow);
+    p.SetTitle(title);
+    p.SetExtraText(QString());
+    p.SetHeaderFooter(cHeader, cFooter);
+    p.SetOption(true);
+}
+
 // Page setup and, when printing, one copy; only after something was loaded.
 void finish(report::AbstractListPrinter &p, bool loaded, bool bShow, const QString &title)
 {
@@ -56,12 +67,7 @@ void PrintList(bool bShow, QTreeWidget *list, const QString &title)
         InitPrintHeader();
         report::AbstractListPrinter &p = printer();
         p.SetListView(list);
-        p.SetLayoutKind(report::AbstractListPrinter::ListOrTable);
-        p.SetPreview(bShow);
-        p.SetTitle(title);
-        p.SetExtraText(QString());
-        p.SetHeaderFooter(cHeader, cFooter);
-        p.SetOption(true);
+        describe(p, report::AbstractListPrinter::ListOrTable, bShow, title);
         const bool loaded = p.LoadList();
         finish(p, loaded, bShow, title);
     } catch (...) {
@@ -84,12 +90,7 @@ void PrintRecord(bool bShow, engine::Recordset *rs, const QString &title)
             cNames << rs->fieldName(iFieldNo - 1);
         }
         report::AbstractListPrinter &p = printer();
-        p.SetLayoutKind(report::AbstractListPrinter::RecordForm);
-        p.SetPreview(bShow);
-        p.SetTitle(title);
-        p.SetExtraText(QString());
-        p.SetHeaderFooter(cHeader, cFooter);
-        p.SetOption(true);
+        describe(p, report::AbstractListPrinter::RecordForm, bShow, title);
         const bool loaded = p.LoadTable(cNames, cValues);
         finish(p, loaded, bShow, title);
     } catch (...) {
