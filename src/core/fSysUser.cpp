@@ -131,8 +131,7 @@ void fSysUser::unload()
 void fSysUser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QWidget *owner = parentWidget())
-        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    modGlobe::CentreOverOwner(this);
 }
 
 void fSysUser::fillNames()

@@ -273,6 +273,12 @@ bool RouteEnterEscape(
     return false;
 }
 
+void CentreOverOwner(QWidget *dialog)
+{
+    if (QWidget *owner = dialog->parentWidget())
+        dialog->move(owner->mapToGlobal(owner->rect().center()) - dialog->rect().center());
+}
+
 ScaleFactors ScaleFactorsFor(const QSize &screenPixels)
 {
     ScaleFactors f;

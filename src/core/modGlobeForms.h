@@ -57,6 +57,9 @@ QString ControlText(const QWidget *control);
 bool RouteEnterEscape(
     QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton, QAbstractButton *cancelButton);
 
+// Places a dialog centred over the window that opened it (its parent); one without a parent stays where it is.
+void CentreOverOwner(QWidget *dialog);
+
 // Scale factors from a form laid out for 800 x 600 pixels to a screen of the given size.
 struct ScaleFactors
 {

@@ -69,8 +69,7 @@ sAddUser::sAddUser(fSysUser *owner)
 void sAddUser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QWidget *owner = parentWidget())
-        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    modGlobe::CentreOverOwner(this);
 }
 
 void sAddUser::CmdAdd_Click()

@@ -124,8 +124,7 @@ bool sCngCZY::locked() const
 void sCngCZY::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QWidget *owner = parentWidget())
-        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    modGlobe::CentreOverOwner(this);
 }
 
 void sCngCZY::CboCaoYuoYuan_Click()
