@@ -1,5 +1,6 @@
 #include "charging/ChargeRecords.h"
 #include "ChargeWindowFakes.h"
+#include "DataFileFixture.h"
 #include "TestSupport.h"
 #include "charging/ChargeWindowCommands.h"
 #include "charging/fViewMoney.h"
@@ -23,14 +24,12 @@ QStringList texts(const QList<ChargeRecords::Entry> &entries)
 
 } // namespace
 
-class ChargeRecordsTest : public ::testing::Test
+class ChargeRecordsTest : public testsupport::DataFileFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        path = testsupport::makeTestDataFile();
-        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        ASSERT_NO_FATAL_FAILURE(DataFileFixture::SetUp());
         sOperator = QStringLiteral("管理员");
         seams.clock = QDateTime(QDate(2026, 12, 3), QTime(15, 0));
         list.install();
@@ -38,7 +37,7 @@ protected:
     void TearDown() override
     {
         delete fViewMoney::instance();
-        CloseDataFile();
+        DataFileFixture::TearDown();
     }
     void charge(const QString &receipt, const QVariant &when, double paid = 50)
     {
@@ -71,7 +70,6 @@ protected:
         charge(QStringLiteral("B2"), QDateTime(QDate(2026, 11, 30), QTime(23, 0)));
     }
 
-    QString path;
     testsupport::ScriptedSeams seams;
     FakeListWindow list;
 };

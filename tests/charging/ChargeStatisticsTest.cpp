@@ -1,5 +1,6 @@
 #include "charging/ChargeStatistics.h"
 #include "ChargeWindowFakes.h"
+#include "DataFileFixture.h"
 #include "TestSupport.h"
 #include "charging/fRPDangBanToravex.h"
 #include "core/Globals.h"
@@ -49,14 +50,12 @@ TEST(ChargePresetTest, PresetsCoverMonthQuarterAndYear)
     }
 }
 
-class ChargeStatisticsTest : public ::testing::Test
+class ChargeStatisticsTest : public testsupport::DataFileFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        path = testsupport::makeTestDataFile();
-        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        ASSERT_NO_FATAL_FAILURE(DataFileFixture::SetUp());
         sOperator = QStringLiteral("管理员");
         seams.clock = QDateTime(QDate(2026, 12, 17), QTime(15, 42, 31));
         for (const char *name : { "O'Neil", "王五" })
@@ -77,7 +76,7 @@ protected:
     {
         delete fRPDangBanToravex::instance();
         ListOutput::setHooks({});
-        CloseDataFile();
+        DataFileFixture::TearDown();
     }
     void charge(
         const char *receipt, const char *op, const QVariant &when, const QVariant &paid, const QVariant &discount)
@@ -105,7 +104,6 @@ protected:
         return d;
     }
 
-    QString path;
     Period period;
     testsupport::ScriptedSeams seams;
     FakeListWindow list;

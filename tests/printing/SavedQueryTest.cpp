@@ -1,3 +1,4 @@
+#include "DataFileFixture.h"
 #include "TestSupport.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
@@ -75,14 +76,12 @@ QTreeWidgetItem *entry(const QTreeWidget *lvw, const QString &text)
 
 } // namespace
 
-class SavedQueryTest : public ::testing::Test
+class SavedQueryTest : public testsupport::DataFileFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        path = testsupport::makeTestDataFile();
-        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        ASSERT_NO_FATAL_FAILURE(DataFileFixture::SetUp());
         iOpenForms = 0;
         report::setQueryBuilderMaker([] { return std::make_unique<FakeBuilder>(); });
         ListWindow::setProvider([this](bool) -> AbstractListWindow * { return &list; });
@@ -106,7 +105,7 @@ protected:
         ListWindow::setProvider({});
         Commands::set(QStringLiteral("fToList"), {});
         Commands::set(QStringLiteral("fQuery"), {});
-        CloseDataFile();
+        DataFileFixture::TearDown();
     }
     fQuery *open()
     {
@@ -124,7 +123,6 @@ protected:
         FakeBuilder::last->finish(QStringLiteral(" WHERE 月租 > 40"));
     }
 
-    QString path;
     testsupport::ScriptedSeams seams;
     FakeList list;
     int chooserRuns = 0;

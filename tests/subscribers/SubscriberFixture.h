@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileFixture.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -16,17 +17,9 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 // A fresh delivered data file opened as the program's data file, with a few helpers to put rows into it.
-class SubscriberFixture : public ::testing::Test
+class SubscriberFixture : public testsupport::DataFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        testsupport::clearSettings();
-        path = testsupport::makeTestDataFile();
-        ASSERT_TRUE(testsupport::openAsDataFile(path));
-    }
-    void TearDown() override { CloseDataFile(); }
-
     void addSubscriber(const QString &number, const QString &name, double balance = 0)
     {
         dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 地址, 用户类型, 月租, 当前余额, 计费状态) "
@@ -58,6 +51,4 @@ protected:
     void setSerial(qint64 value) { dbData->execute(QStringLiteral("UPDATE System SET liushuihao = ?"), { value }); }
     // A second workstation on the same file.
     std::shared_ptr<engine::Database> otherStation() { return engine::Database::open(path, databasePassword()); }
-
-    QString path;
 };
