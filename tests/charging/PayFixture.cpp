@@ -21,6 +21,19 @@ void PayFixture::TearDown()
     seams.reset();
 }
 
+void PayFixture::addA001()
+{
+    Subscriber s;
+    s.number = "A001";
+    s.name = "张三";
+    s.address = "东街1号";
+    s.rent = 100;
+    s.balance = 0.0;
+    s.lateFee = 5;
+    s.paidUntil = QDate(2008, 5, 15);
+    addSubscriber(s);
+}
+
 void PayFixture::addSubscriber(const Subscriber &s)
 {
     dbData->execute(

@@ -31,6 +31,8 @@ protected:
     void addSubscriber(const Subscriber &s);
     void addSubscriber(const QString &number, const QString &name, const QString &address = QString(),
         const QString &unit = QString());
+    // A001 张三 at 东街1号: rent 100, late fee 5, nothing on the account, paid until 2008-05-15.
+    void addA001();
 
     QVariant field(const QString &number, const QString &name);
     int chargeRows(const QString &where = QString(), const QVariantList &params = {});

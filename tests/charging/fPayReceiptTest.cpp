@@ -22,14 +22,7 @@ protected:
     void SetUp() override
     {
         PayFixture::SetUp();
-        Subscriber s;
-        s.number = "A001";
-        s.name = "张三";
-        s.address = "东街1号";
-        s.rent = 100;
-        s.lateFee = 5;
-        s.paidUntil = QDate(2008, 5, 15);
-        addSubscriber(s);
+        addA001();
         basPrintTv::cPrintContent.clear();
     }
     void TearDown() override

@@ -31,15 +31,7 @@ protected:
     void SetUp() override
     {
         PayFixture::SetUp();
-        Subscriber s;
-        s.number = "A001";
-        s.name = "张三";
-        s.address = "东街1号";
-        s.rent = 100;
-        s.balance = 0.0;
-        s.lateFee = 5;
-        s.paidUntil = QDate(2008, 5, 15);
-        addSubscriber(s);
+        addA001();
         dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
     }
 
