@@ -1,3 +1,4 @@
+#include "DataFileFixture.h"
 #include "ListTestSupport.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
@@ -17,13 +18,12 @@ using testsupport::ScriptedSeams;
 
 namespace {
 
-class ListOutputTest : public ::testing::Test
+class ListOutputTest : public testsupport::DataFileFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        ASSERT_TRUE(testsupport::openAsDataFile(testsupport::makeTestDataFile()));
+        ASSERT_NO_FATAL_FAILURE(DataFileFixture::SetUp());
         installListCommands();
         dbData->execute(QStringLiteral("CREATE TABLE 小计 (编号 TEXT(50), 数量 TEXT(50), 电话 TEXT(50), 金额 TEXT(50), "
                                        "身份证 TEXT(50), 余额 DOUBLE, 备注 TEXT(50), 开关 BOOLEAN)"));
@@ -33,7 +33,7 @@ protected:
         if (fPView *w = fPView::instance())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseDataFile();
+        DataFileFixture::TearDown();
     }
 
     static void add(const QVariantList &v)

@@ -1,4 +1,5 @@
 #include "core/ListWindow.h"
+#include "DataFileFixture.h"
 #include "ListTestSupport.h"
 #include "TestSupport.h"
 #include "core/Commands.h"
@@ -24,13 +25,12 @@ using testsupport::ScriptedSeams;
 
 namespace {
 
-class ListWindowTest : public ::testing::Test
+class ListWindowTest : public testsupport::DataFileFixture
 {
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        ASSERT_TRUE(testsupport::openAsDataFile(testsupport::makeTestDataFile()));
+        ASSERT_NO_FATAL_FAILURE(DataFileFixture::SetUp());
         installListCommands();
         dbData->execute(QStringLiteral("DELETE FROM 上机日志"));
     }
@@ -42,7 +42,7 @@ protected:
         if (fPView *w = fPView::instance())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseDataFile();
+        DataFileFixture::TearDown();
     }
 
     // n log rows whose operator is the row number as five digits ("00001" ...).
