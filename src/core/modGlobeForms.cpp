@@ -1,6 +1,7 @@
 #include "modGlobeForms.h"
 
 #include "Globals.h"
+#include "Seams.h"
 #include "SkipOnError.h"
 
 #include <QAbstractButton>
@@ -357,6 +358,13 @@ bool IsWinNT()
 #else
     return false;
 #endif
+}
+
+void WarnPendingEdit()
+{
+    Seams::MsgBox(
+        QStringLiteral("您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
+        Seams::OkOnly, Seams::Critical);
 }
 
 } // namespace modGlobe

@@ -54,6 +54,9 @@ QString ControlText(const QWidget *control);
 // Enter and Esc in a record form that sits in an MDI child, where no dialog routes them: a focused, enabled push button
 // takes Enter itself; otherwise Enter clicks defaultButton and Esc clicks cancelButton when they are enabled. True
 // when key was a plain Enter or Esc (the key is then used up, even when nothing was clicked).
+// Shows the refusal a record window gives while an addition or edit is pending (closing or switching away).
+void WarnPendingEdit();
+
 bool RouteEnterEscape(
     QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton, QAbstractButton *cancelButton);
 

@@ -312,10 +312,7 @@ void fNewUser::closeEvent(QCloseEvent *event)
 {
     if (bEditing) {
         event->ignore();
-        Seams::MsgBox(
-            QStringLiteral(
-                "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
-            Seams::OkOnly, Seams::Critical);
+        modGlobe::WarnPendingEdit();
         return;
     }
     // A pending row never outlives the window.

@@ -828,10 +828,7 @@ void fPaiGongDan::guardDeactivation(QMdiSubWindow *active)
     if (!bEditing || !mine || !active || active == mine || m_guarding)
         return;
     m_guarding = true;
-    Seams::MsgBox(
-        QStringLiteral(
-            "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
-        Seams::OkOnly, Seams::Critical);
+    modGlobe::WarnPendingEdit();
     if (QMdiArea *area = mine->mdiArea())
         area->setActiveSubWindow(mine);
     m_guarding = false;
@@ -847,10 +844,7 @@ void fPaiGongDan::closeEvent(QCloseEvent *event)
 {
     if (bEditing) {
         event->ignore();
-        Seams::MsgBox(
-            QStringLiteral(
-                "您刚才按了修改或增加记录按扭，为了确定您是否真的要退出或切换操作，请您必须先按‘取消’或‘确定’按扭！"),
-            Seams::OkOnly, Seams::Critical);
+        modGlobe::WarnPendingEdit();
         return;
     }
     if (m_store)
