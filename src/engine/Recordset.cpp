@@ -59,6 +59,16 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toDouble() == b.toDouble();
 }
 
+// Name and type of a result column; type 0 when the column is an expression with no declared type.
+FieldInfo columnInfo(sqlite3_stmt *stmt, int col)
+{
+    FieldInfo f;
+    f.name = QString::fromUtf8(sqlite3_column_name(stmt, col));
+    const char *decl = sqlite3_column_decltype(stmt, col);
+    f.type = fieldTypeFromDecl(decl ? QString::fromUtf8(decl) : QString(), &f.size);
+    return f;
+}
+
 QByteArray rowidBookmark(qint64 rowid)
 {
     QByteArray b(8, Qt::Uninitialized);
@@ -118,29 +128,37 @@ void Recordset::open()
         m_fields.clear();
         m_columns.clear();
         for (int i = 0; i < n; ++i) {
-            FieldInfo f;
-            f.name = QString::fromUtf8(sqlite3_column_name(st.handle(), i));
-            const char *decl = sqlite3_column_decltype(st.handle(), i);
-            f.type = fieldTypeFromDecl(decl ? QString::fromUtf8(decl) : QString(), &f.size);
+            FieldInfo f = columnInfo(st.handle(), i);
             if (f.type == 0)
                 f.type = dbText;
             const char *origin = sqlite3_column_origin_name(st.handle(), i);
             m_columns << (origin ? QString::fromUtf8(origin) : QString());
             m_fields << f;
         }
-        Statement keys(*m_conn, keysetSql(), m_tail.isEmpty() || !m_index.isEmpty() ? QVariantList() : m_params);
-        m_keys.clear();
-        while (keys.step())
-            m_keys << sqlite3_column_int64(keys.handle(), 0);
+        loadKeys();
     }
     m_fieldByName.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldByName.insert(m_fields[i].name.toLower(), i);
-    m_pos = recordCount() > 0 ? 0 : -1;
-    m_afterDelete = false;
+    moveTo(recordCount() > 0 ? 0 : -1);
     m_cachedPos = -2;
-    m_editMode = dbEditNone;
     m_open = true;
+}
+
+void Recordset::loadKeys()
+{
+    // An index order ignores the WHERE of the source: only a whole table takes an index.
+    Statement keys(*m_conn, keysetSql(), m_tail.isEmpty() || !m_index.isEmpty() ? QVariantList() : m_params);
+    m_keys.clear();
+    while (keys.step())
+        m_keys << sqlite3_column_int64(keys.handle(), 0);
+}
+
+void Recordset::moveTo(int position)
+{
+    m_editMode = dbEditNone;
+    m_afterDelete = false;
+    m_pos = position;
 }
 
 QString Recordset::keysetSql() const
@@ -169,10 +187,7 @@ void Recordset::materialize(const QString &sql)
     m_columns.clear();
     QVector<int> types(n, 0);
     for (int i = 0; i < n; ++i) {
-        FieldInfo f;
-        f.name = QString::fromUtf8(sqlite3_column_name(st.handle(), i));
-        const char *decl = sqlite3_column_decltype(st.handle(), i);
-        f.type = fieldTypeFromDecl(decl ? QString::fromUtf8(decl) : QString(), &f.size);
+        const FieldInfo f = columnInfo(st.handle(), i);
         types[i] = f.type;
         m_fields << f;
         m_columns << QString();
@@ -253,9 +268,7 @@ void Recordset::moveFirst()
     ensureOpen();
     if (recordCount() == 0)
         raise(ErrNoCurrentRecord);
-    m_editMode = dbEditNone;
-    m_afterDelete = false;
-    m_pos = 0;
+    moveTo(0);
 }
 
 void Recordset::moveLast()
@@ -263,9 +276,7 @@ void Recordset::moveLast()
     ensureOpen();
     if (recordCount() == 0)
         raise(ErrNoCurrentRecord);
-    m_editMode = dbEditNone;
-    m_afterDelete = false;
-    m_pos = recordCount() - 1;
+    moveTo(recordCount() - 1);
 }
 
 void Recordset::moveNext()
@@ -286,9 +297,7 @@ void Recordset::movePrevious()
     ensureOpen();
     if (bof())
         raise(ErrNoCurrentRecord);
-    m_editMode = dbEditNone;
-    m_afterDelete = false;
-    --m_pos;
+    moveTo(m_pos - 1);
 }
 
 int Recordset::absolutePosition() const
@@ -301,9 +310,7 @@ void Recordset::setAbsolutePosition(int position)
     ensureOpen();
     if (position < 0 || position >= recordCount())
         raise(ErrNoCurrentRecord);
-    m_editMode = dbEditNone;
-    m_afterDelete = false;
-    m_pos = position;
+    moveTo(position);
 }
 
 int Recordset::fieldCount() const
@@ -347,21 +354,26 @@ QStringList Recordset::fieldNames() const
 
 void Recordset::loadRow() const
 {
-    if (m_cachedPos == m_pos)
+    fetchRow(m_pos);
+}
+
+void Recordset::fetchRow(int pos) const
+{
+    if (m_cachedPos == pos)
         return;
     if (!m_keyed) {
-        m_row = m_rows[m_pos];
+        m_row = m_rows[pos];
     } else {
         Statement st(*m_conn,
                      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, quoteIdentifier(m_table)),
-                     {m_keys[m_pos]});
+                     {m_keys[pos]});
         if (!st.step())
             raise(ErrRecordDeleted); // removed by another workstation since the recordset opened
         m_row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i)
             m_row[i] = readValue(st.handle(), i, m_fields[i].type);
     }
-    m_cachedPos = m_pos;
+    m_cachedPos = pos;
 }
 
 QVariant Recordset::value(int index) const
@@ -421,14 +433,9 @@ void Recordset::setIndex(const QString &indexName)
         raise(ErrItemNotFound, indexName);
     m_index = indexName;
     m_indexFields = fields;
-    Statement keys(*m_conn, keysetSql());
-    m_keys.clear();
-    while (keys.step())
-        m_keys << sqlite3_column_int64(keys.handle(), 0);
-    m_pos = recordCount() > 0 ? 0 : -1;
+    loadKeys();
+    moveTo(recordCount() > 0 ? 0 : -1);
     m_cachedPos = -2;
-    m_afterDelete = false;
-    m_editMode = dbEditNone;
 }
 
 void Recordset::seek(const QString &comparison, const QVariantList &keys)
@@ -466,8 +473,7 @@ void Recordset::seek(const QString &comparison, const QVariantList &keys)
         pos = int(m_keys.size()) - 1;
     }
     m_noMatch = false;
-    m_afterDelete = false;
-    m_pos = pos;
+    moveTo(pos);
 }
 
 int Recordset::positionOfRowid(qint64 rowid) const
@@ -498,21 +504,18 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
             return;
         for (int i = 0; i < m_keys.size(); ++i) {
             if (hits.contains(m_keys[i])) {
-                m_editMode = dbEditNone;
-                m_afterDelete = false;
-                m_pos = i;
+                moveTo(i);
                 m_noMatch = false;
                 return;
             }
         }
         return;
     }
+    // A computed field, or a recordset read whole: compare row by row.
     for (int i = 0; i < recordCount(); ++i) {
-        const QVariant v = m_keyed ? QVariant() : m_rows[i][fi];
-        if (sameValue(v, value)) {
-            m_editMode = dbEditNone;
-            m_afterDelete = false;
-            m_pos = i;
+        fetchRow(i);
+        if (sameValue(m_row[fi], value)) {
+            moveTo(i);
             m_noMatch = false;
             return;
         }
@@ -643,9 +646,7 @@ void Recordset::setBookmark(const QByteArray &bookmark)
         pos = qFromBigEndian<qint32>(bookmark.constData());
     if (pos < 0 || pos >= recordCount())
         raise(ErrRecordDeleted);
-    m_editMode = dbEditNone;
-    m_afterDelete = false;
-    m_pos = pos;
+    moveTo(pos);
 }
 
 } // namespace engine

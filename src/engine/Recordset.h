@@ -75,6 +75,9 @@ private:
     void ensureOpen() const;
     void requireCurrent() const;
     void loadRow() const;
+    void fetchRow(int pos) const;
+    void loadKeys();
+    void moveTo(int position); // drops a pending addition or edit
     void materialize(const QString &sql);
     QVariant readColumn(sqlite3_stmt *stmt, int col, int fieldType) const;
     int positionOfRowid(qint64 rowid) const;

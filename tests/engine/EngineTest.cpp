@@ -173,6 +173,13 @@ TEST_F(EngineTest, SnapshotForwardOnlyAndSqlRecordsets)
     EXPECT_EQ(snap->value(0).toString(), "2");
     EXPECT_EQ(errorOf([&] { snap->edit(); }), ErrReadOnly);
 
+    // A computed field of an updatable recordset is found by its value too.
+    auto computed = db->openRecordset("SELECT 编号, 当前余额 * 2 AS doubled FROM 用户资料", RecordsetType::Dynaset);
+    ASSERT_TRUE(computed->updatable());
+    computed->findFirst("doubled", 60);
+    ASSERT_FALSE(computed->noMatch());
+    EXPECT_EQ(computed->value("编号").toString(), "3");
+
     auto sum = db->openRecordset("SELECT SUM(当前余额) AS total FROM 用户资料", RecordsetType::Dynaset);
     EXPECT_FALSE(sum->updatable());
     EXPECT_EQ(sum->value("total").toDouble(), 100.0);
@@ -270,6 +277,23 @@ TEST_F(EngineTest, IntegrityCheckReportsDamage)
     f.write(QByteArray(64, '\x5a'));
     f.close();
     EXPECT_FALSE(Database::check(path, databasePassword()).isEmpty());
+}
+
+// A statement still being read is never reset or finalized by another use of the same SQL or by the cache.
+TEST_F(EngineTest, NestedAndManyStatementsStayIndependent)
+{
+    for (int i = 0; i < 3; ++i)
+        addSubscriber(QString::number(i), "n");
+    auto outer = db->openRecordset("用户资料");
+    QStringList seen;
+    for (; !outer->eof(); outer->moveNext()) {
+        seen << outer->value("编号").toString();
+        for (int k = 0; k < 250; ++k) // more distinct texts than the cache keeps
+            db->scalar(QStringLiteral("SELECT %1").arg(k));
+        auto inner = db->openRecordset("用户资料");
+        inner->moveLast();
+    }
+    EXPECT_EQ(seen, QStringList({"0", "1", "2"}));
 }
 
 TEST_F(EngineTest, ClosedObjectsRaise3420)
