@@ -13,7 +13,11 @@ void Connection::close()
 {
     for (sqlite3_stmt *s : std::as_const(cache))
         sqlite3_finalize(s);
+    for (sqlite3_stmt *s : std::as_const(extra))
+        sqlite3_finalize(s);
     cache.clear();
+    extra.clear();
+    borrowed.clear();
     if (db) {
         if (txDepth > 0)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -29,12 +33,14 @@ void Connection::ensureOpen() const
         raise(ErrObjectInvalid);
 }
 
-sqlite3_stmt *Connection::prepare(const QString &sql)
+sqlite3_stmt *Connection::borrow(const QString &sql)
 {
     ensureOpen();
-    auto it = cache.constFind(sql);
-    if (it != cache.constEnd())
-        return *it;
+    sqlite3_stmt *cached = cache.value(sql, nullptr);
+    if (cached && !borrowed.contains(cached)) {
+        borrowed.insert(cached);
+        return cached;
+    }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
@@ -44,14 +50,36 @@ sqlite3_stmt *Connection::prepare(const QString &sql)
     }
     if (!stmt)
         raise(ErrSyntax, sql);
-    // Statements made of operator-built SQL are many and used once; keep the cache from growing without bound.
-    if (cache.size() > 200) {
-        for (sqlite3_stmt *s : std::as_const(cache))
-            sqlite3_finalize(s);
-        cache.clear();
+    if (cached) {
+        extra.insert(stmt);
+    } else {
+        // Statements made of operator-built SQL are many and used once; keep the cache from growing without
+        // bound, and never finalize one that is still in use.
+        if (cache.size() > 200) {
+            for (auto it = cache.begin(); it != cache.end();) {
+                if (borrowed.contains(*it)) {
+                    ++it;
+                } else {
+                    sqlite3_finalize(*it);
+                    it = cache.erase(it);
+                }
+            }
+        }
+        cache.insert(sql, stmt);
     }
-    cache.insert(sql, stmt);
+    borrowed.insert(stmt);
     return stmt;
+}
+
+void Connection::giveBack(sqlite3_stmt *stmt)
+{
+    borrowed.remove(stmt);
+    if (extra.remove(stmt)) {
+        sqlite3_finalize(stmt); // made because the cached one was busy: nobody else holds it
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
 }
 
 void raiseSqlite(sqlite3 *db, int rc, const QString &context)
@@ -94,11 +122,11 @@ void raiseSqlite(sqlite3 *db, int rc, const QString &context)
 
 Statement::Statement(Connection &conn, const QString &sql, const QVariantList &params)
     : m_conn(conn)
-    , m_stmt(conn.prepare(sql))
+    , m_stmt(conn.borrow(sql))
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != params.size()) {
-        sqlite3_reset(m_stmt);
+        conn.giveBack(m_stmt);
         raise(ErrGeneral, QStringLiteral("参数个数不符。"));
     }
     for (int i = 0; i < params.size(); ++i)
@@ -107,8 +135,8 @@ Statement::Statement(Connection &conn, const QString &sql, const QVariantList &p
 
 Statement::~Statement()
 {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    if (m_conn.db)
+        m_conn.giveBack(m_stmt);
 }
 
 bool Statement::step()

@@ -5,6 +5,7 @@
 #include "EngineError.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -19,11 +20,15 @@ struct Connection
     bool readOnly = false;
     int txDepth = 0;
     QHash<QString, sqlite3_stmt *> cache;
+    QSet<sqlite3_stmt *> borrowed; // handed out and not yet given back
+    QSet<sqlite3_stmt *> extra; // uncached, made while the cached one for the same SQL was borrowed
 
     ~Connection() { close(); }
     void close();
     void ensureOpen() const;
-    sqlite3_stmt *prepare(const QString &sql); // cached; reset and unbound
+    // A reset, unbound statement for sql: the cached one when it is free, else a new one of its own.
+    sqlite3_stmt *borrow(const QString &sql);
+    void giveBack(sqlite3_stmt *stmt);
 };
 
 // Raises the engine error that matches an SQLite result code.
