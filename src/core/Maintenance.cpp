@@ -18,11 +18,6 @@ std::function<void(bool)> g_programEnd;
 
 const QString kRight = QStringLiteral("系统设置");
 
-QString refusal()
-{
-    return QStringLiteral("对不起，您无'") + kRight + QStringLiteral("'权限!请通过管理员为您设置该权限!");
-}
-
 // The operator's row read afresh by name, so that a stale cursor cannot lend another operator's right.
 bool readOperator(const QString &name, QVariant *pwd, QVariant *right)
 {
@@ -36,14 +31,6 @@ bool readOperator(const QString &name, QVariant *pwd, QVariant *right)
     *pwd = rs->value(0);
     *right = rs->value(1);
     return true;
-}
-
-bool refuse(bool withBeep)
-{
-    if (withBeep)
-        Seams::beep();
-    Seams::MsgBox(refusal(), Seams::OkOnly, Seams::Critical);
-    return false;
 }
 
 } // namespace
@@ -137,9 +124,7 @@ bool OptionAllowed(const QString &name, const QString &typedPassword)
         modGlobe::ReportError(e);
         return false;
     }
-    if (right.isNull() || !right.isValid())
-        return refuse(false);
-    return right.toBool() ? true : refuse(true);
+    return modGlobe::HoldsRight(kRight, right);
 }
 
 QString ChosenOperator()
@@ -157,14 +142,12 @@ bool OptionAllowed()
     QVariant pwd, right;
     try {
         if (!readOperator(ChosenOperator(), &pwd, &right))
-            return refuse(true);
+            right = false; // an operator not found is refused as one without the right
     } catch (const engine::EngineError &e) {
         modGlobe::ReportError(e);
         return false;
     }
-    if (right.isNull() || !right.isValid())
-        return refuse(false);
-    return right.toBool() ? true : refuse(true);
+    return modGlobe::HoldsRight(kRight, right);
 }
 
 } // namespace Maintenance

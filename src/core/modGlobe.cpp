@@ -38,6 +38,11 @@ bool CheckRight(const QString &right)
     } catch (const engine::EngineError &) {
         value = QVariant();
     }
+    return HoldsRight(right, value);
+}
+
+bool HoldsRight(const QString &right, const QVariant &value)
+{
     const QString refusal = QStringLiteral("对不起，您无'") + right + QStringLiteral("'权限!请通过管理员为您设置该权限!");
     if (value.isNull() || !value.isValid()) {
         Seams::MsgBox(refusal, Seams::OkOnly, Seams::Critical);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <exception>
 
 namespace engine {
@@ -17,6 +18,9 @@ const QStringList &RightFields();
 // The right is read from the operator's own SysUser row, found by sOperator; before any login, from the row
 // rSysUser stands on.
 bool CheckRight(const QString &right);
+// The verdict of CheckRight on the value of a right as read: true when set; otherwise the refusal, with a beep only
+// for a right set to No.
+bool HoldsRight(const QString &right, const QVariant &value);
 
 // Appends a row to 上机日志; on failure reports it, shows "不能更新日志文件!" and returns false.
 bool WriteLog(const QString &action, bool done = true);
