@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,16 +97,7 @@ fEnter::fEnter(fMain *main, QWidget *parent) : QDialog(parent), m_main(main)
     setFixedSize(360, kCollapsedHeight);
 
     // A new choice looks the operator up once; choosing the shown name again looks it up again.
-    connect(cboCZY, &QComboBox::currentIndexChanged, this, [this](int) {
-        m_changedJustNow = true;
-        QTimer::singleShot(0, this, [this] { m_changedJustNow = false; });
-        cboCZY_Click();
-    });
-    connect(cboCZY, &QComboBox::activated, this, [this](int) {
-        if (!m_changedJustNow)
-            cboCZY_Click();
-        m_changedJustNow = false;
-    });
+    modGlobe::ConnectComboClick(cboCZY, [this] { cboCZY_Click(); });
     connect(cmdOk, &QPushButton::clicked, this, &fEnter::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fEnter::cmdCancel_Click);
     connect(cmdOptions, &QPushButton::clicked, this, &fEnter::cmdOptions_Click);

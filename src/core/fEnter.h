@@ -59,5 +59,4 @@ private:
     void login();
 
     fMain *m_main = nullptr;
-    bool m_changedJustNow = false;
 };

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,16 +81,7 @@ fSysUser::fSysUser(QWidget *parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     // A new choice looks the operator up once; choosing the shown name again looks it up again.
-    connect(cboSysUser, &QComboBox::currentIndexChanged, this, [this](int) {
-        m_changedJustNow = true;
-        QTimer::singleShot(0, this, [this] { m_changedJustNow = false; });
-        cboSysUser_Click();
-    });
-    connect(cboSysUser, &QComboBox::activated, this, [this](int) {
-        if (!m_changedJustNow)
-            cboSysUser_Click();
-        m_changedJustNow = false;
-    });
+    modGlobe::ConnectComboClick(cboSysUser, [this] { cboSysUser_Click(); });
     connect(cmdNewSysUser, &QPushButton::clicked, this, &fSysUser::cmdNewSysUser_Click);
     connect(cmdDel, &QPushButton::clicked, this, &fSysUser::cmdDel_Click);
     connect(cmdClose, &QPushButton::clicked, this, &fSysUser::cmdClose_Click);

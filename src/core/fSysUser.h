@@ -53,5 +53,4 @@ private:
     QString m_chosen;
     bool m_showing = false;
     bool m_open = true;
-    bool m_changedJustNow = false;
 };

@@ -22,7 +22,9 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 
 namespace modGlobe {
 
@@ -272,6 +274,22 @@ bool RouteEnterEscape(
         return true;
     }
     return false;
+}
+
+void ConnectComboClick(QComboBox *box, std::function<void()> click)
+{
+    // A new choice raises both signals; the flag lets the pick that caused it through only once.
+    auto changedJustNow = std::make_shared<bool>(false);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box, click, changedJustNow](int) {
+        *changedJustNow = true;
+        QTimer::singleShot(0, box, [changedJustNow] { *changedJustNow = false; });
+        click();
+    });
+    QObject::connect(box, &QComboBox::activated, box, [click, changedJustNow](int) {
+        if (!*changedJustNow)
+            click();
+        *changedJustNow = false;
+    });
 }
 
 void CentreOverOwner(QWidget *dialog)

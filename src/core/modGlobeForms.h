@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QAbstractButton;
 class QChar;
@@ -54,11 +55,15 @@ QString ControlText(const QWidget *control);
 // Enter and Esc in a record form that sits in an MDI child, where no dialog routes them: a focused, enabled push button
 // takes Enter itself; otherwise Enter clicks defaultButton and Esc clicks cancelButton when they are enabled. True
 // when key was a plain Enter or Esc (the key is then used up, even when nothing was clicked).
+bool RouteEnterEscape(
+    QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton, QAbstractButton *cancelButton);
+
 // Shows the refusal a record window gives while an addition or edit is pending (closing or switching away).
 void WarnPendingEdit();
 
-bool RouteEnterEscape(
-    QObject *watched, const QKeyEvent *key, QAbstractButton *defaultButton, QAbstractButton *cancelButton);
+// Runs click when the operator picks an item of box: once for a new choice, and again when the shown item is
+// picked once more.
+void ConnectComboClick(QComboBox *box, std::function<void()> click);
 
 // Places a dialog centred over the window that opened it (its parent); one without a parent stays where it is.
 void CentreOverOwner(QWidget *dialog);

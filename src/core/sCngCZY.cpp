@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,16 +69,7 @@ sCngCZY::sCngCZY(QWidget *parent)
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(CboCaoYuoYuan, &QComboBox::currentIndexChanged, this, [this](int) {
-        m_changedJustNow = true;
-        QTimer::singleShot(0, this, [this] { m_changedJustNow = false; });
-        CboCaoYuoYuan_Click();
-    });
-    connect(CboCaoYuoYuan, &QComboBox::activated, this, [this](int) {
-        if (!m_changedJustNow)
-            CboCaoYuoYuan_Click();
-        m_changedJustNow = false;
-    });
+    modGlobe::ConnectComboClick(CboCaoYuoYuan, [this] { CboCaoYuoYuan_Click(); });
     connect(cekLock, &QCheckBox::clicked, this, &sCngCZY::cekLock_Click);
     connect(CmdOk, &QPushButton::clicked, this, &sCngCZY::CmdOk_Click);
     connect(CmdCancle, &QPushButton::clicked, this, &sCngCZY::CmdCancle_Click);

@@ -46,5 +46,4 @@ private:
     void unload();
 
     bool m_unloaded = false;
-    bool m_changedJustNow = false;
 };
