@@ -12,9 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,7 +25,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -444,10 +441,8 @@ void fSetting::cmdCancel_Click()
 
 void fSetting::cmdHelp_Click()
 {
-    fMain *main = fMain::instance();
-    const QString file = main ? main->helpFile() : QString();
-    if (!file.isEmpty() && QFileInfo::exists(file))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (fMain *main = fMain::instance())
+        main->mnuTopic_Click();
 }
 
 void fSetting::cmdPath_Click()
