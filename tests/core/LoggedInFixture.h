@@ -9,11 +9,21 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A data file of the test's own (path, filled by the fixture's SetUp) and the main window over it (main). TearDown
-// closes both and clears the commands, the operator and the settings.
+// A data file of the test's own (path) and the main window over it (main). TearDown closes both and clears the
+// commands, the operator and the settings.
 class LoggedInFixture : public ::testing::Test
 {
 protected:
+    // A fresh data file at path, with no commands, operator or settings left by an earlier test.
+    void SetUp() override
+    {
+        testsupport::clearSettings();
+        Commands::clear();
+        sOperator.clear();
+        iOpenForms = 0;
+        path = testsupport::makeTestDataFile();
+    }
+
     void TearDown() override
     {
         if (main) {

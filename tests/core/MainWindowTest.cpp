@@ -50,11 +50,7 @@ class MainFixture : public LoggedInFixture
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        Commands::clear();
-        sOperator.clear();
-        iOpenForms = 0;
-        path = testsupport::makeTestDataFile();
+        LoggedInFixture::SetUp();
         auto db = engine::Database::open(path, databasePassword());
         // 张三 may do everything but manage subscribers, set up the system or look at the charges.
         db->execute(QStringLiteral(

@@ -18,12 +18,8 @@ class SystemDialogFixture : public LoggedInFixture
 protected:
     void SetUp() override
     {
-        testsupport::clearSettings();
-        Commands::clear();
-        sOperator.clear();
-        iOpenForms = 0;
+        LoggedInFixture::SetUp();
         bStar = true;
-        path = testsupport::makeTestDataFile();
         auto db = engine::Database::open(path, databasePassword());
         db->execute(QStringLiteral(
             "INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, 月扣余额, "
