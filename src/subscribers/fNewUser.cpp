@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
+#include "core/SkipOnError.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
@@ -40,15 +41,6 @@ const QString kCapCancel = QStringLiteral("取消新增 &C");
 const QString kCapCancelEdit = QStringLiteral("取消修改 &C");
 const QString kAmountKeys = QStringLiteral("0.。123456789");
 const QDate kNotSetDate(2000, 1, 1);
-
-// Runs one statement of a step list whose failures are to be ignored.
-template<typename F> void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 } // namespace
 
 fNewUser::fNewUser(QWidget *parent) : QWidget(parent)
@@ -333,7 +325,7 @@ bool fNewUser::hasRows() const
 
 void fNewUser::showStatusLine()
 {
-    quietly([&] {
+    modGlobe::SkipOnError([&] {
         auto rs = dtaUser->recordset();
         if (!rs)
             return;
@@ -558,8 +550,8 @@ void fNewUser::saveNew()
 void fNewUser::cancelAddition()
 {
     modGlobe::CancelPendingEdit(dtaUser->recordset().get());
-    quietly([&] { Buttons(0); });
-    quietly([&] { dtaUser->notifyMoved(); });
+    modGlobe::SkipOnError([&] { Buttons(0); });
+    modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     CmdNew->setFocus();
     ClearTags();
 }
@@ -637,7 +629,7 @@ bool fNewUser::DelRecordset()
         return true;
     } catch (...) {
         modGlobe::ReportError();
-        quietly([&] { dtaUser->notifyMoved(); });
+        modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
         return false;
     }
 }
@@ -660,7 +652,7 @@ bool fNewUser::FindUser(const QString &sFind)
     } catch (...) {
         modGlobe::ReportError();
     }
-    quietly([&] { dtaUser->notifyMoved(); });
+    modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     return found;
 }
 
@@ -679,7 +671,7 @@ bool fNewUser::FindUserByName(const QString &name)
     } catch (...) {
         modGlobe::ReportError();
     }
-    quietly([&] { dtaUser->notifyMoved(); });
+    modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     return found;
 }
 

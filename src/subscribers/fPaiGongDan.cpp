@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/Database.h"
@@ -29,24 +30,6 @@ QPointer<fPaiGongDan> fPaiGongDan::s_instance;
 fPaiGongDan::Chooser fPaiGongDan::chooseSubscriber;
 
 namespace {
-
-template<typename F> void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-// A failing step of the walk or of storing is reported and the next one runs.
-template<typename F> void reported(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        modGlobe::ReportError();
-    }
-}
 
 QString errorDescription()
 {
@@ -87,7 +70,7 @@ fPaiGongDan::fPaiGongDan(QWidget *parent) : QWidget(parent)
 fPaiGongDan::~fPaiGongDan()
 {
     if (m_store)
-        quietly([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
+        modGlobe::SkipOnError([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
 }
 
 fPaiGongDan *fPaiGongDan::instance()
@@ -349,7 +332,7 @@ void fPaiGongDan::returnToBrowse(bool moveToLast)
     CmdNew->setText(QStringLiteral("新增 &N"));
     cmdEdit->setText(QStringLiteral("修改 &E"));
     if (moveToLast) {
-        quietly([&] {
+        modGlobe::SkipOnError([&] {
             if (m_store && m_store->rGongDan->recordCount() > 0) {
                 m_store->moveToLastChanged();
                 bOrderShown = true;
@@ -441,7 +424,7 @@ WorkOrderValues fPaiGongDan::currentValues() const
     v.appointmentDate = dtpEnd->date();
     // The work unit printed is the one stored with the order shown, not the last subscriber looked up.
     if (bOrderShown && m_store)
-        quietly([&] {
+        modGlobe::SkipOnError([&] {
             if (m_store->hasCurrentOrder())
                 v.unit = m_store->currentOrder().unit;
         });
@@ -527,12 +510,12 @@ void fPaiGongDan::CmdNew_Click()
     if (m_status != 1) {
         if (m_status != 0)
             return;
-        quietly([&] { txtGongdanBanHao->setText(m_store->offerNumber()); });
+        modGlobe::SkipOnError([&] { txtGongdanBanHao->setText(m_store->offerNumber()); });
         const QString offered = txtGongdanBanHao->text();
-        quietly([&] { DoStatus(1); });
-        quietly([&] { doSplash(true); });
-        quietly([&] { txtGongdanBanHao->setText(offered); });
-        quietly([&] {
+        modGlobe::SkipOnError([&] { DoStatus(1); });
+        modGlobe::SkipOnError([&] { doSplash(true); });
+        modGlobe::SkipOnError([&] { txtGongdanBanHao->setText(offered); });
+        modGlobe::SkipOnError([&] {
             sBookmark.clear();
             if (m_store->hasCurrentOrder())
                 sBookmark = m_store->rGongDan->bookmark();
@@ -571,7 +554,7 @@ void fPaiGongDan::saveNewOrder()
     setCaption(QStringLiteral("已保存单据!"));
     DoStatus(0);
     if (printAvailable())
-        quietly([&] {
+        modGlobe::SkipOnError([&] {
             if (Seams::MsgBox(QStringLiteral("已成功保存工程申请单,打印派工单吗？"), Seams::YesNo, Seams::Question)
                 == Seams::Yes)
                 doPrint(false);
@@ -653,9 +636,9 @@ void fPaiGongDan::doPrint(bool bShowSetup)
 
 void fPaiGongDan::cmdCancel_Click()
 {
-    quietly([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
-    quietly([&] { DoStatus(0); });
-    quietly([&] {
+    modGlobe::SkipOnError([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
+    modGlobe::SkipOnError([&] { DoStatus(0); });
+    modGlobe::SkipOnError([&] {
         if (sBookmark.isEmpty())
             return;
         engine::Recordset &rs = *m_store->rGongDan;
@@ -848,6 +831,6 @@ void fPaiGongDan::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_store)
-        quietly([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
+        modGlobe::SkipOnError([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
     event->accept();
 }
