@@ -3,23 +3,21 @@
 #include "modPrintOut.h"
 
 #include "core/Commands.h"
+#include "core/ListMenus.h"
 #include "core/Money.h"
 #include "core/Paths.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/WaitCursor.h"
-#include "core/fMain.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 #include "report/ReportComponents.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -126,7 +124,6 @@ fPView::fPView(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("fPView"));
     setWindowTitle(QStringLiteral("列表查看"));
     buildUi();
-    sngPageSize = 100.0f;
 }
 
 fPView::~fPView()
@@ -254,10 +251,7 @@ void fPView::changeEvent(QEvent *event)
 
 void fPView::Form_Activate()
 {
-    SkipOnError([&] {
-        pCurList = Lvw;
-        modGlobe::SetTag(Lvw, sTitle);
-    });
+    SkipOnError([&] { modGlobe::SetCurrentList(Lvw, sTitle); });
 }
 
 bool fPView::eventFilter(QObject *watched, QEvent *event)
@@ -266,11 +260,7 @@ bool fPView::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::RightButton) {
             Form_Activate();
-            SkipOnError([&] {
-                fMain *main = fMain::instance();
-                if (main && main->mnuPopMenu)
-                    main->mnuPopMenu->popup(me->globalPosition().toPoint());
-            });
+            SkipOnError([&] { modGlobe::ShowListMenu(me->globalPosition().toPoint()); });
         }
     }
     return QWidget::eventFilter(watched, event);
