@@ -124,17 +124,14 @@ UpDown::UpDown(QLineEdit *buddy, double min, double max, double step, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_up = new QToolButton(this);
-    m_up->setArrowType(Qt::UpArrow);
-    m_down = new QToolButton(this);
-    m_down->setArrowType(Qt::DownArrow);
-    for (QToolButton *b : { m_up, m_down }) {
+    for (const auto &[arrow, steps] : { std::pair(Qt::UpArrow, 1), std::pair(Qt::DownArrow, -1) }) {
+        auto *b = new QToolButton(this);
+        b->setArrowType(arrow);
         b->setFixedSize(16, 11);
         b->setAutoRepeat(true);
         layout->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, steps] { stepBy(steps); });
     }
-    connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
 }
 
 void UpDown::stepBy(int steps)

@@ -9,7 +9,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
 // A spinner bound to a text box: each click moves the box's number by one step within the limits.
 class UpDown : public QWidget
@@ -18,8 +17,6 @@ class UpDown : public QWidget
 public:
     UpDown(QLineEdit *buddy, double min, double max, double step, QWidget *parent = nullptr);
     void stepBy(int steps);
-    QToolButton *upButton() const { return m_up; }
-    QToolButton *downButton() const { return m_down; }
 
 signals:
     void changed();
@@ -27,8 +24,6 @@ signals:
 private:
     QLineEdit *m_buddy;
     double m_min, m_max, m_step;
-    QToolButton *m_up;
-    QToolButton *m_down;
 };
 
 // The print preview and layout window "资料打印": shows the current print job on a paper picture at two thirds of
