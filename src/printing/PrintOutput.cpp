@@ -107,11 +107,6 @@ bool HasPrinter()
     return !targetPrinter().isNull();
 }
 
-QString PrinterName()
-{
-    return targetPrinter().printerName();
-}
-
 QPageLayout PageLayout()
 {
     if (g_chosenLayout)

@@ -12,8 +12,6 @@ class RecordingSurface;
 namespace PrintOutput {
 
 bool HasPrinter();
-// The name of the printer documents go to; empty when they go to a PDF file.
-QString PrinterName();
 // The page of the output (the printer's, or the one chosen in the page setup; A4 for PDF files at first).
 QPageLayout PageLayout();
 void SetPageLayout(const QPageLayout &layout);

@@ -130,16 +130,6 @@ void ExportList(QTreeWidget *list, const QString &title)
     }
 }
 
-QVariantList PrintHeader()
-{
-    return cHeader;
-}
-
-QVariantList PrintFooter()
-{
-    return cFooter;
-}
-
 void ResetForNewRun()
 {
     cHeader.clear();

@@ -30,10 +30,6 @@ void PrintCollections(
 // Writes the shown rows of the list view to a file the operator chooses, through a fresh exporter.
 void ExportList(QTreeWidget *list, const QString &title);
 
-// The header (an empty value, the date of the first print of the run, the empty text) and footer (an empty value)
-// every print carries; built once per run.
-QVariantList PrintHeader();
-QVariantList PrintFooter();
 // Forgets the header and the printer, as at the start of a run.
 void ResetForNewRun();
 
