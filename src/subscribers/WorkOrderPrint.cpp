@@ -10,11 +10,6 @@ namespace WorkOrderPrint {
 
 namespace {
 
-bool isMoveType(const QString &businessType)
-{
-    return businessType == QStringLiteral("迁户") || businessType == QStringLiteral("转户");
-}
-
 basPrintTv::OrderWindowValues windowPart(const WorkOrderValues &v)
 {
     basPrintTv::OrderWindowValues w;
@@ -38,14 +33,12 @@ long PrintMode(int format)
 
 bool IsPrintedType(const QString &businessType)
 {
-    static const QStringList types { QStringLiteral("开户"), QStringLiteral("迁户"), QStringLiteral("复机"),
-        QStringLiteral("报停"), QStringLiteral("转户") };
-    return types.contains(businessType);
+    return WorkOrder::businessTypes().contains(businessType);
 }
 
 QVariantList Build(const WorkOrderValues &v, const QDate &today)
 {
-    const bool move = isMoveType(v.businessType);
+    const bool move = WorkOrder::isMoveType(v.businessType);
     return QVariantList {
         v.businessType,
         v.subscriberType,

@@ -202,7 +202,7 @@ bool WorkOrderStore::findOrder(const QString &orderNumber)
 
 void WorkOrderStore::applyOrder(const WorkOrderValues &v, const QString &statusKey)
 {
-    if (v.businessType == QStringLiteral("迁户") || v.businessType == QStringLiteral("转户")) {
+    if (WorkOrder::isMoveType(v.businessType)) {
         engine::Recordset &rs = *rYongHu;
         rs.edit();
         try {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // What the work-order window shows of the current order, as its boxes stand, for whoever prints it. The window
 // fills one with fPaiGongDan::currentValues() (or the free function below when only the command is at hand).
@@ -28,6 +29,18 @@ struct WorkOrderValues
 };
 
 namespace WorkOrder {
+// The business types an order can be of, in the order the window lists them.
+inline const QStringList &businessTypes()
+{
+    static const QStringList types { QStringLiteral("开户"), QStringLiteral("迁户"), QStringLiteral("复机"),
+        QStringLiteral("报停"), QStringLiteral("转户") };
+    return types;
+}
+// A move or a transfer: the order carries the subscriber's new name, type, address, IP and phone.
+inline bool isMoveType(const QString &businessType)
+{
+    return businessType == QStringLiteral("迁户") || businessType == QStringLiteral("转户");
+}
 // The values of the order the open work-order window shows; a default (empty) struct when the window is not open.
 WorkOrderValues currentValues();
 } // namespace WorkOrder

@@ -44,11 +44,6 @@ QString errorDescription()
     }
 }
 
-bool isMoveType(const QString &type)
-{
-    return type == QStringLiteral("迁户") || type == QStringLiteral("转户");
-}
-
 } // namespace
 
 WorkOrderValues WorkOrder::currentValues()
@@ -112,8 +107,7 @@ void fPaiGongDan::buildUi()
     cboYongHuLeiXing = makeTypeBox();
     txtGongdanBanHao = new QLineEdit(this);
     cboLeiXing = new QComboBox(this);
-    cboLeiXing->addItems({ QStringLiteral("开户"), QStringLiteral("迁户"), QStringLiteral("复机"),
-        QStringLiteral("报停"), QStringLiteral("转户") });
+    cboLeiXing->addItems(WorkOrder::businessTypes());
     cboLeiXing->setCurrentIndex(-1);
 
     auto *top = new QGridLayout;
@@ -285,7 +279,7 @@ void fPaiGongDan::setCaption(const QString &text)
 
 void fPaiGongDan::businessTypeChanged()
 {
-    const bool on = isMoveType(cboLeiXing->currentText());
+    const bool on = WorkOrder::isMoveType(cboLeiXing->currentText());
     Fraold->setEnabled(on);
     for (QWidget *w : std::initializer_list<QWidget *> { Lold1, Lold2, Lold3, Lold4, Lold5 })
         w->setEnabled(on);
@@ -478,7 +472,7 @@ bool fPaiGongDan::bCheckEnabled()
     });
     for (QWidget *w : std::initializer_list<QWidget *> { txtIPDiZhi, txtName, txtDanHua, txtLianXiRen, txtAddress })
         run([&] { return modGlobe::FocusIfUnvisited(w); });
-    if (isMoveType(cboLeiXing->currentText())) {
+    if (WorkOrder::isMoveType(cboLeiXing->currentText())) {
         const std::pair<QWidget *, QString> newInputs[] = { { txtNewIPDiZhi, txtIPDiZhi->text() },
             { cboNewYongHuLeiXing, cboYongHuLeiXing->currentText() }, { txtNewName, txtName->text() },
             { txtNewDanHua, txtDanHua->text() }, { txtNewAddress, txtAddress->text() } };
