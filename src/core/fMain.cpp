@@ -599,14 +599,19 @@ bool fMain::startUp()
 
 void fMain::applyStartedState(bool started)
 {
-    bStar = started;
-    mnuStar->setVisible(!started);
-    mnuUser->menuAction()->setVisible(started);
-    mnuSF->menuAction()->setVisible(started);
+    showStartedMenus(started);
     if (!started) {
         m_buttons[4]->setText(QStringLiteral("初始化"));
         m_buttons[4]->setToolTip(QStringLiteral("初始化用户资料,即录入用户的资料，录完后点启用"));
     }
+}
+
+void fMain::showStartedMenus(bool started)
+{
+    bStar = started;
+    mnuStar->setVisible(!started);
+    mnuUser->menuAction()->setVisible(started);
+    mnuSF->menuAction()->setVisible(started);
 }
 
 bool fMain::firstUseStamp()
@@ -901,11 +906,8 @@ void fMain::mnuStar_Click()
         modGlobe::ReportError();
         return;
     }
-    mnuStar->setVisible(false);
-    mnuUser->menuAction()->setVisible(true);
-    mnuSF->menuAction()->setVisible(true);
+    showStartedMenus(true);
     m_buttons[4]->setText(QStringLiteral("开户"));
-    bStar = true;
 }
 
 void fMain::mnuNewUser_Click()

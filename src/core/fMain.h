@@ -72,6 +72,8 @@ public:
 
     // Applies the started state (System.Star) to the menus and toolbar button 5.
     void applyStartedState(bool started);
+    // bStar and the menus follow the started state; toolbar button 5 keeps its caption.
+    void showStartedMenus(bool started);
     // The first-use stamp; false when the operator did not confirm today's date.
     bool firstUseStamp();
     // The month-change check after login; false when the program must end.

@@ -468,11 +468,8 @@ void fSetting::cmdReset_Click()
         modGlobe::ReportError();
         return;
     }
-    if (fMain *main = fMain::instance()) {
-        // Toolbar button 5 keeps its caption until the next start.
-        main->mnuStar->setVisible(true);
-        main->mnuUser->menuAction()->setVisible(false);
-        main->mnuSF->menuAction()->setVisible(false);
-    }
+    // Toolbar button 5 keeps its caption until the next start.
+    if (fMain *main = fMain::instance())
+        main->showStartedMenus(false);
     bStar = false;
 }
