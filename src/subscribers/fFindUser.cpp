@@ -66,11 +66,6 @@ QDateEdit *datePicker(QWidget *parent, const char *name)
     return box;
 }
 
-QString comboText(const QComboBox *box)
-{
-    return box->currentText();
-}
-
 } // namespace
 
 fFindUser::fFindUser(QWidget *parent) : QWidget(parent)
@@ -306,12 +301,12 @@ subscribers::SearchCriteria fFindUser::criteria() const
                                        : subscribers::SearchCriteria::ZiLiao;
     c.name = txtName->text();
     c.ip = txtIPDiZhi->text();
-    c.area = comboText(cboQiYi);
+    c.area = cboQiYi->currentText();
     c.unit = txtDanWei->text();
     c.address = txtDiZhi->text();
     c.phone = txtDianHua->text();
     c.idCard = txtShenFenZheng->text();
-    c.billing = comboText(cboCalc);
+    c.billing = cboCalc->currentText();
     c.balanceFrom = txtYeE1->text();
     c.balanceTo = txtYuE2->text();
     c.endFrom = dtpEnd1->date();
@@ -319,7 +314,7 @@ subscribers::SearchCriteria fFindUser::criteria() const
     c.paidFrom = dtpYiShou1->date();
     c.paidTo = dtpYiShou2->date();
     c.salesman = txtAnZhuangRenRuan->text();
-    c.type = comboText(cboLX);
+    c.type = cboLX->currentText();
     c.installFrom = dtpTimeStart->date();
     c.installTo = dtpEnd->date();
     return c;
