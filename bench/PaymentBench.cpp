@@ -12,6 +12,12 @@ namespace {
 
 constexpr int kSubscribers = 100000;
 
+// The i-th subscriber of a walk that visits the numbers out of order.
+QString scatteredSubscriber(int i)
+{
+    return QString::number(1 + (i * 7919) % kSubscribers).rightJustified(7, QLatin1Char('0'));
+}
+
 // One rent payment (charge row and the subscriber's four fields in one transaction) into a large file.
 void BM_SavePayment(benchmark::State &state)
 {
@@ -22,7 +28,7 @@ void BM_SavePayment(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         PaymentSave::Payment p;
-        p.subscriber = QString::number(1 + (i * 7919) % kSubscribers).rightJustified(7, QLatin1Char('0'));
+        p.subscriber = scatteredSubscriber(i);
         p.rent = true;
         p.due = Money::fromInt(180);
         p.collected = p.due;
@@ -37,41 +43,20 @@ void BM_SavePayment(benchmark::State &state)
 }
 BENCHMARK(BM_SavePayment)->Unit(benchmark::kMillisecond);
 
-// A keyword that no name holds: the names are searched through, then the addresses.
-void BM_KeywordLookupAddress(benchmark::State &state)
+// A keyword search over the names, then the addresses and the units: one that only an address holds, one that
+// many names hold (the first 100 are listed) and one that nothing holds (all three fields are searched through).
+void BM_KeywordLookup(benchmark::State &state, const QString &keyword)
 {
     const QString path = bench::dataFileWith(kSubscribers);
     auto db = engine::Database::open(path, databasePassword());
     for (auto _ : state) {
-        const auto r = PayLookup::SearchKeyword(*db, QStringLiteral("幸福路99999"), PayLookup::DefaultOrder());
+        const auto r = PayLookup::SearchKeyword(*db, keyword, PayLookup::DefaultOrder());
         benchmark::DoNotOptimize(r.candidates.size());
     }
 }
-BENCHMARK(BM_KeywordLookupAddress)->Unit(benchmark::kMillisecond);
-
-// A keyword many names hold: the first 100 are listed.
-void BM_KeywordLookupCapped(benchmark::State &state)
-{
-    const QString path = bench::dataFileWith(kSubscribers);
-    auto db = engine::Database::open(path, databasePassword());
-    for (auto _ : state) {
-        const auto r = PayLookup::SearchKeyword(*db, QStringLiteral("用户12"), PayLookup::DefaultOrder());
-        benchmark::DoNotOptimize(r.candidates.size());
-    }
-}
-BENCHMARK(BM_KeywordLookupCapped)->Unit(benchmark::kMillisecond);
-
-// A keyword nothing holds: all three fields are searched through.
-void BM_KeywordLookupNoMatch(benchmark::State &state)
-{
-    const QString path = bench::dataFileWith(kSubscribers);
-    auto db = engine::Database::open(path, databasePassword());
-    for (auto _ : state) {
-        const auto r = PayLookup::SearchKeyword(*db, QStringLiteral("不存在的词"), PayLookup::DefaultOrder());
-        benchmark::DoNotOptimize(r.candidates.size());
-    }
-}
-BENCHMARK(BM_KeywordLookupNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KeywordLookup, Address, QStringLiteral("幸福路99999"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KeywordLookup, Capped, QStringLiteral("用户12"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KeywordLookup, NoMatch, QStringLiteral("不存在的词"))->Unit(benchmark::kMillisecond);
 
 // The exact number lookup on the window's table recordset.
 void BM_ExactNumberLookup(benchmark::State &state)
@@ -82,8 +67,7 @@ void BM_ExactNumberLookup(benchmark::State &state)
     rUser->setIndex(QStringLiteral("编号"));
     int i = 0;
     for (auto _ : state) {
-        const QString n = QString::number(1 + (i++ * 7919) % kSubscribers).rightJustified(7, QLatin1Char('0'));
-        benchmark::DoNotOptimize(PayLookup::FindExact(*rUser, n));
+        benchmark::DoNotOptimize(PayLookup::FindExact(*rUser, scatteredSubscriber(i++)));
     }
 }
 BENCHMARK(BM_ExactNumberLookup)->Unit(benchmark::kMicrosecond);
