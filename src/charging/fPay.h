@@ -60,7 +60,6 @@ public:
     QDate dPeriodBase() const { return m_dPeriodBase; }
     QString sPayNum() const { return m_number.text(); }
     qint64 lPayNum() const { return m_number.counter(); }
-    QString sFeeFormula() const { return m_sFeeFormula; }
     // 编号 of the subscriber whose record a payment changes (the row last shown), empty when none.
     QString loadedSubscriber() const { return m_loadedNumber; }
     QStringList searchOrder() const;

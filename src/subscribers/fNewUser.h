@@ -50,7 +50,6 @@ public:
 
     bool isEditing() const { return bEditing; }
     QString dateStem() const { return sDateStem; }
-    DataControl *dataControl() const { return dtaUser; }
     std::shared_ptr<engine::Recordset> recordset() const;
     subscribers::SubscriberStore *store() const { return m_store.get(); }
 
