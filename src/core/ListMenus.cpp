@@ -61,6 +61,17 @@ void tick(const char *item, bool on)
             a->setChecked(on);
 }
 
+void pickListColor(QWidget *owner, QColor (*current)(const QTreeWidget *), void (*apply)(QTreeWidget *, const QColor &))
+{
+    const QPointer<QTreeWidget> list = pCurList;
+    if (!list)
+        return;
+    const QColor chosen = ListDialogs::pickColor(current(list), owner);
+    // The list may have closed while the dialog was open.
+    if (list)
+        apply(list, chosen);
+}
+
 } // namespace
 
 void SetCurrentList(QTreeWidget *list, const QString &tag)
@@ -89,23 +100,12 @@ void ShowListMenu(const QPoint &globalPos)
 
 void PickListBackColor(QWidget *owner)
 {
-    const QPointer<QTreeWidget> list = pCurList;
-    if (!list)
-        return;
-    const QColor chosen = ListDialogs::pickColor(ListLook::backColor(list), owner);
-    // The list may have closed while the dialog was open.
-    if (list)
-        ListLook::setBackColor(list, chosen);
+    pickListColor(owner, ListLook::backColor, ListLook::setBackColor);
 }
 
 void PickListForeColor(QWidget *owner)
 {
-    const QPointer<QTreeWidget> list = pCurList;
-    if (!list)
-        return;
-    const QColor chosen = ListDialogs::pickColor(ListLook::foreColor(list), owner);
-    if (list)
-        ListLook::setForeColor(list, chosen);
+    pickListColor(owner, ListLook::foreColor, ListLook::setForeColor);
 }
 
 void PickListFont(QWidget *owner)
