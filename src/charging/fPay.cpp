@@ -664,7 +664,7 @@ bool fPay::paymentWalk()
 {
     if (modGlobe::FocusIfUnvisited(cboLei, QString()))
         return true;
-    if (cboLei->currentText() == kRent && !!modGlobe::Tag(txtMonth).isEmpty()) {
+    if (cboLei->currentText() == kRent && modGlobe::Tag(txtMonth).isEmpty()) {
         modGlobe::FocusIfUnvisited(txtMonth, QStringLiteral("6"));
         JiaoFeiStatus();
         return true;
@@ -744,11 +744,11 @@ void fPay::cmdSorted_Click()
 void fPay::cmdPay_Click()
 {
     const bool rent = cboLei->currentText() == kRent;
-    if (rent && !!modGlobe::Tag(txtMonth).isEmpty()) {
+    if (rent && modGlobe::Tag(txtMonth).isEmpty()) {
         paymentWalk();
         return;
     }
-    if (!!modGlobe::Tag(txtJiaoLai).isEmpty()) {
+    if (modGlobe::Tag(txtJiaoLai).isEmpty()) {
         JiaoFeiStatus();
         txtJiaoLai->selectAll();
         txtJiaoLai->setFocus();
