@@ -1,6 +1,5 @@
 #include "TblPrint.h"
 
-#include "PrintOutput.h"
 #include "basPrintTv.h"
 #include "core/Seams.h"
 #include "fPrint.h"
@@ -26,13 +25,7 @@ void TblPrint::doPrint(int)
             basPrintTv::PrintLayout(basPrintTv::iPrintMode);
             return;
         }
-        RecordingSurface page;
-        {
-            basPrintTv::StateGuard guard;
-            basPrintTv::pPrintDevice = &page;
-            basPrintTv::PrintLayout(basPrintTv::iPrintMode);
-        }
-        PrintOutput::Send(page);
+        basPrintTv::PrintToOutput();
     } catch (const std::exception &e) {
         Seams::MsgBox(QString::fromStdString(e.what()), Seams::OkOnly, Seams::Critical);
     }

@@ -1,5 +1,7 @@
 #include "basPrintTv.h"
 
+#include "PrintOutput.h"
+
 #include "core/Seams.h"
 #include "core/Settings.h"
 
@@ -204,6 +206,18 @@ void PrintLayout(long mode)
     const auto it = extraLayouts().find(mode);
     if (it != extraLayouts().end() && it->second)
         it->second();
+}
+
+void PrintToOutput()
+{
+    RecordingSurface page;
+    {
+        StateGuard guard;
+        pPrintDevice = &page;
+        sngPrintScale = sngPrintBi;
+        PrintLayout(iPrintMode);
+    }
+    PrintOutput::Send(page);
 }
 
 StateGuard::StateGuard() : m_device(pPrintDevice), m_scale(sngPrintScale) { }

@@ -69,6 +69,9 @@ void PrintLayout(long mode);
 // Layouts of modes not built here join the dispatch through this table (mode -> drawing function).
 void RegisterLayout(long mode, std::function<void()> layout);
 void UnregisterLayout(long mode);
+// Draws the current mode whole on a page of its own at the print scale and only then sends it to the output, so a
+// failure on the way sends nothing; the surface and scale drawn at before are restored on every path.
+void PrintToOutput();
 
 // Mode 30: receipt on plain paper; mode 31: receipt on pre-printed stationery.
 void PrintReceipt();

@@ -395,15 +395,8 @@ void fPrint::PaintBackdrop(QPainter &painter)
 void fPrint::cmdPrint_Click()
 {
     try {
-        RecordingSurface page;
-        {
-            // Whatever happens, the preview keeps its own surface and scale afterwards.
-            basPrintTv::StateGuard guard;
-            basPrintTv::pPrintDevice = &page;
-            basPrintTv::sngPrintScale = basPrintTv::sngPrintBi;
-            basPrintTv::PrintLayout(basPrintTv::iPrintMode);
-        }
-        PrintOutput::Send(page);
+        // Whatever happens, the preview keeps its own surface and scale afterwards.
+        basPrintTv::PrintToOutput();
     } catch (const std::exception &e) {
         Seams::MsgBox(QString::fromStdString(e.what()), Seams::OkOnly, Seams::Critical);
     }
