@@ -1,5 +1,7 @@
 #include "Password.h"
 
+#include "engine/EngineError.h"
+
 #include <sodium.h>
 
 namespace {
@@ -23,6 +25,14 @@ QString hashPassword(const QString &password)
         != 0)
         return QString();
     return QString::fromLatin1(out);
+}
+
+QString storedPassword(const QString &password)
+{
+    const QString stored = hashPassword(password);
+    if (stored.isEmpty())
+        engine::raise(engine::ErrGeneral, QStringLiteral("口令不能加密。"));
+    return stored;
 }
 
 bool isHashedPassword(const QString &stored)

@@ -786,9 +786,7 @@ void fMain::mnuChangId_Click()
         // The logged-in operator's own row, wherever the standing recordset was left.
         if (!ModSql::PositionOperator(sOperator))
             engine::raise(engine::ErrNoCurrentRecord);
-        const QString stored = hashPassword(answer);
-        if (stored.isEmpty())
-            engine::raise(engine::ErrGeneral, QStringLiteral("口令不能加密。"));
+        const QString stored = storedPassword(answer);
         rSysUser->edit();
         rSysUser->setValue(QStringLiteral("PWD"), stored);
         rSysUser->update();

@@ -95,9 +95,7 @@ void sAddUser::CmdAdd_Click()
     try {
         if (!rSysUser)
             engine::raise(engine::ErrObjectInvalid);
-        const QString stored = hashPassword(txtPWD->text());
-        if (stored.isEmpty())
-            engine::raise(engine::ErrGeneral, QStringLiteral("口令不能加密。"));
+        const QString stored = storedPassword(txtPWD->text());
         rSysUser->addNew();
         rSysUser->setValue(QStringLiteral("Name"), name);
         rSysUser->setValue(QStringLiteral("PWD"), stored);
