@@ -41,6 +41,11 @@ protected:
                     QDate(2020, 1, 1) });
         tx.commit();
     }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
     // The 编号 of every row of a query, in order.
     QStringList numbers(const QString &sql, const QVariantList &params = {})
     {

@@ -2,18 +2,6 @@
 #include "core/Commands.h"
 #include "subscribers/SubscriberListCommands.h"
 
-#include <algorithm>
-
-namespace {
-
-QStringList sorted(QStringList l)
-{
-    std::sort(l.begin(), l.end());
-    return l;
-}
-
-} // namespace
-
 // The status list commands end in the general list window; today is 2026-12-17.
 class StatusCommandsTest : public ListWindowFixture
 {

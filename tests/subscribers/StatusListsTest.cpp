@@ -1,8 +1,6 @@
 #include "subscribers/StatusLists.h"
 #include "ListFixture.h"
 
-#include <algorithm>
-
 using namespace subscribers;
 
 namespace {
@@ -14,12 +12,6 @@ struct SettingsCase
     QStringList arrears; // 欠费用户 and 未交费用户
     QStringList paid; // 已交费用户
 };
-
-QStringList sorted(QStringList l)
-{
-    std::sort(l.begin(), l.end());
-    return l;
-}
 
 } // namespace
 
