@@ -3,6 +3,7 @@
 #include "core/ListWindow.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
+#include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 
 #include <QHBoxLayout>
@@ -159,12 +160,8 @@ void fToList::CmdOk_Click()
 
 fToList *fToList::Open()
 {
-    QWidget *owner = Seams::parentWidget();
-    auto *dlg = new fToList(owner);
-    if (owner) {
-        const QRect r = owner->frameGeometry();
-        dlg->move(r.center() - dlg->rect().center());
-    }
+    auto *dlg = new fToList(Seams::parentWidget());
+    modGlobe::CentreOverOwner(dlg);
     if (sListMode == QStringLiteral("fPView")) {
         dlg->setModal(false);
         dlg->show();
