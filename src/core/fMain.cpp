@@ -842,16 +842,9 @@ void fMain::mnuLogView_Click()
 void fMain::mnuDelet_Click()
 {
     try {
-        auto rs = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
-        if (rs->bof() && rs->eof())
+        // An empty log is left as it is and gets no row of its own.
+        if (dbData->execute(QStringLiteral("DELETE FROM 上机日志")) == 0)
             return;
-        rs->moveFirst();
-        while (!rs->eof()) {
-            rs->deleteRecord();
-            // After the last row was deleted there is no next row to move to.
-            if (!rs->eof())
-                rs->moveNext();
-        }
     } catch (...) {
         modGlobe::ReportError();
         return;
