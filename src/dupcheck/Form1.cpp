@@ -151,17 +151,12 @@ void Form1::cmdOpen_Click()
     }
 }
 
-void Form1::cboTable_Click()
-{
-    chooseTable();
-}
-
 void Form1::cboTable_Scroll()
 {
-    chooseTable();
+    cboTable_Click();
 }
 
-void Form1::chooseTable()
+void Form1::cboTable_Click()
 {
     const QString table = cboTable->currentText();
     if (table.isEmpty())

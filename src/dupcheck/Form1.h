@@ -59,6 +59,5 @@ protected:
 private:
     void buildControls();
     void Form_Load();
-    void chooseTable();
     void runCheck();
 };
