@@ -3,7 +3,6 @@
 #include "core/Money.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>

@@ -6,7 +6,7 @@
 #include "core/Seams.h"
 #include "core/fMain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>

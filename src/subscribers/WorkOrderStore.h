@@ -4,7 +4,6 @@
 #include "core/DocumentNumber.h"
 #include "core/Globals.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>

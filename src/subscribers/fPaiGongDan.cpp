@@ -23,7 +23,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<fPaiGongDan> fPaiGongDan::s_instance;

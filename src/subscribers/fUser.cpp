@@ -13,8 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
