@@ -23,18 +23,13 @@ enum Column { JoinColumn, FieldColumn, ComparisonColumn, ValueColumn };
 
 QString placeholderFor(int type)
 {
+    if (engine::isNumericType(type))
+        return QStringLiteral("数字");
     switch (type) {
     case engine::dbBoolean:
         return QStringLiteral("是 或 否");
     case engine::dbDate:
         return QStringLiteral("如 2026-12-17");
-    case engine::dbByte:
-    case engine::dbInteger:
-    case engine::dbLong:
-    case engine::dbCurrency:
-    case engine::dbSingle:
-    case engine::dbDouble:
-        return QStringLiteral("数字");
     default:
         return QString();
     }
