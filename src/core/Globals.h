@@ -23,6 +23,8 @@ inline RecordsetPtr rSystem; // table recordset on System
 inline bool bPageSetup = false;
 inline QString sDataPath;
 inline QString sOperator;
+// The operator every data file is made with; a few commands are his alone.
+inline const QString kAdministrator = QStringLiteral("管理员");
 inline float sngStep = 0.0f;
 inline QPointer<QLabel> pStatusPanel;
 inline QPointer<QTreeWidget> pCurList;

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kAdministrator = QStringLiteral("管理员");
-
 bool showOptions()
 {
     fSetting dialog(Seams::parentWidget());

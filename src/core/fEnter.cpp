@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kAdministrator = QStringLiteral("管理员");
 // 2145 and 4050 twips at 15 twips a pixel.
 constexpr int kCollapsedHeight = 143;
 constexpr int kExpandedHeight = 270;

@@ -39,8 +39,6 @@ namespace {
 
 QPointer<fMain> g_instance;
 
-const QString kAdministrator = QStringLiteral("管理员");
-
 // Restores the normal pointer on every way out of a long step.
 struct WaitCursor
 {
