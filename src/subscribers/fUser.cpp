@@ -387,19 +387,17 @@ void fUser::Lvw_ColumnClick(int column)
 
 void fUser::Lvw_ItemClick(QTreeWidgetItem *item)
 {
+    const auto setBold = [this](QTreeWidgetItem *row, bool bold) {
+        QFont f = row->font(0);
+        f.setBold(bold);
+        for (int c = 0; c < Lvw->columnCount(); ++c)
+            row->setFont(c, f);
+    };
     SkipOnError([&] {
-        if (pBoldItem && Lvw->indexOfTopLevelItem(pBoldItem) >= 0) {
-            QFont f = pBoldItem->font(0);
-            f.setBold(false);
-            for (int c = 0; c < Lvw->columnCount(); ++c)
-                pBoldItem->setFont(c, f);
-        }
+        if (pBoldItem && Lvw->indexOfTopLevelItem(pBoldItem) >= 0)
+            setBold(pBoldItem, false);
         pBoldItem = item;
-        if (item) {
-            QFont f = item->font(0);
-            f.setBold(true);
-            for (int c = 0; c < Lvw->columnCount(); ++c)
-                item->setFont(c, f);
-        }
+        if (item)
+            setBold(item, true);
     });
 }
