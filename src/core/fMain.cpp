@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "Seams.h"
 #include "Settings.h"
+#include "WaitCursor.h"
 #include "fEnter.h"
 #include "fSplash.h"
 #include "modGlobe.h"
@@ -38,13 +39,6 @@
 namespace {
 
 QPointer<fMain> g_instance;
-
-// Restores the normal pointer on every way out of a long step.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString plainCaption(QString caption)
 {
