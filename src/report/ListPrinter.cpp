@@ -75,22 +75,17 @@ bool ListPrinter::LoadTable(const QVariantList &names, const QVariantList &value
     return true;
 }
 
-void ListPrinter::loadedDocument(ListDocument *doc) const
-{
-    doc->kind = m_kind;
-    doc->title = m_title;
-    doc->extraText = m_extraText;
-    doc->headerTexts = m_headerTexts;
-    doc->footerTexts = m_footerTexts;
-    doc->gridLines = m_gridLines;
-    doc->headers = m_kind == RecordForm ? QStringList() : m_headers;
-    doc->rows = m_rows;
-}
-
 ListDocument ListPrinter::document() const
 {
     ListDocument doc;
-    loadedDocument(&doc);
+    doc.kind = m_kind;
+    doc.title = m_title;
+    doc.extraText = m_extraText;
+    doc.headerTexts = m_headerTexts;
+    doc.footerTexts = m_footerTexts;
+    doc.gridLines = m_gridLines;
+    doc.headers = m_kind == RecordForm ? QStringList() : m_headers;
+    doc.rows = m_rows;
     return doc;
 }
 

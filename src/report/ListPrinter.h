@@ -50,8 +50,6 @@ public:
     ListPreviewWindow *previewWindow() const;
 
 private:
-    void loadedDocument(ListDocument *doc) const;
-
     QPointer<QTreeWidget> m_list;
     int m_kind = ListOrTable;
     bool m_preview = false;
