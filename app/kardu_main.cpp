@@ -4,6 +4,7 @@
 #include "core/BackupCommands.h"
 #include "core/Seams.h"
 #include "core/SystemDialogCommands.h"
+#include "core/fMain.h"
 #include "core/fSplash.h"
 #include "printing/ListCommands.h"
 #include "printing/PrintCommands.h"
