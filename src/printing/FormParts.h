@@ -2,9 +2,9 @@
 
 #include <span>
 
-// The pieces the receipt and work-order forms are drawn from. Positions are in millimetres from an origin on the
-// surface (in twips); like every statement after a layout's resume point, a piece that cannot be drawn is left out
-// and the next one is still drawn.
+// The pieces the receipt, work-order and registration-card forms are drawn from. Positions are in millimetres from an
+// origin on the surface (in twips); like every statement after a layout's resume point, a piece that cannot be drawn is
+// left out and the next one is still drawn.
 namespace basPrintTv {
 
 struct FormLabel

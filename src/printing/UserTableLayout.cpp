@@ -1,4 +1,5 @@
 // The subscriber registration card (mode 1): a ruled card 100 mm wide, or its values alone on a printed card.
+#include "FormParts.h"
 #include "LiveText.h"
 #include "basPrintTv.h"
 
@@ -60,13 +61,8 @@ void PrintUserTable()
     }
     step([&] { ContentFont(); });
 
-    struct Label
-    {
-        double x, y;
-        const char16_t *text;
-    };
     if (full) {
-        const Label labels[] = {
+        const FormLabel labels[] = {
             { 3, 2, u"用户名称:" },
             { 50, 2, u"编号:" },
             { 3, 10, u"联系电话:" },
@@ -81,16 +77,10 @@ void PrintUserTable()
             { 68, 46, u"日" },
             { 50, 37, u"月租至:" },
         };
-        for (const Label &l : labels)
-            step([&] { PrintAt(x0 + Mm(l.x), yb + Mm(l.y), QString::fromUtf16(l.text)); });
+        PrintLabels(x0, yb, labels);
     }
 
-    struct Value
-    {
-        double x, y;
-        int item;
-    };
-    const Value values[] = {
+    const FormValue values[] = {
         { 23, 2, 1 },
         { 70, 2, 2 },
         { 23, 10, 3 },
@@ -101,7 +91,7 @@ void PrintUserTable()
         { 23, 37, 8 },
         { 70, 37, 9 },
     };
-    for (const Value &v : values)
+    for (const FormValue &v : values)
         step([&] { PrintAt(x0 + Mm(v.x), yb + Mm(v.y), Resolve(Item(v.item))); });
     // The date of issue is the day the card is drawn, whatever the list's item 10 holds.
     step([&] { PrintAt(x0 + Mm(25), yb + Mm(46), today.year()); });
