@@ -29,6 +29,20 @@ QDate date(const engine::Recordset &rs, const QString &field)
     return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
 }
 
+// Edits the current row with set and stores it; when either fails the row keeps its old values and the error
+// goes on to the caller.
+template<typename F> void writeRow(engine::Recordset &rs, F &&set)
+{
+    rs.edit();
+    try {
+        set();
+        rs.update();
+    } catch (...) {
+        modGlobe::CancelPendingEdit(&rs);
+        throw;
+    }
+}
+
 // A LIKE pattern that finds the text anywhere, its own wildcard characters taken literally (ESCAPE '\').
 QString containsPattern(const QString &value)
 {
@@ -204,19 +218,13 @@ void WorkOrderStore::applyOrder(const WorkOrderValues &v, const QString &statusK
 {
     if (WorkOrder::isMoveType(v.businessType)) {
         engine::Recordset &rs = *rYongHu;
-        rs.edit();
-        try {
+        writeRow(rs, [&] {
             rs.setValue(QStringLiteral("IP地址"), v.newIpAddress);
             rs.setValue(QStringLiteral("地址"), v.newAddress);
             rs.setValue(QStringLiteral("电话"), v.newPhone);
             rs.setValue(QStringLiteral("用户类型"), v.newSubscriberType);
             rs.setValue(QStringLiteral("名称"), v.newName);
-            rs.update();
-        } catch (...) {
-            // The subscriber keeps his old values.
-            modGlobe::CancelPendingEdit(&rs);
-            throw;
-        }
+        });
     } else if (v.businessType == QStringLiteral("复机")) {
         if (!CalcStatus(false, statusKey)) {
             Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey + QStringLiteral("' 无法重置其计费状态!"),
@@ -236,14 +244,7 @@ void WorkOrderStore::applyOrder(const WorkOrderValues &v, const QString &statusK
                 + QStringLiteral(" 仍有当前余额，其服务期限从下月起按每月'") + QString::number(sngYueZu, 'g', 7)
                 + QStringLiteral("'元计算,服务期限至 '") + QLocale().toString(*end, QLocale::ShortFormat),
             Seams::OkOnly, Seams::NoIcon);
-        rs.edit();
-        try {
-            rs.setValue(QStringLiteral("终止日期"), *end);
-            rs.update();
-        } catch (...) {
-            modGlobe::CancelPendingEdit(&rs);
-            throw;
-        }
+        writeRow(rs, [&] { rs.setValue(QStringLiteral("终止日期"), *end); });
     } else if (v.businessType == QStringLiteral("报停")) {
         if (!CalcStatus(true, statusKey)) {
             Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey + QStringLiteral("' 无法更新计费状态!"),
