@@ -1,5 +1,7 @@
 #include "fAbout.h"
 
+#include "modGlobeForms.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -176,8 +177,7 @@ void fAbout::PlaySound()
 void fAbout::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    modGlobe::CentreOnScreen(this);
 }
 
 void fAbout::mousePressEvent(QMouseEvent *event)

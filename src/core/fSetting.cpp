@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -285,8 +284,7 @@ QWidget *fSetting::buildFormatPage()
 void fSetting::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    modGlobe::CentreOnScreen(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

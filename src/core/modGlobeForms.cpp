@@ -298,6 +298,12 @@ void CentreOverOwner(QWidget *dialog)
         dialog->move(owner->mapToGlobal(owner->rect().center()) - dialog->rect().center());
 }
 
+void CentreOnScreen(QWidget *dialog)
+{
+    if (QScreen *screen = dialog->screen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+}
+
 ScaleFactors ScaleFactorsFor(const QSize &screenPixels)
 {
     ScaleFactors f;

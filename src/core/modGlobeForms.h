@@ -67,6 +67,8 @@ void ConnectComboClick(QComboBox *box, std::function<void()> click);
 
 // Places a dialog centred over the window that opened it (its parent); one without a parent stays where it is.
 void CentreOverOwner(QWidget *dialog);
+// Places a dialog centred on the free area of its screen.
+void CentreOnScreen(QWidget *dialog);
 
 // Scale factors from a form laid out for 800 x 600 pixels to a screen of the given size.
 struct ScaleFactors
