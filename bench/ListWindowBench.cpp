@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kSubscribers = 100000;
+// The billed subscribers, as the status list asks for them.
+const QString kBilledSql = QStringLiteral("SELECT * FROM 用户资料 WHERE 计费状态 <> 0");
 
 void openFile()
 {
@@ -28,7 +30,7 @@ void BM_OpenListWindow100k(benchmark::State &state)
 {
     openFile();
     for (auto _ : state) {
-        ModSql::ShowRecords(QStringLiteral("SELECT * FROM 用户资料 WHERE 计费状态 <> 0"), QStringLiteral("计费用户"));
+        ModSql::ShowRecords(kBilledSql, QStringLiteral("计费用户"));
         benchmark::DoNotOptimize(fPView::instance()->Lvw->topLevelItemCount());
     }
     state.counters["rows"] = fPView::instance()->rFill->recordCount();
@@ -64,17 +66,12 @@ void BM_SortPage(benchmark::State &state)
 }
 BENCHMARK(BM_SortPage)->Unit(benchmark::kMicrosecond);
 
-} // namespace
-
-namespace {
-
 // The snapshot alone, for comparison with the whole listing: what the window adds is the rest.
 void BM_OpenSnapshot100k(benchmark::State &state)
 {
     openFile();
     for (auto _ : state) {
-        RecordsetPtr rs = dbData->openRecordset(
-            QStringLiteral("SELECT * FROM 用户资料 WHERE 计费状态 <> 0"), engine::RecordsetType::Snapshot);
+        RecordsetPtr rs = dbData->openRecordset(kBilledSql, engine::RecordsetType::Snapshot);
         rs->moveLast();
         benchmark::DoNotOptimize(rs->recordCount());
     }
