@@ -26,6 +26,8 @@ QString folderOfProgram()
 
 const QString kDeveloperHint = QStringLiteral("如有问题，请与程序开发商联系!");
 const QString kSameFolder = QStringLiteral("当前账套数据与备份数据存放目录相同!");
+// A new backup that failed its check never replaced the old one.
+const QString kUnsound = QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n");
 constexpr int kPermissionDenied = 70;
 
 QString shown(const QString &path)
@@ -223,8 +225,7 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
         Seams::MsgBox(QStringLiteral("取消备份操作到：") + shown(target), Seams::OkOnly, Seams::Exclamation);
         return true;
     case Result::Unsound:
-        Seams::MsgBox(QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n") + report.text, Seams::OkOnly,
-            Seams::Critical);
+        Seams::MsgBox(kUnsound + report.text, Seams::OkOnly, Seams::Critical);
         return false;
     default:
         showDialogError(report.number, report.text);
@@ -256,8 +257,7 @@ Result ExitBackup(QWidget *owner)
         Seams::MsgBox(QStringLiteral("操作无效"));
         break;
     case Result::Unsound:
-        Seams::MsgBox(QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n") + report.text, Seams::OkOnly,
-            Seams::Exclamation);
+        Seams::MsgBox(kUnsound + report.text, Seams::OkOnly, Seams::Exclamation);
         break;
     default:
         modGlobe::ReportError(report.number, report.text);
