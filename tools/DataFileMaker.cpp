@@ -168,7 +168,7 @@ void create(const QString &path, const Options &options)
         db->execute(QStringLiteral("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES (?, 0, ' ', ' ')"), {fee});
     db->execute(QStringLiteral("INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, "
                                "月扣余额, 资料录入) VALUES (?, ?, 1, 1, 1, 1, 1, 1, 1, 1)"),
-                {kAdministrator, hashPassword(initial)});
+                {kAdministrator, storedPassword(initial)});
     tx.commit();
     db->close();
 }
