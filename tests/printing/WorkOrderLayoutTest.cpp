@@ -447,9 +447,11 @@ TEST_F(WorkOrderLayoutTest, UnsetDatesLeaveTheirPlacesEmpty)
     basPrintTv::SetOrderWindow({}, windowOf({}, QDate(2000, 1, 1), {}));
     draw(41, relocationContent());
     EXPECT_TRUE(texts().contains("2000年01月01日"));
-    for (const auto &op : surface.ops())
-        if (op.kind == RecordingSurface::Kind::Text)
+    for (const auto &op : surface.ops()) {
+        if (op.kind == RecordingSurface::Kind::Text) {
             EXPECT_FALSE(qAbs(op.y1 - 53 * MmTw) < 1e-6 && qAbs(op.x1 - 50 * MmTw) < 1e-6) << op.text.toStdString();
+        }
+    }
 }
 
 TEST_F(WorkOrderLayoutTest, WithoutASurfaceTheTitleFailsAndIsReported)

@@ -89,8 +89,9 @@ TEST_P(ConditionRefused, NamesTheFieldAndBuildsNothing)
         report::buildConditionTail({ cond("编号", T, C::Equal, "ok"), GetParam().condition });
         ADD_FAILURE() << "accepted";
     } catch (const report::ComponentError &e) {
-        if (!GetParam().condition.field.isEmpty())
+        if (!GetParam().condition.field.isEmpty()) {
             EXPECT_TRUE(e.description().contains(GetParam().condition.field)) << e.description().toStdString();
+        }
     }
 }
 

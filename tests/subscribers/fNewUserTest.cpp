@@ -170,8 +170,10 @@ TEST_F(fNewUserTest, AreaIsVisitedOnlyForTheFirstNewSubscriber)
     form->CmdNew->click();
     enter();
     type("钱七");
-    for (const char *stop : { "txtDH", "txtDW", "txtAddress", "txtAddress" })
+    for (const char *stop : { "txtDH", "txtDW", "txtAddress", "txtAddress" }) {
+        (void)stop; // the inputs the walk passes, named for the reader
         enter();
+    }
     type("幸福路3号");
     enter();
     EXPECT_EQ(focused(), "txtShengFeiZheng");
