@@ -99,7 +99,7 @@ CREATE TABLE "收费类型" (
     "说明" TEXT(255) COLLATE NOCASE,
     "备注" TEXT(255) COLLATE NOCASE
 );
-CREATE INDEX "收费类型.类型名称" ON "收费类型" ("类型名称");
+CREATE UNIQUE INDEX "收费类型.类型名称" ON "收费类型" ("类型名称");
 CREATE TABLE "区域" ("区域" TEXT(50) COLLATE NOCASE);
 CREATE TABLE "用户类型" ("用户类型" TEXT(50) COLLATE NOCASE);
 CREATE TABLE "销售人员" ("Name" TEXT(50) COLLATE NOCASE);

@@ -27,6 +27,9 @@ public:
     // Input kinds: QLineEdit, QComboBox, DateBox, QCheckBox.
     void bind(QWidget *input, const QString &field);
 
+    // Characters the bound Text field holds; 0 for other fields and fields without a size.
+    int fieldSize(const QString &field) const;
+
     // Shows the current row, the pending row, or blanks when there is no row.
     void showCurrent();
     // The inputs' values in binding order. A number box whose text is not a number throws (3421).
@@ -47,6 +50,7 @@ signals:
 
 private:
     void moved();
+    void applyFieldSizes();
     QVariant valueOf(QWidget *input, const QString &field) const;
     void showValue(QWidget *input, const QString &field, const QVariant &value);
 

@@ -48,12 +48,17 @@ qint64 SubscriberStore::raiseSerial()
     qint64 serial = 0;
     {
         engine::Transaction t(*m_db);
-        m_db->execute(QStringLiteral("UPDATE System SET liushuihao = COALESCE(liushuihao, 0) + 1"));
-        serial = m_db->scalar(QStringLiteral("SELECT liushuihao FROM System")).toLongLong();
+        serial = bumpSerial();
         t.commit();
     }
     refreshStandingSystem();
     return serial;
+}
+
+qint64 SubscriberStore::bumpSerial()
+{
+    m_db->execute(QStringLiteral("UPDATE System SET liushuihao = COALESCE(liushuihao, 0) + 1"));
+    return m_db->scalar(QStringLiteral("SELECT liushuihao FROM System")).toLongLong();
 }
 
 // The standing System recordset may hold the row as it was read earlier; let it read the new serial.
@@ -84,12 +89,18 @@ SubscriberStore::SaveResult SubscriberStore::saveNew(
                 Seams::MsgBox(QStringLiteral("用户编号重复！"), Seams::OkOnly, Seams::Information);
                 return SaveResult::Duplicate;
             }
-            raiseSerial();
             for (const auto &[field, value] : values)
                 rs.setValue(field, value);
             if (beforeWrite)
                 beforeWrite();
-            rs.update();
+            // The serial and the row are one unit: a row that is not written uses up no serial.
+            {
+                engine::Transaction t(*m_db);
+                bumpSerial();
+                rs.update();
+                t.commit();
+            }
+            refreshStandingSystem();
             rs.setBookmark(rs.lastModified());
             return SaveResult::Saved;
         } catch (const engine::EngineError &e) {
@@ -100,13 +111,45 @@ SubscriberStore::SaveResult SubscriberStore::saveNew(
     }
 }
 
-void SubscriberStore::saveEdit(engine::Recordset &rs, const FieldValues &values)
+SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, const FieldValues &values)
 {
-    if (rs.editMode() != engine::dbEditInProgress)
+    // The number the row holds in the file, not the one typed over it.
+    if (rs.editMode() != engine::dbEditNone)
+        rs.cancelUpdate();
+    const QString stored = rs.value(kNumber).toString();
+    const QString number = numberOf(values);
+    const bool renumbered = number != stored;
+    try {
+        if (renumbered && number.compare(stored, Qt::CaseInsensitive) != 0 && numberExists(number)) {
+            rs.edit();
+            Seams::MsgBox(QStringLiteral("用户编号重复！"), Seams::OkOnly, Seams::Information);
+            return SaveResult::Duplicate;
+        }
+        // The work orders and charge records follow their subscriber to the new number, in the same unit.
+        engine::Transaction t(*m_db);
         rs.edit();
-    for (const auto &[field, value] : values)
-        rs.setValue(field, value);
-    rs.update();
+        for (const auto &[field, value] : values)
+            rs.setValue(field, value);
+        rs.update();
+        if (renumbered)
+            for (const QString table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
+                m_db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                                  .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(kNumber)),
+                    { number, stored });
+        t.commit();
+        return SaveResult::Saved;
+    } catch (...) {
+        // The file is as it was; the edit stays pending so that it can be corrected or abandoned.
+        try {
+            if (rs.editMode() == engine::dbEditNone) {
+                rs.edit();
+                for (const auto &[field, value] : values)
+                    rs.setValue(field, value);
+            }
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
 }
 
 void SubscriberStore::deleteCurrent(engine::Recordset &rs)

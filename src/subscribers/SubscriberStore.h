@@ -38,14 +38,17 @@ public:
     qint64 raiseSerial();
 
     enum class SaveResult { Saved, Duplicate };
-    // Writes the pending new row of rs: its opening balance, a duplicate test on the number, the serial raised,
-    // then the row. A duplicate found by the test shows "用户编号重复！" and leaves the addition pending. A
-    // duplicate key while writing shows "重复的编号或编号!" and runs the whole block once more. Any other
-    // failure, and a second failed run, is thrown; the raised serial stays raised.
+    // Writes the pending new row of rs: its opening balance, a duplicate test on the number, then the serial
+    // raised and the row written in one transaction. A duplicate found by the test shows "用户编号重复！" and
+    // leaves the addition pending. A duplicate key while writing shows "重复的编号或编号!" and runs the whole
+    // block once more. Any other failure, and a second failed run, is thrown with neither the serial nor the row
+    // written and the addition still pending.
     SaveResult saveNew(engine::Recordset &rs, const FieldValues &values, const Money &balance);
 
-    // Writes the values over the current row. Throws on failure; the row in the file is then unchanged.
-    void saveEdit(engine::Recordset &rs, const FieldValues &values);
+    // Writes the values over the current row. A number changed to one another subscriber holds shows
+    // "用户编号重复！" and leaves the edit pending. A changed number is carried into 工程申请 and 收费资料 in the
+    // same transaction. Throws on failure; the file is then unchanged and the edit still pending.
+    SaveResult saveEdit(engine::Recordset &rs, const FieldValues &values);
 
     // Deletes the current subscriber of rs with its work orders (工程申请) and charge records (收费资料), all
     // in one transaction: on failure nothing is deleted and the error is thrown. Afterwards rs stands on the next
@@ -56,12 +59,14 @@ public:
     bool findByNumber(engine::Recordset &rs, const QString &number) const;
     bool findByName(engine::Recordset &rs, const QString &name) const;
 
-    // Runs between the serial update and the row write; lets a test play the other workstation.
+    // Runs after the duplicate test, just before the serial and the row are written; lets a test play the other
+    // workstation.
     std::function<void()> beforeWrite;
 
 private:
     bool findFirst(engine::Recordset &rs, const QString &field, const QString &value) const;
     void refreshStandingSystem() const;
+    qint64 bumpSerial();
 
     std::shared_ptr<engine::Database> m_db;
 };

@@ -3,12 +3,12 @@
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/modGlobe.h"
+#include "core/SkipOnError.h"
 #include "core/modGlobeForms.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace subscribers {
@@ -103,26 +103,16 @@ WorkOrderValues WorkOrderStore::currentOrder() const
 
 void WorkOrderStore::UpdateField(const WorkOrderValues &v, bool keepUnit)
 {
+    // A field that cannot be written fails the whole order: no order is stored with a value missing.
     engine::Recordset &rs = *rGongDan;
-    auto put = [&](const char16_t *field, const QVariant &value) {
-        try {
-            rs.setValue(QString::fromUtf16(field), value);
-        } catch (...) {
-            modGlobe::ReportError();
-        }
-    };
+    auto put = [&](const char16_t *field, const QVariant &value) { rs.setValue(QString::fromUtf16(field), value); };
     auto dateValue = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
     put(u"工单编号", v.orderNumber);
     put(u"编号", v.subscriberNumber);
     put(u"业务类型", v.businessType);
     put(u"名称", v.name);
-    if (!keepUnit) {
-        try {
-            rs.setValue(QStringLiteral("单位"), rYongHu->value(QStringLiteral("单位")));
-        } catch (...) {
-            modGlobe::ReportError();
-        }
-    }
+    if (!keepUnit)
+        put(u"单位", rYongHu->value(QStringLiteral("单位")));
     put(u"用户类型", v.subscriberType);
     put(u"地址", v.address);
     put(u"IP地址", v.ipAddress);
@@ -138,14 +128,14 @@ void WorkOrderStore::UpdateField(const WorkOrderValues &v, bool keepUnit)
     put(u"备注", v.remark);
 }
 
-QString WorkOrderStore::saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered)
+QString WorkOrderStore::storeOrder(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered)
 {
     engine::Recordset &rs = *rGongDan;
     values.orderNumber = number.offer();
     rs.addNew();
     try {
         UpdateField(values, false);
-        const QString used = storeWithRenumbering(
+        return storeWithRenumbering(
             number,
             [&](const QString &orderNumber) {
                 rs.setValue(QStringLiteral("工单编号"), orderNumber);
@@ -156,13 +146,39 @@ QString WorkOrderStore::saveNew(WorkOrderValues values, const std::function<void
                 if (onRenumbered)
                     onRenumbered(next);
             });
-        SaveSetting(QStringLiteral("System"), settingKey(), used);
-        return used;
     } catch (...) {
         if (rs.editMode() != engine::dbEditNone)
             modGlobe::CancelPendingEdit(&rs);
         throw;
     }
+}
+
+QString WorkOrderStore::saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered)
+{
+    const QString used = storeOrder(std::move(values), onRenumbered);
+    SaveSetting(QStringLiteral("System"), settingKey(), used);
+    return used;
+}
+
+QString WorkOrderStore::saveAndApply(const WorkOrderValues &values, const QString &statusKey, bool keepIp,
+    Effect &effect, const std::function<void(const QString &)> &onRenumbered)
+{
+    const DocumentNumber before = number;
+    QString used;
+    try {
+        engine::Transaction t(*dbData);
+        used = storeOrder(values, onRenumbered);
+        effect = writeEffect(values, statusKey, keepIp);
+        t.commit();
+    } catch (...) {
+        // Neither the order nor the change is in the file: the cursors must not keep a row that is not there,
+        // and the number is offered again.
+        number = before;
+        modGlobe::SkipOnError([&] { rGongDan->requery(); });
+        throw;
+    }
+    SaveSetting(QStringLiteral("System"), settingKey(), used);
+    return used;
 }
 
 void WorkOrderStore::saveEdit(const WorkOrderValues &values)
@@ -214,46 +230,80 @@ bool WorkOrderStore::findOrder(const QString &orderNumber)
     return !rGongDan->noMatch();
 }
 
-void WorkOrderStore::applyOrder(const WorkOrderValues &v, const QString &statusKey)
+WorkOrderStore::Effect WorkOrderStore::writeEffect(
+    const WorkOrderValues &v, const QString &statusKey, bool keepIp)
 {
+    Effect effect;
+    engine::Recordset &rs = *rYongHu;
     if (WorkOrder::isMoveType(v.businessType)) {
-        engine::Recordset &rs = *rYongHu;
         writeRow(rs, [&] {
-            rs.setValue(QStringLiteral("IP地址"), v.newIpAddress);
+            if (!keepIp)
+                rs.setValue(QStringLiteral("IP地址"), v.newIpAddress);
             rs.setValue(QStringLiteral("地址"), v.newAddress);
             rs.setValue(QStringLiteral("电话"), v.newPhone);
             rs.setValue(QStringLiteral("用户类型"), v.newSubscriberType);
             rs.setValue(QStringLiteral("名称"), v.newName);
         });
-    } else if (v.businessType == QStringLiteral("复机")) {
-        if (!CalcStatus(false, statusKey)) {
-            Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey + QStringLiteral("' 无法重置其计费状态!"),
-                Seams::OkOnly, Seams::Critical);
-            return;
-        }
-        Seams::MsgBox(QStringLiteral("用户'") + statusKey
-                + QStringLiteral("' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ "),
-            Seams::OkOnly, Seams::Information);
-        engine::Recordset &rs = *rYongHu;
+        return effect;
+    }
+    const bool resume = v.businessType == QStringLiteral("复机");
+    if (!resume && v.businessType != QStringLiteral("报停"))
+        return effect;
+    rs.setIndex(QStringLiteral("编号"));
+    rs.seek(QStringLiteral("="), { statusKey });
+    if (rs.noMatch()) {
+        effect.statusStored = false;
+        return effect;
+    }
+    if (resume) {
+        // A subscriber without rent has no period to compute: only the billing state changes.
         sngYueZu = rs.value(QStringLiteral("月租")).toFloat();
-        const std::optional<QDate> end
-            = resumptionEnd(rs.value(QStringLiteral("当前余额")).toDouble(), sngYueZu, Seams::today());
-        if (!end)
-            return;
-        Seams::MsgBox(QStringLiteral("由于用户'") + statusKey
-                + QStringLiteral(" 仍有当前余额，其服务期限从下月起按每月'") + QString::number(sngYueZu, 'g', 7)
-                + QStringLiteral("'元计算,服务期限至 '") + QLocale().toString(*end, QLocale::ShortFormat),
-            Seams::OkOnly, Seams::NoIcon);
-        writeRow(rs, [&] { rs.setValue(QStringLiteral("终止日期"), *end); });
-    } else if (v.businessType == QStringLiteral("报停")) {
-        if (!CalcStatus(true, statusKey)) {
-            Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey + QStringLiteral("' 无法更新计费状态!"),
-                Seams::OkOnly, Seams::Critical);
-            return;
-        }
+        effect.rent = sngYueZu;
+        if (sngYueZu != 0)
+            effect.paidUntil
+                = resumptionEnd(rs.value(QStringLiteral("当前余额")).toDouble(), sngYueZu, Seams::today());
+    }
+    writeRow(rs, [&] {
+        rs.setValue(QStringLiteral("计费状态"), resume);
+        if (effect.paidUntil)
+            rs.setValue(QStringLiteral("终止日期"), *effect.paidUntil);
+    });
+    return effect;
+}
+
+void WorkOrderStore::announce(const WorkOrderValues &v, const QString &statusKey, const Effect &effect)
+{
+    const bool resume = v.businessType == QStringLiteral("复机");
+    if (!resume && v.businessType != QStringLiteral("报停"))
+        return;
+    if (!effect.statusStored) {
+        Seams::beep();
+        Seams::MsgBox(QStringLiteral("没有找到编号为'") + statusKey + QStringLiteral("'的用户，不能更新其计费状态!"),
+            Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(QStringLiteral("请记下编号为 '") + statusKey
+                + (resume ? QStringLiteral("' 无法重置其计费状态!") : QStringLiteral("' 无法更新计费状态!")),
+            Seams::OkOnly, Seams::Critical);
+        return;
+    }
+    if (!resume) {
         Seams::MsgBox(QStringLiteral("用户'") + statusKey + QStringLiteral(" ' 已经为报停状态!"), Seams::OkOnly,
             Seams::Information);
+        return;
     }
+    Seams::MsgBox(QStringLiteral("用户'") + statusKey
+            + QStringLiteral("' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ "),
+        Seams::OkOnly, Seams::Information);
+    if (effect.paidUntil)
+        // Dates inside a sentence are written one way, whatever the system's locale.
+        Seams::MsgBox(QStringLiteral("由于用户'") + statusKey
+                + QStringLiteral(" 仍有当前余额，其服务期限从下月起按每月'") + QString::number(effect.rent, 'g', 7)
+                + QStringLiteral("'元计算,服务期限至 '") + effect.paidUntil->toString(QStringLiteral("yyyy-MM-dd")),
+            Seams::OkOnly, Seams::NoIcon);
+}
+
+void WorkOrderStore::applyOrder(const WorkOrderValues &values, const QString &statusKey)
+{
+    announce(values, statusKey, writeEffect(values, statusKey, false));
 }
 
 bool WorkOrderStore::CalcStatus(bool bStop, const QString &sFind)

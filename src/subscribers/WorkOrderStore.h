@@ -34,13 +34,26 @@ public:
     WorkOrderValues currentOrder() const;
 
     // Writes the values into the pending row of rGongDan in the table's field order; 单位 comes from the found
-    // subscriber unless keepUnit. A field that cannot be written is reported and the next one is written.
+    // subscriber unless keepUnit. A field that cannot be written throws.
     void UpdateField(const WorkOrderValues &values, bool keepUnit);
 
     // Adds the order under the offered number; a number already taken is skipped silently: onRenumbered gets
     // each new number after the setting has taken it. Returns the number stored, which the setting then holds.
     // On any other error the pending row is cancelled and the error propagates.
     QString saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered = {});
+    // What a saved order did to its subscriber, for the messages shown once everything is stored.
+    struct Effect
+    {
+        bool statusStored = true; // 报停, 复机: false when the status key is no subscriber's number
+        std::optional<QDate> paidUntil; // 复机 with credit: the new 终止日期
+        float rent = 0; // 复机: the rent the period was computed with
+    };
+    // The new order and what it does to its subscriber as one unit: both are stored or neither is (the number is
+    // then offered again). keepIp: the new-IP box was left at its default, so the stored IP地址 stays. Shows no
+    // message; announce() does afterwards.
+    QString saveAndApply(const WorkOrderValues &values, const QString &statusKey, bool keepIp, Effect &effect,
+        const std::function<void(const QString &)> &onRenumbered = {});
+
     // Stores the edited values into the current order, its 单位 unchanged.
     void saveEdit(const WorkOrderValues &values);
 
@@ -61,9 +74,14 @@ public:
     // Order lookup by 工单编号.
     bool findOrder(const QString &orderNumber);
 
-    // Applies a saved order to its subscriber by its business type (see the window's Enter), with its messages.
-    // statusKey names the subscriber whose billing a 报停 or 复机 order switches. Errors propagate.
+    // Applies a saved order to its subscriber by its business type (see the window's Enter): writeEffect, then
+    // announce. statusKey names the subscriber whose billing a 报停 or 复机 order switches. Errors propagate.
     void applyOrder(const WorkOrderValues &values, const QString &statusKey);
+    // The move's new values into rYongHu's current row, or the billing state (and a resumption's period) into the
+    // row of statusKey. A subscriber without rent gets no period. Throws when a row cannot be written.
+    Effect writeEffect(const WorkOrderValues &values, const QString &statusKey, bool keepIp);
+    // The messages of an applied order; dates in them are written yyyy-MM-dd.
+    static void announce(const WorkOrderValues &values, const QString &statusKey, const Effect &effect);
     // Suspends (bStop) or resumes billing of subscriber sFind; false, with a message, when that is not possible.
     bool CalcStatus(bool bStop, const QString &sFind);
     // The paid-until date a resumed subscriber gets: end of the month n months on, n the rounded quotient of
@@ -76,6 +94,8 @@ public:
     void deleteAll();
 
 private:
+    QString storeOrder(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered);
+
     float sngYueZu = 0;
 };
 

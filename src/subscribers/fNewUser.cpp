@@ -2,6 +2,7 @@
 
 #include "DataControl.h"
 #include "DateBox.h"
+#include "InputCheck.h"
 #include "SubscriberNumbering.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
@@ -403,9 +404,65 @@ void fNewUser::ClearTags()
         modGlobe::SetTag(w, QString());
 }
 
+// Labels the messages name the boxes by, as the form shows them.
+QList<fNewUser::Box> fNewUser::boxes() const
+{
+    return { { txtYongHuBanhao, QStringLiteral("用户号"), QStringLiteral("编号") },
+        { txtName, QStringLiteral("名称"), QStringLiteral("名称") },
+        { txtDH, QStringLiteral("电话"), QStringLiteral("电话") },
+        { txtDW, QStringLiteral("单位"), QStringLiteral("单位") },
+        { txtAddress, QStringLiteral("地址"), QStringLiteral("地址") },
+        { txtShengFeiZheng, QStringLiteral("身份证号"), QStringLiteral("身份证") },
+        { cboQiYi, QStringLiteral("区域"), QStringLiteral("区域") },
+        { cboLX, QStringLiteral("用户类型"), QStringLiteral("用户类型") },
+        { txtIPdizhi, QStringLiteral("IP地址"), QStringLiteral("IP地址") },
+        { txtYouHui, QStringLiteral("优惠金额"), QStringLiteral("优惠金额") },
+        { txtCZF, QStringLiteral("初装费"), QStringLiteral("初装费") },
+        { txtYeZu, QStringLiteral("月租"), QStringLiteral("月租") },
+        { dtpAZ, QStringLiteral("开通日期"), QStringLiteral("开通日期") },
+        { dtpEnd, QStringLiteral("月租至"), QStringLiteral("终止日期") },
+        { cboAZRY, QStringLiteral("销售人员"), QStringLiteral("销售人员") },
+        { txtBeiZhu, QStringLiteral("备注"), QStringLiteral("备注") } };
+}
+
+bool fNewUser::refuseAt(QWidget *box, const QString &message)
+{
+    Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->selectAll();
+    box->setFocus();
+    return false;
+}
+
+bool fNewUser::checkValues()
+{
+    const QList<Box> all = boxes();
+    for (const Box &b : all) {
+        QString message;
+        if (b.box == txtYouHui || b.box == txtCZF || b.box == txtYeZu)
+            message = InputCheck::notAnAmount(b.label, modGlobe::ControlText(b.box));
+        else if (auto *d = qobject_cast<DateBox *>(b.box))
+            message = d->isNull() ? QString() : InputCheck::unreasonableDate(b.label, d->date());
+        else
+            message = InputCheck::tooLong(b.label, modGlobe::ControlText(b.box), dtaUser->fieldSize(b.field));
+        if (!message.isEmpty())
+            return refuseAt(b.box, message);
+    }
+    if (!dtpEnd->isNull()) {
+        const QString message
+            = InputCheck::endBeforeStart(QStringLiteral("月租至"), dtpEnd->date(), QStringLiteral("开通日期"), dtpAZ->date());
+        if (!message.isEmpty())
+            return refuseAt(dtpEnd, message);
+    }
+    return true;
+}
+
 bool fNewUser::CheckEnbaled()
 {
     try {
+        // Values that cannot be stored are refused before the walk goes on, at the box that holds them.
+        if (!checkValues())
+            return false;
         if (FocusIfUnvisited(txtYongHuBanhao))
             return false;
         if (FocusIfEmpty(txtYongHuBanhao))
@@ -533,8 +590,10 @@ void fNewUser::saveNew()
             return;
         }
     } catch (...) {
+        // Nothing was stored; what the operator typed stays on screen to be corrected or abandoned.
         modGlobe::ReportError();
-        cancelAddition();
+        Seams::MsgBox(QStringLiteral("新增没有保存！您输入的内容仍在窗口中，请更正后再按“确定新增”，或按“取消新增”放弃新增。"),
+            Seams::OkOnly, Seams::Exclamation);
         return;
     }
     Buttons(0);
@@ -581,21 +640,46 @@ void fNewUser::EditZiLiao(bool bPai)
         }
         return;
     }
-    // The typed values stay on screen until they are written: a failed write leaves the form editing, so that
-    // nothing the operator typed is lost and nothing is shown as saved that was not.
+    // The typed values stay on screen until they are written: a refused or failed write leaves the form editing,
+    // so that nothing the operator typed is lost and nothing is shown as saved that was not.
+    auto offerCancel = [&] {
+        cmdCancel->setText(kCapCancelEdit);
+        cmdCancel->setEnabled(true);
+    };
+    if (!checkRequired() || !checkValues()) {
+        offerCancel();
+        return;
+    }
     try {
-        m_store->saveEdit(*rs, dtaUser->boundValues());
+        if (m_store->saveEdit(*rs, dtaUser->boundValues()) == subscribers::SubscriberStore::SaveResult::Duplicate) {
+            offerCancel();
+            txtYongHuBanhao->selectAll();
+            txtYongHuBanhao->setFocus();
+            return;
+        }
     } catch (...) {
         modGlobe::ReportError();
         Seams::MsgBox(
             QStringLiteral("修改没有保存！您输入的内容仍在窗口中，请更正后再按“确定修改”，或按“取消修改”放弃修改。"),
             Seams::OkOnly, Seams::Exclamation);
-        cmdCancel->setText(kCapCancelEdit);
-        cmdCancel->setEnabled(true);
+        offerCancel();
         return;
     }
     Buttons(0);
     dtaUser->notifyMoved();
+    // cmdEdit stays the default button: the focus on it lets the next Enter start the next edit, whatever input
+    // had the focus before the inputs were disabled.
+    cmdEdit->setFocus();
+}
+
+// The number and the name are required of an edit as of a new subscriber.
+bool fNewUser::checkRequired()
+{
+    for (QLineEdit *e : { txtYongHuBanhao, txtName })
+        if (e->text().trimmed().isEmpty())
+            return refuseAt(e,
+                QStringLiteral("“%1”不能为空！").arg(e == txtName ? QStringLiteral("名称") : QStringLiteral("用户号")));
+    return true;
 }
 
 void fNewUser::cmdEdit_Click()

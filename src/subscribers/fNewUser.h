@@ -2,6 +2,7 @@
 
 #include "SubscriberStore.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -72,6 +73,17 @@ private:
     void setDefaultButton(QPushButton *button);
     bool hasRows() const;
     void unload();
+    struct Box
+    {
+        QWidget *box;
+        QString label;
+        QString field;
+    };
+    QList<Box> boxes() const;
+    // Refuses with a message naming the box at fault and puts the focus there; true when every value can be stored.
+    bool checkValues();
+    bool checkRequired();
+    bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);
     bool filterAmountKey(QLineEdit *box, QKeyEvent *key);
     bool filterAmountInput(QLineEdit *box, QInputMethodEvent *input);

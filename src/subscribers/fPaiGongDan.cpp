@@ -1,5 +1,6 @@
 #include "fPaiGongDan.h"
 
+#include "InputCheck.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,6 +225,9 @@ void fPaiGongDan::buildUi()
     connect(cmdNewUser, &QPushButton::clicked, this, &fPaiGongDan::cmdNewUser_Click);
     connect(cmdShouFei, &QPushButton::clicked, this, &fPaiGongDan::cmdShouFei_Click);
     connect(cboLeiXing, &QComboBox::currentIndexChanged, this, [this](int) { businessTypeChanged(); });
+    // However the lookup box's text changes (typed, pasted, committed by an input method, set by a caller), it no
+    // longer names the subscriber found: the next Enter looks it up again.
+    connect(txtLiuShuiHao, &QLineEdit::textChanged, this, [this] { bFound = false; });
 
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -376,7 +381,9 @@ void fPaiGongDan::doSplash(bool bClear)
     } catch (...) {
         return;
     }
-    txtGongdanBanHao->setText(v.orderNumber);
+    // Left alone when unchanged, so that a selection in it survives the lookup.
+    if (txtGongdanBanHao->text() != v.orderNumber)
+        txtGongdanBanHao->setText(v.orderNumber);
     txtLiuShuiHao->setText(v.subscriberNumber);
     cboLeiXing->setCurrentIndex(cboLeiXing->findText(v.businessType));
     txtName->setText(v.name);
@@ -476,7 +483,12 @@ bool fPaiGongDan::bCheckEnabled()
             { cboNewYongHuLeiXing, cboYongHuLeiXing->currentText() }, { txtNewName, txtName->text() },
             { txtNewDanHua, txtDanHua->text() }, { txtNewAddress, txtAddress->text() } };
         for (const auto &[w, old] : newInputs)
-            run([&] { return modGlobe::FocusIfUnvisited(w, old); });
+            run([&] {
+                const bool visited = modGlobe::FocusIfUnvisited(w, old);
+                if (visited && w == txtNewIPDiZhi)
+                    m_newIpOffered = txtNewIPDiZhi->text();
+                return visited;
+            });
     }
     run([&] {
         if (dtpStar->date() != noDate())
@@ -517,6 +529,7 @@ void fPaiGongDan::CmdNew_Click()
         txtLiuShuiHao->setFocus();
         ClearTags();
         bFound = false;
+        m_newIpOffered = txtNewIPDiZhi->text();
         return;
     }
     try {
@@ -525,6 +538,8 @@ void fPaiGongDan::CmdNew_Click()
             return;
         }
         if (!bCheckEnabled())
+            return;
+        if (!filedUnderFoundSubscriber() || !valuesFit(WorkOrder::isMoveType(cboLeiXing->currentText())))
             return;
         saveNewOrder();
     } catch (...) {
@@ -543,7 +558,12 @@ QString fPaiGongDan::statusKey() const
 void fPaiGongDan::saveNewOrder()
 {
     const WorkOrderValues values = currentValues();
-    m_store->saveNew(values, [this](const QString &next) { txtGongdanBanHao->setText(next); });
+    const QString key = statusKey();
+    // Left at the value the walk offered, the new-IP box says nothing new: the stored address stays.
+    const bool keepIp = txtNewIPDiZhi->text() == m_newIpOffered;
+    subscribers::WorkOrderStore::Effect effect;
+    m_store->saveAndApply(
+        values, key, keepIp, effect, [this](const QString &next) { txtGongdanBanHao->setText(next); });
     setCaption(QStringLiteral("已保存单据!"));
     DoStatus(0);
     if (printAvailable())
@@ -552,9 +572,77 @@ void fPaiGongDan::saveNewOrder()
                 == Seams::Yes)
                 doPrint(false);
         });
-    m_store->applyOrder(values, statusKey());
+    subscribers::WorkOrderStore::announce(values, key, effect);
     ClearTags();
     bFound = false;
+}
+
+// The order is filed under the lookup box's number and changes the row found for it: they must be one subscriber.
+bool fPaiGongDan::filedUnderFoundSubscriber()
+{
+    bool same = false;
+    try {
+        const engine::Recordset &rs = *m_store->rYongHu;
+        same = !rs.bof() && !rs.eof()
+            && rs.value(QStringLiteral("编号")).toString().compare(txtLiuShuiHao->text(), Qt::CaseInsensitive) == 0;
+    } catch (...) {
+        same = false;
+    }
+    if (same)
+        return true;
+    bFound = false;
+    Seams::MsgBox(QStringLiteral("“输 入”框中的编号不是刚才找到的用户，请按回车重新查找用户！"), Seams::OkOnly,
+        Seams::Exclamation);
+    txtLiuShuiHao->setFocus();
+    return false;
+}
+
+// Values the fields cannot hold are refused at their box before anything is stored. A move's new values go into
+// the subscriber's record as well, so they must fit there too.
+bool fPaiGongDan::valuesFit(bool withSubscriber)
+{
+    auto sizes = [](const QString &table) {
+        QHash<QString, int> out;
+        for (const engine::FieldInfo &f : dbData->fields(table))
+            out.insert(f.name, f.type == engine::dbText ? f.size : 0);
+        return out;
+    };
+    const QHash<QString, int> order = sizes(QStringLiteral("工程申请"));
+    const QHash<QString, int> subscriber = sizes(QStringLiteral("用户资料"));
+    struct Box
+    {
+        QWidget *box;
+        const char16_t *label;
+        const char16_t *orderField;
+        const char16_t *subscriberField; // written by a move, or nullptr
+    };
+    const Box boxes[] = { { txtLiuShuiHao, u"输 入", u"编号", nullptr },
+        { cboYongHuLeiXing, u"用户类型", u"用户类型", nullptr }, { cboLeiXing, u"业务类型", u"业务类型", nullptr },
+        { txtIPDiZhi, u"IP地址", u"IP地址", nullptr }, { txtName, u"名 称", u"名称", nullptr },
+        { txtDanHua, u"电 话", u"电话", nullptr }, { txtLianXiRen, u"联系人", u"联系人", nullptr },
+        { txtAddress, u"住 址", u"地址", nullptr }, { txtNewIPDiZhi, u"新IP地址", u"新IP地址", u"IP地址" },
+        { cboNewYongHuLeiXing, u"新类型", u"新用户类型", u"用户类型" },
+        { txtNewName, u"新用户资料的姓名", u"新名称", u"名称" },
+        { txtNewDanHua, u"新用户资料的电话", u"新电话", u"电话" },
+        { txtNewAddress, u"新用户资料的住址", u"新地址", u"地址" }, { txtBeiZhu, u"备 注", u"备注", nullptr } };
+    for (const Box &b : boxes) {
+        int size = order.value(QString::fromUtf16(b.orderField));
+        if (withSubscriber && b.subscriberField) {
+            const int other = subscriber.value(QString::fromUtf16(b.subscriberField));
+            if (other > 0 && (size <= 0 || other < size))
+                size = other;
+        }
+        const QString message = InputCheck::tooLong(QString::fromUtf16(b.label), modGlobe::ControlText(b.box), size);
+        if (message.isEmpty())
+            continue;
+        Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
+        if (auto *e = qobject_cast<QLineEdit *>(b.box))
+            doTxtSel(e);
+        else
+            b.box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void fPaiGongDan::doFind()
@@ -649,6 +737,8 @@ void fPaiGongDan::cmdEdit_Click()
         DoStatus(2);
         return;
     }
+    if (!valuesFit(false))
+        return;
     try {
         m_store->saveEdit(currentValues());
         DoStatus(0);
@@ -771,15 +861,25 @@ bool fPaiGongDan::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // A modifier or a shortcut (Ctrl+A, Ctrl+C) types nothing: the order shown and the selection stay.
+        const bool typing = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            && key->key() != Qt::Key_Control && key->key() != Qt::Key_Shift && key->key() != Qt::Key_Alt
+            && key->key() != Qt::Key_Meta;
         if (watched == txtLiuShuiHao && !enter && !key->isAutoRepeat())
             bFound = false;
-        else if (watched == txtGongdanBanHao && txtGongdanBanHao->isEnabled() && !enter)
+        else if (watched == txtGongdanBanHao && txtGongdanBanHao->isEnabled() && !enter && typing)
             findOrder();
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    // Enter on a typed order number shows that order, as the hint promises, instead of starting a new one.
+    if (watched == txtGongdanBanHao && txtGongdanBanHao->isEnabled() && !txtGongdanBanHao->text().isEmpty()
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        findOrder();
+        return true;
+    }
     if (modGlobe::RouteEnterEscape(watched, key, CmdNew, cmdCancel))
         return true;
     if (watched == cboLeiXing) {

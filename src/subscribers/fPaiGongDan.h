@@ -127,6 +127,8 @@ private:
     void setCaption(const QString &text);
     void businessTypeChanged();
     void saveNewOrder();
+    bool filedUnderFoundSubscriber();
+    bool valuesFit(bool withSubscriber);
     void returnToBrowse(bool moveToLast);
     void updateBrowseButtons();
     void guardDeactivation(QMdiSubWindow *active);
@@ -139,6 +141,7 @@ private:
     bool bFound = false;
     int m_status = 0;
     QByteArray sBookmark;
+    QString m_newIpOffered; // the new-IP box as the walk left it
     QString m_caption;
     bool m_loaded = false;
     bool m_guarding = false;

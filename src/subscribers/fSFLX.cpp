@@ -215,15 +215,28 @@ void fSFLX::writeFields()
     m_rs->setValue(QStringLiteral("备注"), txtBeiZhu->text() + QLatin1Char(' '));
 }
 
+bool fSFLX::nameTaken(const QString &name) const
+{
+    return dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 收费类型 WHERE 类型名称 = ?"), { name }).toInt() > 0;
+}
+
 bool fSFLX::saveEntry(bool adding)
 {
     try {
         if (!m_rs)
             engine::raise(engine::ErrObjectInvalid);
+        // Fee types are found by name: a name another row holds is refused as the file's unique key would refuse
+        // it, also in older files whose index lets twins through. A row keeps its own name.
+        const QString name = txtMingCheng->text();
         if (adding) {
+            if (nameTaken(name))
+                engine::raise(engine::ErrDuplicateKey);
             m_rs->addNew();
         } else {
             m_rs->setBookmark(m_editRow);
+            const QString own = textOf(m_rs->value(QStringLiteral("类型名称")));
+            if (name.compare(own, Qt::CaseInsensitive) != 0 && nameTaken(name))
+                engine::raise(engine::ErrDuplicateKey);
             m_rs->edit();
         }
         writeFields();

@@ -51,6 +51,8 @@ private:
     // Writes the inputs into a new row or into the row being edited; a failure is reported and nothing is kept.
     bool saveEntry(bool adding);
     bool findEntry(const QString &name);
+    // Another row (or this one) already has that fee-type name; letter case does not count.
+    bool nameTaken(const QString &name) const;
 
     RecordsetPtr m_rs;
     QByteArray m_editRow; // the row found last, by a click on the list or by "修改 &E"

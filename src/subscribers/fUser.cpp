@@ -152,6 +152,7 @@ bool fUser::doFill()
         rUser->moveFirst();
         setWindowTitle(kTitle + QStringLiteral("  总数: ") + QString::number(rUser->recordCount()));
         ResetHideField(rUser->fieldCount());
+        m_columnsSet = true;
         doListFill();
         setFocus();
         return true;
@@ -340,6 +341,13 @@ void fUser::cmdAll_Click()
         cmdPrvou->setEnabled(false);
         return;
     }
+    // A window opened on an empty register has no columns yet: the first rows it lists set them up.
+    if (!m_columnsSet)
+        reportOnError([&] {
+            ResetHideField(rUser->fieldCount());
+            m_columnsSet = true;
+        });
+    reportOnError([&] { BuildHeaders(); });
     reportOnError([&] { rUser->moveLast(); });
     reportOnError([&] { sngPageSize = float(rUser->recordCount()); });
     reportOnError([&] { rUser->moveFirst(); });

@@ -79,5 +79,6 @@ private:
     void applySort();
 
     bool m_loaded = false;
+    bool m_columnsSet = false; // hidden-column flags reset for the fields of 用户资料
     ListSort m_sort;
 };

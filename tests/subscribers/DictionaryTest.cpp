@@ -396,3 +396,63 @@ TEST_F(FeeTypeTest, ClosingWhileAddingAsksClosingWhileEditingDoesNot)
     EXPECT_TRUE(e->close());
     EXPECT_TRUE(seams.messages.isEmpty());
 }
+
+TEST_F(FeeTypeTest, ANameAnotherFeeTypeHoldsIsRefused)
+{
+    const QString refused = QStringLiteral("重复的记录,请检查原因!"); // what the error reporter says to 3022
+    fSFLX *w = open();
+    w->cmdAdd->click();
+    fill(w, QStringLiteral("迁移费"), QStringLiteral("10"));
+    seams.messages.clear();
+    w->cmdAdd->click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains(refused)) << seams.messages[0].prompt.toStdString();
+    EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+    EXPECT_EQ(entries(w->Lst).count(QStringLiteral("迁移费")), 1);
+    w->txtMingCheng->setText(QStringLiteral("移机费"));
+    w->cmdAdd->click();
+    EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("增加 &A"));
+
+    // Renaming onto another fee type is refused; keeping its own name is an ordinary edit.
+    select(w->Lst, row(w, QStringLiteral("移机费")));
+    w->cmdEdit->click();
+    w->txtMingCheng->setText(QStringLiteral("转户费"));
+    seams.messages.clear();
+    w->cmdEdit->click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains(refused));
+    EXPECT_EQ(stored(QStringLiteral("移机费")).value(0).toDouble(), 10.0);
+    w->txtMingCheng->setText(QStringLiteral("移机费"));
+    w->txtMoney->setText(QStringLiteral("15"));
+    w->cmdEdit->click();
+    EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+    EXPECT_EQ(stored(QStringLiteral("移机费")).value(0).toDouble(), 15.0);
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 4);
+}
+
+TEST_F(FeeTypeTest, AnOlderFileHoldingTwinsOpensAndItsTwinsStayEditable)
+{
+    // New files refuse twins in the file itself.
+    EXPECT_THROW(dbData->execute("INSERT INTO 收费类型 (类型名称) VALUES ('迁移费')"), engine::EngineError);
+    // A file from before the unique key, already holding a twin.
+    dbData->execute("DROP INDEX \"收费类型.类型名称\"");
+    dbData->execute("CREATE INDEX \"收费类型.类型名称\" ON 收费类型 (类型名称)");
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES ('迁移费', 5, ' ', ' ')");
+    CloseDataFile();
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    fSFLX *w = open();
+    EXPECT_EQ(entries(w->Lst).count(QStringLiteral("迁移费")), 2);
+    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    w->cmdEdit->click();
+    w->txtMoney->setText(QStringLiteral("8"));
+    seams.messages.clear();
+    w->cmdEdit->click();
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 收费类型 WHERE 收费金额 = 8").toInt(), 1);
+    w->cmdAdd->click();
+    fill(w, QStringLiteral("迁移费"), QStringLiteral("1"));
+    w->cmdAdd->click();
+    EXPECT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(countAll(QStringLiteral("收费类型")), 4);
+}

@@ -92,7 +92,7 @@ TEST_F(SubscriberStoreTest, RacedDuplicateRetriesOnceThenReportsTheDuplicate)
     EXPECT_EQ(store->saveNew(*rs, newSubscriber("Y000009"), Money()), SaveResult::Duplicate);
     EXPECT_EQ(seams.prompts(), (QStringList { "重复的编号或编号!", "用户编号重复！" }));
     EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
-    EXPECT_EQ(serial(), 10); // raised once, by the run that reached the write, and never lowered
+    EXPECT_EQ(serial(), 9); // the run whose row was refused raised nothing
     EXPECT_EQ(count("用户资料", "Y000009"), 1);
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000009'").toString(), "别人");
 }
@@ -121,7 +121,8 @@ TEST_F(SubscriberStoreTest, SecondDuplicateKeyFailureIsThrown)
     }
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(seams.prompts(), QStringList { "重复的编号或编号!" });
-    EXPECT_EQ(serial(), 3);
+    EXPECT_EQ(serial(), 1); // neither refused row used up a serial
+    EXPECT_EQ(rs->editMode(), engine::dbEditAdd);
 }
 
 TEST_F(SubscriberStoreTest, DeleteRemovesSubscriberOrdersAndChargesTogether)
@@ -218,23 +219,55 @@ TEST_F(SubscriberStoreTest, FindByNumberAndNameStayPutWhenMissing)
     EXPECT_EQ(rs->value(QStringLiteral("编号")).toString(), "Y000003");
 }
 
-TEST_F(SubscriberStoreTest, FailedEditLeavesTheRowAsItWas)
+TEST_F(SubscriberStoreTest, FailedEditLeavesTheRowAndItsHistoryAsTheyWere)
 {
     addSubscriber("Y000001", "张三");
     addSubscriber("Y000002", "李四");
+    addWorkOrder("G1", "Y000002");
+    addCharge("S1", "Y000002");
     auto rs = store->openSubscribers();
     ASSERT_TRUE(store->findByNumber(*rs, "Y000002"));
     rs->edit();
-    try {
-        store->saveEdit(
-            *rs, { { QStringLiteral("编号"), QStringLiteral("Y000001") }, { QStringLiteral("名称"), "改" } });
-        FAIL() << "no error";
-    } catch (const engine::EngineError &e) {
-        EXPECT_EQ(e.number(), engine::ErrDuplicateKey);
-    }
-    EXPECT_EQ(count("用户资料", "Y000002"), 1);
+    // A number another subscriber holds is refused as on adding, whatever its letter case.
+    EXPECT_EQ(store->saveEdit(*rs, { { QStringLiteral("编号"), QStringLiteral("y000001") }, { QStringLiteral("名称"), "改" } }),
+        SaveResult::Duplicate);
+    EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
+    EXPECT_EQ(rs->editMode(), engine::dbEditInProgress);
+    // A write the file refuses.
+    dbData->execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 用户资料 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(store->saveEdit(*rs, { { QStringLiteral("编号"), QStringLiteral("Y000022") }, { QStringLiteral("名称"), "改" } }),
+        engine::EngineError);
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000002'").toString(), "李四");
+    EXPECT_EQ(count("工程申请", "Y000002"), 1);
+    EXPECT_EQ(count("收费资料", "Y000002"), 1);
+    EXPECT_EQ(rs->editMode(), engine::dbEditInProgress);
     // Corrected, the same edit goes through.
-    store->saveEdit(*rs, { { QStringLiteral("编号"), QStringLiteral("Y000022") }, { QStringLiteral("名称"), "改" } });
+    dbData->execute("DROP TRIGGER refuse");
+    EXPECT_EQ(store->saveEdit(*rs, { { QStringLiteral("编号"), QStringLiteral("Y000022") }, { QStringLiteral("名称"), "改" } }),
+        SaveResult::Saved);
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000022'").toString(), "改");
+}
+
+TEST_F(SubscriberStoreTest, ChangedNumberTakesOrdersAndChargesAlong)
+{
+    addSubscriber("Y261217000000", "张三");
+    addSubscriber("Y000002", "李四");
+    addWorkOrder("G1", "Y261217000000");
+    addWorkOrder("G2", "Y261217000000");
+    addCharge("S1", "Y261217000000");
+    addWorkOrder("G3", "Y000002");
+    auto rs = store->openSubscribers();
+    ASSERT_TRUE(store->findByNumber(*rs, "Y261217000000"));
+    rs->edit();
+    EXPECT_EQ(store->saveEdit(*rs, { { QStringLiteral("编号"), QStringLiteral("Y999") }, { QStringLiteral("名称"), "张三" } }),
+        SaveResult::Saved);
+    EXPECT_EQ(count("用户资料", "Y999"), 1);
+    EXPECT_EQ(count("工程申请", "Y999"), 2);
+    EXPECT_EQ(count("收费资料", "Y999"), 1);
+    EXPECT_EQ(count("工程申请", "Y261217000000") + count("收费资料", "Y261217000000"), 0);
+    EXPECT_EQ(count("工程申请", "Y000002"), 1);
+    // The delete now takes the history along with it.
+    store->deleteCurrent(*rs);
+    EXPECT_EQ(countAll("工程申请"), 1);
+    EXPECT_EQ(countAll("收费资料"), 0);
 }

@@ -4,6 +4,8 @@
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 
+#include <QLocale>
+
 using subscribers::WorkOrderStore;
 
 namespace {
@@ -207,27 +209,61 @@ TEST_F(WorkOrderStoreTest, AResumptionWithCreditRunsToTheEndOfAFutureMonth)
     ASSERT_TRUE(store.findSubscriber("A1"));
     const WorkOrderValues v = orderFor("A1", "复机");
     store.saveNew(v);
+    // The date inside the sentence is written yyyy-MM-dd whatever the locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     store.applyOrder(v, "A1");
+    QLocale::setDefault(before);
     EXPECT_TRUE(field("A1", "计费状态").toBool());
     EXPECT_EQ(field("A1", "终止日期").toDate(), QDate(2008, 8, 31));
     ASSERT_EQ(seams.messages.size(), 2);
-    EXPECT_TRUE(seams.messages[1].prompt.startsWith(
-        "由于用户'A1 仍有当前余额，其服务期限从下月起按每月'100'元计算,服务期限至 '"));
+    EXPECT_EQ(seams.messages[1].prompt,
+        "由于用户'A1 仍有当前余额，其服务期限从下月起按每月'100'元计算,服务期限至 '2008-08-31");
     EXPECT_EQ(seams.messages[1].icon, Seams::NoIcon);
 }
 
-TEST_F(WorkOrderStoreTest, AResumptionWithoutRentFailsAfterSwitchingBillingOn)
+TEST_F(WorkOrderStoreTest, AResumptionWithoutRentSwitchesBillingOnAndComputesNoPeriod)
 {
-    addSubscriber("A1", "张三", 300);
-    setField("A1", "月租", 0);
-    setField("A1", "计费状态", false);
+    for (const QVariant &rent : { QVariant(0), QVariant() }) {
+        SCOPED_TRACE(rent.isNull() ? "empty rent" : "rent 0");
+        dbData->execute("DELETE FROM 用户资料");
+        addSubscriber("A1", "张三", 300);
+        setField("A1", "月租", rent);
+        setField("A1", "计费状态", false);
+        setField("A1", "终止日期", QDate(2008, 1, 31));
+        seams.messages.clear();
+        WorkOrderStore store;
+        ASSERT_TRUE(store.findSubscriber("A1"));
+        WorkOrderStore::Effect effect;
+        store.saveAndApply(orderFor("A1", "复机"), "A1", false, effect);
+        WorkOrderStore::announce(orderFor("A1", "复机"), "A1", effect);
+        EXPECT_TRUE(field("A1", "计费状态").toBool());
+        EXPECT_EQ(field("A1", "终止日期").toDate(), QDate(2008, 1, 31));
+        EXPECT_EQ(seams.prompts(),
+            QStringList { "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ " });
+    }
+}
+
+TEST_F(WorkOrderStoreTest, AnOrderAndItsChangeAreStoredTogetherOrNotAtAll)
+{
+    addSubscriber("A1", "张三");
+    setField("A1", "IP地址", QStringLiteral("10.0.66.219"));
     WorkOrderStore store;
     ASSERT_TRUE(store.findSubscriber("A1"));
-    const WorkOrderValues v = orderFor("A1", "复机");
-    store.saveNew(v);
-    EXPECT_THROW(store.applyOrder(v, "A1"), engine::EngineError);
-    EXPECT_TRUE(field("A1", "计费状态").toBool());
+    WorkOrderStore::Effect effect;
+    dbData->execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 用户资料 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(store.saveAndApply(orderFor("A1", "迁户"), "A1", false, effect), engine::EngineError);
+    EXPECT_EQ(countAll("工程申请"), 0);
+    EXPECT_EQ(field("A1", "名称").toString(), "张三");
+    EXPECT_EQ(GetSetting("System", "PaiGongDanNum", "none"), "none");
+    EXPECT_EQ(store.offerNumber(), "0000002"); // offered again
+    dbData->execute("DROP TRIGGER refuse");
+    // The new-IP box left at its default: the stored address stays, the rest moves.
+    EXPECT_EQ(store.saveAndApply(orderFor("A1", "迁户"), "A1", true, effect), "0000002");
     EXPECT_EQ(countAll("工程申请"), 1);
+    EXPECT_EQ(field("A1", "IP地址").toString(), "10.0.66.219");
+    EXPECT_EQ(field("A1", "名称").toString(), "王五");
+    EXPECT_EQ(GetSetting("System", "PaiGongDanNum"), "0000002");
 }
 
 TEST_F(WorkOrderStoreTest, ResumptionPeriodRoundsHalvesToEven)

@@ -4,10 +4,14 @@
 #include "core/Commands.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/DateBox.h"
+#include "subscribers/InputCheck.h"
+#include "core/modGlobeForms.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTest>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -61,6 +65,12 @@ protected:
     // Walks a new subscriber to its save; every stop is checked.
     void walkToSave(const QString &rent = QStringLiteral("50"))
     {
+        walkToLastStop(rent);
+        enter(); // saves
+    }
+    // Walks a new subscriber up to the remark box, the last stop before the save.
+    void walkToLastStop(const QString &rent = QStringLiteral("50"))
+    {
         form->CmdNew->click();
         ASSERT_EQ(focused(), "txtYongHuBanhao");
         enter();
@@ -91,7 +101,6 @@ protected:
             enter();
             ASSERT_EQ(focused(), stop);
         }
-        enter(); // saves
     }
 
     testsupport::ScriptedSeams seams;
@@ -329,18 +338,24 @@ TEST_F(fNewUserTest, FailedEditKeepsTheTypedValuesAndSaysSo)
     seams.messages.clear();
     EXPECT_EQ(form->dtaUser->caption(), "正在修改用户...");
     EXPECT_FALSE(form->dtaUser->isEnabled());
+    dbData->execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 用户资料 BEGIN SELECT RAISE(ABORT, 'refused'); END");
     form->txtYongHuBanhao->setText("Y000001");
     form->txtName->setText("乙改");
     enter(); // cmdEdit is the default button now
+    ASSERT_EQ(seams.prompts(), QStringList { "用户编号重复！" }); // refused before anything is written
+    EXPECT_EQ(form->txtName->text(), "乙改");
+    form->txtYongHuBanhao->setText("Y000003");
+    seams.messages.clear();
+    enter();
     ASSERT_EQ(seams.messages.size(), 2);
     EXPECT_TRUE(seams.messages[1].prompt.startsWith("修改没有保存！"));
     EXPECT_TRUE(form->isEditing());
     EXPECT_EQ(form->txtName->text(), "乙改");
-    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000003");
     EXPECT_EQ(form->cmdEdit->text(), "确定修改 &O");
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000002'").toString(), "乙");
-    // Corrected, it saves.
-    form->txtYongHuBanhao->setText("Y000003");
+    // Once the file takes it, it saves.
+    dbData->execute("DROP TRIGGER refuse");
     enter();
     EXPECT_FALSE(form->isEditing());
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000003'").toString(), "乙改");
@@ -517,4 +532,175 @@ TEST_F(fNewUserTest, DocumentButtonsAreOfferedOnlyWhenInstalled)
     form->cmdPrint->click();
     EXPECT_EQ(printed, 1);
     Commands::clear();
+}
+
+namespace {
+
+// One kind of bad input and the box it arrives in, as the counter staff produced them.
+struct BadBox
+{
+    const char *what;
+    const char *box;
+    const char *label; // the box as the message names it
+    std::function<void(fNewUser *)> input;
+};
+
+void commitFromInputMethod(QWidget *box, const QString &text)
+{
+    QInputMethodEvent ime;
+    ime.setCommitString(text);
+    QApplication::sendEvent(box, &ime);
+}
+
+} // namespace
+
+TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
+{
+    const BadBox cases[] = {
+        { "double point", "txtYeZu", "月租",
+            [](fNewUser *f) {
+                f->txtYeZu->selectAll();
+                QTest::keyClicks(f->txtYeZu, "1..2");
+            } },
+        { "pasted letters", "txtCZF", "初装费",
+            [](fNewUser *f) {
+                QApplication::clipboard()->setText(QStringLiteral("四十元整"));
+                f->txtCZF->paste();
+            } },
+        { "input-method text", "txtYouHui", "优惠金额",
+            [](fNewUser *f) { commitFromInputMethod(f->txtYouHui, QStringLiteral("12。。5")); } },
+        { "absurd paid-until date", "dtpEnd", "月租至",
+            [](fNewUser *f) { f->dtpEnd->setDate(QDate(1900, 12, 31)); } },
+        { "absurd start date", "dtpAZ", "开通日期",
+            [](fNewUser *f) { f->dtpAZ->setDate(QDate(2150, 1, 1)); } },
+        { "paid-until long before the start", "dtpEnd", "月租至",
+            [](fNewUser *f) { f->dtpEnd->setDate(QDate(2025, 12, 31)); } },
+    };
+    for (const BadBox &c : cases) {
+        SCOPED_TRACE(c.what);
+        delete form;
+        load();
+        walkToLastStop();
+        auto *box = form->findChild<QWidget *>(QString::fromLatin1(c.box));
+        box->setFocus();
+        c.input(form);
+        const QString text = modGlobe::ControlText(box);
+        seams.messages.clear();
+        enter();
+        auto *amount = qobject_cast<QLineEdit *>(box);
+        if (amount && !InputCheck::notAnAmount(QString(), text).isEmpty()) {
+            // The box took the bad text; the save refuses it.
+        } else if (amount) {
+            // The box's own input rule kept it a number: nothing bad can reach the save.
+            EXPECT_EQ(countAll("用户资料"), 1);
+            dbData->execute("DELETE FROM 用户资料");
+            continue;
+        }
+        ASSERT_EQ(seams.messages.size(), 1);
+        EXPECT_TRUE(seams.messages[0].prompt.contains(QString::fromUtf8(c.label)))
+            << seams.messages[0].prompt.toStdString();
+        EXPECT_EQ(focused(), c.box);
+        EXPECT_TRUE(form->isEditing());
+        EXPECT_EQ(form->CmdNew->text(), "确定新增 &O");
+        EXPECT_EQ(form->txtName->text(), "赵六");
+        EXPECT_EQ(form->txtAddress->text(), "幸福路2号");
+        EXPECT_EQ(modGlobe::ControlText(box), text);
+        EXPECT_EQ(countAll("用户资料"), 0);
+        EXPECT_EQ(serial(), 42);
+        form->cmdCancel_Click();
+    }
+}
+
+TEST_F(fNewUserTest, InputsTakeNoMoreThanTheirFieldsHold)
+{
+    load();
+    form->CmdNew->click();
+    const QString address(300, QChar(0x8DEF));
+    QApplication::clipboard()->setText(address);
+    form->txtAddress->setFocus();
+    form->txtAddress->paste();
+    EXPECT_EQ(form->txtAddress->text(), address.left(255));
+    form->txtName->setFocus();
+    commitFromInputMethod(form->txtName, QString(120, QChar(0x5F20)));
+    EXPECT_EQ(form->txtName->text().size(), 100);
+    form->txtYongHuBanhao->selectAll();
+    QTest::keyClicks(form->txtYongHuBanhao, QString(60, QLatin1Char('9')));
+    EXPECT_EQ(form->txtYongHuBanhao->text().size(), 50);
+    for (const auto &[box, field] : std::initializer_list<std::pair<QLineEdit *, const char *>> {
+             { form->txtDH, "电话" }, { form->txtBeiZhu, "备注" }, { form->txtIPdizhi, "IP地址" } })
+        EXPECT_EQ(box->maxLength(), form->dtaUser->fieldSize(QString::fromUtf8(field))) << field;
+    form->cmdCancel_Click();
+}
+
+TEST_F(fNewUserTest, AFailedSaveKeepsEverythingTypedAndStoresNothing)
+{
+    addSubscriber("Y000001", "甲");
+    load();
+    dbData->execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON 用户资料 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    walkToSave();
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_TRUE(seams.messages[1].prompt.startsWith("新增没有保存！"));
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(form->txtName->text(), "赵六");
+    EXPECT_EQ(form->txtYeZu->text(), "50");
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y260520000042");
+    EXPECT_EQ(countAll("用户资料"), 1);
+    EXPECT_EQ(serial(), 42);
+    // Once the file takes it, the same typed subscriber is saved by walking on.
+    dbData->execute("DROP TRIGGER refuse");
+    for (int i = 0; i < 30 && form->isEditing(); ++i)
+        enter();
+    EXPECT_EQ(count("用户资料", "Y260520000042"), 1);
+    EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y260520000042'").toString(), "赵六");
+    EXPECT_EQ(serial(), 43);
+}
+
+TEST_F(fNewUserTest, AChangedNumberCarriesTheHistoryAndAnEmptyNameIsRefused)
+{
+    addSubscriber("Y261217000000", "甲");
+    addSubscriber("Y000002", "乙");
+    addWorkOrder("G1", "Y261217000000");
+    addCharge("S1", "Y261217000000");
+    load();
+    form->EditZiLiao(true);
+    form->txtName->clear();
+    enter();
+    ASSERT_EQ(seams.prompts(), QStringList { "“名称”不能为空！" });
+    EXPECT_EQ(focused(), "txtName");
+    EXPECT_TRUE(form->isEditing());
+    form->txtName->setText("甲");
+    form->txtYongHuBanhao->setText("Y000002");
+    seams.messages.clear();
+    enter();
+    EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
+    EXPECT_EQ(form->txtYongHuBanhao->selectedText(), "Y000002");
+    EXPECT_TRUE(form->cmdCancel->isEnabled());
+    form->txtYongHuBanhao->setText("Y999");
+    enter();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(count("用户资料", "Y999"), 1);
+    EXPECT_EQ(count("工程申请", "Y999"), 1);
+    EXPECT_EQ(count("收费资料", "Y999"), 1);
+    EXPECT_EQ(count("工程申请", "Y261217000000"), 0);
+}
+
+TEST_F(fNewUserTest, AfterAnEditConfirmedByEnterTheNextEnterEditsAgain)
+{
+    addSubscriber("Y000001", "甲");
+    load();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->EditZiLiao(true);
+    form->txtName->setFocus();
+    form->txtName->setText("甲改");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_FALSE(form->isEditing());
+    EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料").toString(), "甲改");
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(form->cmdEdit->text(), "确定修改 &O");
+    EXPECT_EQ(form->CmdNew->text(), "新增用户 &N");
+    form->cmdEdit_Click();
 }

@@ -195,6 +195,15 @@ TEST_F(fUserTest, EmptyRegister)
     EXPECT_EQ(form->Lvw->topLevelItemCount(), 0);
     EXPECT_TRUE(seams.messages.isEmpty());
     EXPECT_FLOAT_EQ(form->sngPageSize, 100);
+    // Subscribers registered meanwhile: the refresh lists them under the table's own columns.
+    addMany(3);
+    form->cmdAll_Click();
+    EXPECT_EQ(form->Lvw->topLevelItemCount(), 3);
+    const QStringList columns = headers(form->Lvw);
+    ASSERT_EQ(columns.size(), dbData->fields(QStringLiteral("用户资料")).size());
+    EXPECT_EQ(columns.first(), QStringLiteral("编号"));
+    EXPECT_EQ(columns.last(), QStringLiteral("其它资料"));
+    EXPECT_EQ(column(form->Lvw), range(1, 3));
 }
 
 TEST_F(fUserTest, StatusMarksAndCellTexts)

@@ -1,0 +1,57 @@
+#include "InputCheck.h"
+
+namespace InputCheck {
+
+namespace {
+const int kFirstYear = 1990;
+const int kLastYear = 2099;
+} // namespace
+
+Money largestAmount()
+{
+    bool ok = false;
+    return Money::fromString(QStringLiteral("9999999.99"), &ok);
+}
+
+QString tooLong(const QString &label, const QString &text, int size)
+{
+    if (size <= 0 || text.size() <= size)
+        return QString();
+    return QStringLiteral("“%1”的内容太长：最多只能有 %2 个字，现在有 %3 个字！").arg(label).arg(size).arg(text.size());
+}
+
+QString notAnAmount(const QString &label, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    bool ok = false;
+    const Money m = Money::fromString(text, &ok);
+    const Money largest = largestAmount();
+    if (ok && !(m > largest) && !(m < -largest))
+        return QString();
+    return QStringLiteral("“%1”必须是一个金额数字（例如 40 或 40.50），且不能超过 9999999.99！").arg(label);
+}
+
+QString unreasonableDate(const QString &label, const QDate &date)
+{
+    if (!date.isValid() || (date.year() >= kFirstYear && date.year() <= kLastYear))
+        return QString();
+    return QStringLiteral("“%1”的日期 %2 不合理：日期必须在 %3 年至 %4 年之间！")
+        .arg(label, date.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(kFirstYear)
+        .arg(kLastYear);
+}
+
+QString endBeforeStart(const QString &endLabel, const QDate &end, const QString &startLabel, const QDate &start)
+{
+    if (!end.isValid() || !start.isValid())
+        return QString();
+    const QDate lastOfMonthBefore = QDate(start.year(), start.month(), 1).addDays(-1);
+    if (end >= lastOfMonthBefore)
+        return QString();
+    return QStringLiteral("“%1”(%2) 早于“%3”(%4)，不合理！")
+        .arg(endLabel, end.toString(QStringLiteral("yyyy-MM-dd")), startLabel,
+            start.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+} // namespace InputCheck

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Money.h"
+
+#include <QDate>
+#include <QString>
+
+// Checks of what an operator typed into a record form, before anything is computed or stored. Each returns the
+// Chinese message that names the box at fault, or an empty text when the value is acceptable.
+namespace InputCheck {
+
+// Amounts the boxes take: a plain number of at most this magnitude.
+Money largestAmount();
+
+// A text longer than its field's definition (size 0: no limit).
+QString tooLong(const QString &label, const QString &text, int size);
+
+// An amount box: empty, or one number ("1..2", letters or a magnitude above largestAmount() are refused).
+QString notAnAmount(const QString &label, const QString &text);
+
+// Dates a subscriber's record may hold: the years 1990 to 2099.
+QString unreasonableDate(const QString &label, const QDate &date);
+
+// The paid-until date may lie at the end of the month before billing starts (this month still owed), never
+// earlier.
+QString endBeforeStart(const QString &endLabel, const QDate &end, const QString &startLabel, const QDate &start);
+
+} // namespace InputCheck
