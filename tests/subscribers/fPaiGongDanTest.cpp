@@ -8,6 +8,9 @@
 #include "subscribers/fNewUser.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -597,4 +600,179 @@ TEST_F(fPaiGongDanTest, TheWindowKeepsTheFocusWhileAnOrderIsEntered)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
     Commands::setMdiArea(nullptr);
+}
+
+TEST_F(fPaiGongDanTest, AnEnterOnlyRelocationKeepsTheStoredIpAddress)
+{
+    dbData->execute("UPDATE 用户资料 SET IP地址 = '10.0.66.219' WHERE 编号 = 'A1'");
+    load();
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(1); // 迁户, every box left as the lookup and the walk filled it
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 1);
+    EXPECT_EQ(subscriberField("IP地址").toString(), "10.0.66.219");
+    EXPECT_EQ(subscriberField("名称").toString(), "张三网吧");
+    EXPECT_EQ(subscriberField("电话").toString(), "6612345");
+    // A new IP typed over the default is written.
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(1);
+    for (int i = 0; i < 20 && focused() != "txtNewIPDiZhi"; ++i)
+        enter();
+    ASSERT_EQ(focused(), "txtNewIPDiZhi");
+    typeInFocus("10.0.66.220");
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 2);
+    EXPECT_EQ(subscriberField("IP地址").toString(), "10.0.66.220");
+}
+
+TEST_F(fPaiGongDanTest, ALookupNumberReplacedAfterAFindChangesNobodyElse)
+{
+    addSubscriber("A2", "李四");
+    struct Case
+    {
+        const char *how;
+        std::function<void(QLineEdit *)> replace;
+    };
+    const Case cases[] = {
+        { "paste",
+            [](QLineEdit *box) {
+                QApplication::clipboard()->setText(QStringLiteral("A2"));
+                box->selectAll();
+                box->paste();
+            } },
+        { "input method",
+            [](QLineEdit *box) {
+                box->selectAll();
+                QInputMethodEvent ime;
+                ime.setCommitString(QStringLiteral("A2"));
+                QApplication::sendEvent(box, &ime);
+            } },
+    };
+    load();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        dbData->execute("UPDATE 用户资料 SET 地址 = '地址' WHERE 编号 = 'A1'");
+        startFor("A1");
+        w->txtLiuShuiHao->setFocus();
+        c.replace(w->txtLiuShuiHao);
+        ASSERT_EQ(w->txtLiuShuiHao->text(), "A2");
+        EXPECT_FALSE(w->subscriberFound());
+        enter(); // looks the new number up
+        ASSERT_TRUE(w->subscriberFound());
+        EXPECT_EQ(w->txtName->text(), "李四");
+        w->cboLeiXing->setCurrentIndex(1);
+        for (int i = 0; i < 20 && focused() != "txtNewAddress"; ++i)
+            enter();
+        typeInFocus("新街9号");
+        const int before = countAll("工程申请");
+        walkToSave();
+        ASSERT_EQ(countAll("工程申请"), before + 1);
+        EXPECT_EQ(dbData->scalar("SELECT 地址 FROM 用户资料 WHERE 编号 = 'A2'").toString(), "新街9号");
+        EXPECT_EQ(subscriberField("地址").toString(), "地址");
+        EXPECT_EQ(subscriberField("名称").toString(), "张三网吧");
+        EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 工程申请 WHERE 工单编号 = ?", { w->txtGongdanBanHao->text() })
+                      .toString(),
+            "A2");
+    }
+}
+
+TEST_F(fPaiGongDanTest, AnOrderIsNeverAppliedToARowOtherThanTheOneItIsFiledUnder)
+{
+    addSubscriber("A2", "李四");
+    load();
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(1);
+    for (int i = 0; i < 20 && focused() != "txtBeiZhu"; ++i)
+        enter();
+    ASSERT_EQ(focused(), "txtBeiZhu");
+    ASSERT_TRUE(w->store()->findSubscriber("A2")); // the found row moved from under the window
+    seams.messages.clear();
+    enter();
+    EXPECT_EQ(countAll("工程申请"), 0);
+    EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'A2'").toString(), "李四");
+    ASSERT_FALSE(seams.messages.isEmpty());
+    EXPECT_TRUE(seams.messages[0].prompt.startsWith("“输 入”框中的编号不是刚才找到的用户"));
+    EXPECT_TRUE(w->isEditing());
+    EXPECT_FALSE(w->subscriberFound()); // the next Enter looks A1 up again
+}
+
+TEST_F(fPaiGongDanTest, AValueThatDoesNotFitStoresNeitherTheOrderNorTheChange)
+{
+    struct Case
+    {
+        const char *box;
+        QString value;
+        const char *label;
+    };
+    const Case cases[] = {
+        { "txtNewName", QString(120, QChar(0x5F20)), "新用户资料的姓名" },
+        { "cboNewYongHuLeiXing", QString(40, QChar(0x578B)), "新类型" },
+        { "txtLianXiRen", QString(51, QLatin1Char('x')), "联系人" },
+    };
+    load();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        startFor("A1");
+        w->cboLeiXing->setCurrentIndex(1);
+        for (int i = 0; i < 20 && focused() != "txtNewAddress"; ++i)
+            enter();
+        ASSERT_EQ(focused(), "txtNewAddress");
+        auto *box = w->findChild<QWidget *>(QString::fromLatin1(c.box));
+        if (auto *combo = qobject_cast<QComboBox *>(box))
+            combo->setEditText(c.value);
+        else
+            qobject_cast<QLineEdit *>(box)->setText(c.value);
+        seams.messages.clear();
+        for (int i = 0; i < 10 && seams.messages.isEmpty() && countAll("工程申请") == 0; ++i)
+            enter();
+        ASSERT_EQ(seams.messages.size(), 1);
+        EXPECT_TRUE(seams.messages[0].prompt.contains(QString::fromUtf8(c.label)))
+            << seams.messages[0].prompt.toStdString();
+        EXPECT_EQ(focused(), c.box);
+        EXPECT_TRUE(w->isEditing());
+        EXPECT_NE(w->statusLine(), "已取消新增!");
+        EXPECT_EQ(countAll("工程申请"), 0);
+        EXPECT_EQ(subscriberField("名称").toString(), "张三网吧");
+        EXPECT_EQ(subscriberField("用户类型").toString(), "家庭");
+        w->cmdCancel_Click();
+    }
+}
+
+TEST_F(fPaiGongDanTest, AResumptionWithoutRentSucceedsAndShowsTheOrder)
+{
+    dbData->execute("UPDATE 用户资料 SET 月租 = 0, 当前余额 = 300, 计费状态 = 0 WHERE 编号 = 'A1'");
+    load();
+    startFor("A1");
+    w->cboLeiXing->setCurrentIndex(2); // 复机
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 1);
+    EXPECT_TRUE(subscriberField("计费状态").toBool());
+    EXPECT_EQ(seams.prompts(),
+        QStringList { "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ " });
+    EXPECT_EQ(w->statusLine(), "已保存单据!");
+    EXPECT_TRUE(w->orderShown());
+    EXPECT_EQ(w->txtGongdanBanHao->text(), "0000002");
+    EXPECT_EQ(w->cboLeiXing->currentText(), "复机");
+}
+
+TEST_F(fPaiGongDanTest, EnterOnATypedOrderNumberShowsThatOrder)
+{
+    dbData->execute("INSERT INTO 工程申请 (工单编号, 编号, 业务类型, 名称) VALUES ('0000042', 'A1', '报停', '李四')");
+    load();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->txtGongdanBanHao->setFocus();
+    // Pasted, so no key of the number is released in the box.
+    QApplication::clipboard()->setText(QStringLiteral("0000042"));
+    w->txtGongdanBanHao->paste();
+    QTest::keyClick(w->txtGongdanBanHao, Qt::Key_Return);
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_EQ(w->CmdNew->text(), "新增 &N");
+    EXPECT_TRUE(w->orderShown());
+    EXPECT_EQ(w->statusLine(), "找到编号为 '0000042'的工程申请单!");
+    EXPECT_EQ(w->txtName->text(), "李四");
+    QTest::keyClick(w->txtGongdanBanHao, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w->txtGongdanBanHao->selectedText(), "0000042");
+    EXPECT_TRUE(w->orderShown());
 }
