@@ -2,11 +2,11 @@
 
 #include "BoxValue.h"
 #include "FeeStatus.h"
-#include "PayKeys.h"
 #include "PayLookup.h"
 #include "PayWorkOrder.h"
 #include "fPayFind.h"
 
+#include "core/AmountBox.h"
 #include "core/Commands.h"
 #include "core/ListWindow.h"
 #include "core/Seams.h"
@@ -363,6 +363,11 @@ void fPay::buildUi()
     // The window sees every key before its controls.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    AmountBox::install(txtMonth, AmountBox::months());
+    for (QLineEdit *box : { txtXNJ, txtYouHui })
+        AmountBox::install(box, AmountBox::amount(false));
+    for (QLineEdit *box : { txtAddFei, txtJiaoLai })
+        AmountBox::install(box, AmountBox::amount(true));
 }
 
 void fPay::load()
@@ -835,24 +840,6 @@ bool fPay::lookupKey(QKeyEvent *key)
     return false;
 }
 
-bool fPay::amountKey(QLineEdit *box, QKeyEvent *key)
-{
-    if (key->text().isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    if (key->key() == Qt::Key_Backspace)
-        return false;
-    const QString allowed = (box == txtAddFei || box == txtJiaoLai) ? PayKeys::kSigned : PayKeys::kUnsigned;
-    const QString c = PayKeys::FilterKey(key->text(), allowed, box);
-    if (c.isEmpty())
-        return true;
-    if (c != key->text()) {
-        if (!box->isReadOnly())
-            box->insert(c);
-        return true;
-    }
-    return false;
-}
-
 bool fPay::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == txtBeiZhu) {
@@ -896,9 +883,6 @@ bool fPay::eventFilter(QObject *watched, QEvent *event)
     }
     if (from == txtBanHao)
         return lookupKey(key);
-    for (QLineEdit *box : { txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai })
-        if (from == box)
-            return amountKey(box, key);
     return false;
 }
 

@@ -126,7 +126,6 @@ private:
     void setInputEnabled(QWidget *w, bool enabled);
     bool paymentWalk();
     bool lookupKey(QKeyEvent *key);
-    bool amountKey(QLineEdit *box, QKeyEvent *key);
     void closeWindow();
     QString subscriberRent() const;
 

@@ -4,6 +4,7 @@
 #include "DateBox.h"
 #include "InputCheck.h"
 #include "SubscriberNumbering.h"
+#include "core/AmountBox.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +40,6 @@ const QString kCapEdit = QStringLiteral("修改资料 &E");
 const QString kCapConfirmEdit = QStringLiteral("确定修改 &O");
 const QString kCapCancel = QStringLiteral("取消新增 &C");
 const QString kCapCancelEdit = QStringLiteral("取消修改 &C");
-const QString kAmountKeys = QStringLiteral("0.。123456789");
 const QDate kNotSetDate(2000, 1, 1);
 } // namespace
 
@@ -128,6 +127,8 @@ void fNewUser::buildUi()
     txtYouHui = line("txtYouHui", QString());
     txtCZF = line("txtCZF", QStringLiteral("此用户的初装费"));
     txtYeZu = line("txtYeZu", QStringLiteral("设定每月应扣的月租"));
+    for (QLineEdit *e : { txtCZF, txtYeZu, txtYouHui })
+        AmountBox::install(e, AmountBox::amount(false));
     dtpAZ = date("dtpAZ", QStringLiteral("未报停用户启用计费的日期."));
     dtpEnd = date("dtpEnd", QStringLiteral("月租(服务)到期的日期."));
     cboAZRY = combo("cboAZRY", QStringLiteral("新开户的有线安装人员,可在基本资料中设定"));
@@ -768,47 +769,8 @@ bool fNewUser::filterComboKey(QKeyEvent *key)
     return !text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
 }
 
-bool fNewUser::filterAmountKey(QLineEdit *box, QKeyEvent *key)
-{
-    const QString text = key->text();
-    if (text.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        return false;
-    QChar c = text[0];
-    const QChar original = c;
-    if (modGlobe::FilterKey(c, kAmountKeys, true).isNull())
-        return true;
-    if (c != original) {
-        box->insert(QString(c));
-        return true;
-    }
-    return false;
-}
-
-// Text committed by an input method (the Chinese "。" among it) meets the same filter as typed keys.
-bool fNewUser::filterAmountInput(QLineEdit *box, QInputMethodEvent *input)
-{
-    const QString committed = input->commitString();
-    if (committed.isEmpty())
-        return false;
-    QString kept;
-    for (QChar c : committed)
-        if (!modGlobe::FilterKey(c, kAmountKeys, true).isNull())
-            kept += c;
-    if (kept == committed)
-        return false;
-    if (!kept.isEmpty())
-        box->insert(kept);
-    return true;
-}
-
 bool fNewUser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::InputMethod) {
-        for (QLineEdit *e : { txtCZF, txtYeZu, txtYouHui })
-            if (watched == e)
-                return filterAmountInput(e, static_cast<QInputMethodEvent *>(event));
-        return QWidget::eventFilter(watched, event);
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -817,8 +779,5 @@ bool fNewUser::eventFilter(QObject *watched, QEvent *event)
     for (QComboBox *c : { cboAZRY, cboLX, cboQiYi })
         if (watched == c || watched == c->lineEdit())
             return filterComboKey(key);
-    for (QLineEdit *e : { txtCZF, txtYeZu, txtYouHui })
-        if (watched == e)
-            return filterAmountKey(e, key);
     return QWidget::eventFilter(watched, event);
 }

@@ -12,7 +12,6 @@ class DataControl;
 class DateBox;
 class QCheckBox;
 class QComboBox;
-class QInputMethodEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -85,8 +84,6 @@ private:
     bool checkRequired();
     bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);
-    bool filterAmountKey(QLineEdit *box, QKeyEvent *key);
-    bool filterAmountInput(QLineEdit *box, QInputMethodEvent *input);
 
     // State
     bool bEditing = false;

@@ -1,7 +1,6 @@
 #include "charging/FeeStatus.h"
 #include "TestSupport.h"
 #include "charging/BoxValue.h"
-#include "charging/PayKeys.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -167,26 +166,6 @@ TEST(ConfirmationTest, NewBalanceWithMoneyPrecision)
     EXPECT_EQ(big.toPlainString(), "123556.78");
     // One-time fees leave the balance as stored.
     EXPECT_EQ(FeeStatus::NewBalance(boxValue("7.5"), false, boxValue("55"), Money(), Money()).toPlainString(), "7.5");
-}
-
-TEST(PayKeysTest, FiltersOfAmountBoxes)
-{
-    QLineEdit box;
-    EXPECT_EQ(PayKeys::FilterKey("5", PayKeys::kUnsigned, &box), "5");
-    EXPECT_EQ(PayKeys::FilterKey("a", PayKeys::kUnsigned, &box), "");
-    EXPECT_EQ(PayKeys::FilterKey("-", PayKeys::kUnsigned, &box), "");
-    EXPECT_EQ(PayKeys::FilterKey("\b", PayKeys::kUnsigned, &box), "\b");
-    EXPECT_EQ(PayKeys::FilterKey("。", PayKeys::kUnsigned, &box), ".");
-    box.setText("1.5");
-    EXPECT_EQ(PayKeys::FilterKey(".", PayKeys::kUnsigned, &box), "") << "one decimal point only";
-    EXPECT_EQ(PayKeys::FilterKey("。", PayKeys::kUnsigned, &box), "");
-    box.selectAll();
-    EXPECT_EQ(PayKeys::FilterKey(".", PayKeys::kUnsigned, &box), ".") << "the point replaces the selection";
-    // The signed boxes keep their filter as it was: minus signs and points pass.
-    box.setText("1.5");
-    EXPECT_EQ(PayKeys::FilterKey(".", PayKeys::kSigned, &box), ".");
-    EXPECT_EQ(PayKeys::FilterKey("-", PayKeys::kSigned, &box), "-");
-    EXPECT_EQ(PayKeys::FilterKey("x", PayKeys::kSigned, &box), "");
 }
 
 } // namespace

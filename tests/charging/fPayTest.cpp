@@ -8,6 +8,9 @@
 #include "engine/EngineError.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -21,6 +24,18 @@
 #include <QTreeWidget>
 
 namespace {
+
+// Types text key by key as a keyboard would, the Chinese punctuation of an input method's direct mode included.
+void typeInto(QWidget *box, const QString &text)
+{
+    for (const QChar c : text) {
+        const int code = c.unicode() < 128 ? c.toUpper().unicode() : 0;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
 
 const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
 const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
@@ -464,6 +479,69 @@ TEST_F(fPayTest, AmountBoxesFilterKeys)
     EXPECT_EQ(w->txtMonth->text(), "1.5");
     EXPECT_EQ(w->txtYingJiao->text(), "155.0");
     EXPECT_EQ(w->DtpEnd->date(), QDate(2008, 7, 31));
+}
+
+TEST_F(fPayTest, EveryAmountBoxTakesCommittedAndPastedTextByItsRule)
+{
+    SaveSetting("System", "MoneyEdit", "False"); // late fee and discount writable
+    fPay *w = open();
+    lookup(w, "A001");
+    for (QLineEdit *box : { w->txtMonth, w->txtXNJ, w->txtYouHui, w->txtAddFei, w->txtJiaoLai }) {
+        const std::string name = box->objectName().toStdString();
+        ASSERT_TRUE(box->isEnabled() && !box->isReadOnly()) << name;
+        box->setFocus();
+        box->clear();
+        QInputMethodEvent ime;
+        ime.setCommitString(QStringLiteral("12。5"));
+        QApplication::sendEvent(box, &ime);
+        EXPECT_EQ(box->text(), "12.5") << name;
+        box->clear();
+        QApplication::clipboard()->setText(QStringLiteral("3。5。1元"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "3.51") << name;
+    }
+    w->txtXNJ->clear();
+    w->txtAddFei->clear();
+    w->txtMonth->clear();
+    typeInto(w->txtMonth, QStringLiteral("2。5"));
+    EXPECT_EQ(w->txtYingJiao->text(), "250.0") << "counts as 2.5 months, not 2";
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(fPayTest, OversizedInputIsRefusedInEveryAmountAndMonthBox)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    struct Case
+    {
+        QLineEdit *box;
+        QString text;
+        QString message;
+    };
+    const QString amount = QStringLiteral("金额不能超过 9999999.99！");
+    const QString months = QStringLiteral("交费月数不能超过 600 个月！");
+    const Case cases[] = {
+        { w->txtMonth, "2147483647", months },
+        { w->txtMonth, "601", months },
+        { w->txtXNJ, "99999999999999999999", amount },
+        { w->txtYouHui, "10000000", amount },
+        { w->txtAddFei, "1000000000000000", amount },
+        { w->txtAddFei, "-10000000", amount },
+        { w->txtJiaoLai, "99999999999999999999", amount },
+    };
+    for (const Case &c : cases) {
+        const std::string name = c.box->objectName().toStdString() + " " + c.text.toStdString();
+        c.box->setEnabled(true);
+        c.box->setReadOnly(false);
+        c.box->setText("1");
+        c.box->selectAll();
+        seams->messages.clear();
+        QApplication::clipboard()->setText(c.text);
+        c.box->paste();
+        EXPECT_EQ(c.box->text(), "1") << name;
+        EXPECT_EQ(seams->prompts(), QStringList { c.message }) << name;
+    }
+    EXPECT_EQ(chargeRows(), 0);
 }
 
 TEST_F(fPayTest, KeywordOpensTheChooserAndThePickIsShown)
