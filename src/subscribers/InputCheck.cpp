@@ -1,17 +1,13 @@
 #include "InputCheck.h"
 
+#include "core/AmountBox.h"
+
 namespace InputCheck {
 
 namespace {
 const int kFirstYear = 1990;
 const int kLastYear = 2099;
 } // namespace
-
-Money largestAmount()
-{
-    bool ok = false;
-    return Money::fromString(QStringLiteral("9999999.99"), &ok);
-}
 
 QString tooLong(const QString &label, const QString &text, int size)
 {
@@ -26,8 +22,7 @@ QString notAnAmount(const QString &label, const QString &text)
         return QString();
     bool ok = false;
     const Money m = Money::fromString(text, &ok);
-    const Money largest = largestAmount();
-    if (ok && !(m > largest) && !(m < -largest))
+    if (ok && AmountBox::withinLimit(AmountBox::amount(true), m))
         return QString();
     return QStringLiteral("“%1”必须是一个金额数字（例如 40 或 40.50），且不能超过 9999999.99！").arg(label);
 }

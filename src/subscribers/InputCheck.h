@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/Money.h"
-
 #include <QDate>
 #include <QString>
 
@@ -9,13 +7,10 @@
 // Chinese message that names the box at fault, or an empty text when the value is acceptable.
 namespace InputCheck {
 
-// Amounts the boxes take: a plain number of at most this magnitude.
-Money largestAmount();
-
 // A text longer than its field's definition (size 0: no limit).
 QString tooLong(const QString &label, const QString &text, int size);
 
-// An amount box: empty, or one number ("1..2", letters or a magnitude above largestAmount() are refused).
+// An amount box: empty, or one number within the amount boxes' limit ("1..2" and letters are refused).
 QString notAnAmount(const QString &label, const QString &text);
 
 // Dates a subscriber's record may hold: the years 1990 to 2099.

@@ -536,15 +536,6 @@ TEST_F(fNewUserTest, DocumentButtonsAreOfferedOnlyWhenInstalled)
 
 namespace {
 
-// One kind of bad input and the box it arrives in, as the counter staff produced them.
-struct BadBox
-{
-    const char *what;
-    const char *box;
-    const char *label; // the box as the message names it
-    std::function<void(fNewUser *)> input;
-};
-
 void commitFromInputMethod(QWidget *box, const QString &text)
 {
     QInputMethodEvent ime;
@@ -552,32 +543,62 @@ void commitFromInputMethod(QWidget *box, const QString &text)
     QApplication::sendEvent(box, &ime);
 }
 
+// One kind of bad input and the box it arrives in, as the counter staff produced them. Either the box itself keeps
+// the bad part out and the subscriber is saved with what it holds (field and value stored), or the save refuses the
+// value with a message naming the box (label) and everything typed stays on screen with nothing stored.
+struct BadBox
+{
+    const char *what;
+    const char *box;
+    std::function<void(fNewUser *)> input;
+    const char *label; // refused at the save; nullptr when the box kept the bad part out
+    const char *field = nullptr;
+    QVariant stored = {};
+};
+
 } // namespace
 
 TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
 {
+    const QString longAddress(300, QChar(0x8DEF));
     const BadBox cases[] = {
-        { "double point", "txtYeZu", "月租",
+        { "double point", "txtYeZu",
             [](fNewUser *f) {
                 f->txtYeZu->selectAll();
                 QTest::keyClicks(f->txtYeZu, "1..2");
-            } },
-        { "pasted letters", "txtCZF", "初装费",
+            },
+            nullptr, "月租", 1.2 },
+        { "pasted letters", "txtCZF",
             [](fNewUser *f) {
                 QApplication::clipboard()->setText(QStringLiteral("四十元整"));
                 f->txtCZF->paste();
-            } },
-        { "input-method text", "txtYouHui", "优惠金额",
-            [](fNewUser *f) { commitFromInputMethod(f->txtYouHui, QStringLiteral("12。。5")); } },
-        { "absurd paid-until date", "dtpEnd", "月租至",
-            [](fNewUser *f) { f->dtpEnd->setDate(QDate(1900, 12, 31)); } },
-        { "absurd start date", "dtpAZ", "开通日期",
-            [](fNewUser *f) { f->dtpAZ->setDate(QDate(2150, 1, 1)); } },
-        { "paid-until long before the start", "dtpEnd", "月租至",
-            [](fNewUser *f) { f->dtpEnd->setDate(QDate(2025, 12, 31)); } },
+            },
+            nullptr, "初装费", QVariant() },
+        { "input-method text", "txtYouHui",
+            [](fNewUser *f) { commitFromInputMethod(f->txtYouHui, QStringLiteral("12。。5")); }, nullptr, "优惠金额",
+            12.5 },
+        { "over-long text", "txtAddress",
+            [&](fNewUser *f) {
+                QApplication::clipboard()->setText(longAddress);
+                f->txtAddress->selectAll();
+                f->txtAddress->paste();
+            },
+            nullptr, "地址", longAddress.left(255) },
+        { "a lone point", "txtYeZu",
+            [](fNewUser *f) {
+                f->txtYeZu->selectAll();
+                QTest::keyClicks(f->txtYeZu, ".");
+            },
+            "月租" },
+        { "absurd paid-until date", "dtpEnd", [](fNewUser *f) { f->dtpEnd->setDate(QDate(1900, 12, 31)); }, "月租至" },
+        { "absurd start date", "dtpAZ", [](fNewUser *f) { f->dtpAZ->setDate(QDate(2150, 1, 1)); }, "开通日期" },
+        { "paid-until long before the start", "dtpEnd",
+            [](fNewUser *f) { f->dtpEnd->setDate(QDate(2025, 12, 31)); }, "月租至" },
     };
     for (const BadBox &c : cases) {
         SCOPED_TRACE(c.what);
+        dbData->execute("DELETE FROM 用户资料");
+        setSerial(42);
         delete form;
         load();
         walkToLastStop();
@@ -587,13 +608,10 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
         const QString text = modGlobe::ControlText(box);
         seams.messages.clear();
         enter();
-        auto *amount = qobject_cast<QLineEdit *>(box);
-        if (amount && !InputCheck::notAnAmount(QString(), text).isEmpty()) {
-            // The box took the bad text; the save refuses it.
-        } else if (amount) {
-            // The box's own input rule kept it a number: nothing bad can reach the save.
-            EXPECT_EQ(countAll("用户资料"), 1);
-            dbData->execute("DELETE FROM 用户资料");
+        if (!c.label) {
+            EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
+            ASSERT_EQ(countAll("用户资料"), 1);
+            EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT %1 FROM 用户资料").arg(QString::fromUtf8(c.field))), c.stored);
             continue;
         }
         ASSERT_EQ(seams.messages.size(), 1);
