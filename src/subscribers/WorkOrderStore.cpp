@@ -2,8 +2,8 @@
 
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "core/modGlobe.h"
 #include "core/SkipOnError.h"
+#include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -230,8 +230,7 @@ bool WorkOrderStore::findOrder(const QString &orderNumber)
     return !rGongDan->noMatch();
 }
 
-WorkOrderStore::Effect WorkOrderStore::writeEffect(
-    const WorkOrderValues &v, const QString &statusKey, bool keepIp)
+WorkOrderStore::Effect WorkOrderStore::writeEffect(const WorkOrderValues &v, const QString &statusKey, bool keepIp)
 {
     Effect effect;
     engine::Recordset &rs = *rYongHu;
@@ -260,8 +259,7 @@ WorkOrderStore::Effect WorkOrderStore::writeEffect(
         sngYueZu = rs.value(QStringLiteral("月租")).toFloat();
         effect.rent = sngYueZu;
         if (sngYueZu != 0)
-            effect.paidUntil
-                = resumptionEnd(rs.value(QStringLiteral("当前余额")).toDouble(), sngYueZu, Seams::today());
+            effect.paidUntil = resumptionEnd(rs.value(QStringLiteral("当前余额")).toDouble(), sngYueZu, Seams::today());
     }
     writeRow(rs, [&] {
         rs.setValue(QStringLiteral("计费状态"), resume);

@@ -450,8 +450,8 @@ bool fNewUser::checkValues()
             return refuseAt(b.box, message);
     }
     if (!dtpEnd->isNull()) {
-        const QString message
-            = InputCheck::endBeforeStart(QStringLiteral("月租至"), dtpEnd->date(), QStringLiteral("开通日期"), dtpAZ->date());
+        const QString message = InputCheck::endBeforeStart(
+            QStringLiteral("月租至"), dtpEnd->date(), QStringLiteral("开通日期"), dtpAZ->date());
         if (!message.isEmpty())
             return refuseAt(dtpEnd, message);
     }
@@ -593,7 +593,8 @@ void fNewUser::saveNew()
     } catch (...) {
         // Nothing was stored; what the operator typed stays on screen to be corrected or abandoned.
         modGlobe::ReportError();
-        Seams::MsgBox(QStringLiteral("新增没有保存！您输入的内容仍在窗口中，请更正后再按“确定新增”，或按“取消新增”放弃新增。"),
+        Seams::MsgBox(
+            QStringLiteral("新增没有保存！您输入的内容仍在窗口中，请更正后再按“确定新增”，或按“取消新增”放弃新增。"),
             Seams::OkOnly, Seams::Exclamation);
         return;
     }

@@ -239,8 +239,8 @@ TEST_F(WorkOrderStoreTest, AResumptionWithoutRentSwitchesBillingOnAndComputesNoP
         WorkOrderStore::announce(orderFor("A1", "复机"), "A1", effect);
         EXPECT_TRUE(field("A1", "计费状态").toBool());
         EXPECT_EQ(field("A1", "终止日期").toDate(), QDate(2008, 1, 31));
-        EXPECT_EQ(seams.prompts(),
-            QStringList { "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ " });
+        EXPECT_EQ(
+            seams.prompts(), QStringList { "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ " });
     }
 }
 

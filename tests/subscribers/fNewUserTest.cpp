@@ -2,16 +2,15 @@
 #include "FormKeys.h"
 #include "SubscriberFixture.h"
 #include "core/Commands.h"
+#include "core/modGlobeForms.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/DateBox.h"
 #include "subscribers/InputCheck.h"
-#include "core/modGlobeForms.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QTest>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 
 class fNewUserTest : public SubscriberFixture
 {
@@ -592,8 +592,8 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
             "月租" },
         { "absurd paid-until date", "dtpEnd", [](fNewUser *f) { f->dtpEnd->setDate(QDate(1900, 12, 31)); }, "月租至" },
         { "absurd start date", "dtpAZ", [](fNewUser *f) { f->dtpAZ->setDate(QDate(2150, 1, 1)); }, "开通日期" },
-        { "paid-until long before the start", "dtpEnd",
-            [](fNewUser *f) { f->dtpEnd->setDate(QDate(2025, 12, 31)); }, "月租至" },
+        { "paid-until long before the start", "dtpEnd", [](fNewUser *f) { f->dtpEnd->setDate(QDate(2025, 12, 31)); },
+            "月租至" },
     };
     for (const BadBox &c : cases) {
         SCOPED_TRACE(c.what);
@@ -611,7 +611,8 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
         if (!c.label) {
             EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
             ASSERT_EQ(countAll("用户资料"), 1);
-            EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT %1 FROM 用户资料").arg(QString::fromUtf8(c.field))), c.stored);
+            EXPECT_EQ(
+                dbData->scalar(QStringLiteral("SELECT %1 FROM 用户资料").arg(QString::fromUtf8(c.field))), c.stored);
             continue;
         }
         ASSERT_EQ(seams.messages.size(), 1);

@@ -9,16 +9,16 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
-#include <QTest>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -670,8 +670,8 @@ TEST_F(fPaiGongDanTest, ALookupNumberReplacedAfterAFindChangesNobodyElse)
         EXPECT_EQ(dbData->scalar("SELECT 地址 FROM 用户资料 WHERE 编号 = 'A2'").toString(), "新街9号");
         EXPECT_EQ(subscriberField("地址").toString(), "地址");
         EXPECT_EQ(subscriberField("名称").toString(), "张三网吧");
-        EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 工程申请 WHERE 工单编号 = ?", { w->txtGongdanBanHao->text() })
-                      .toString(),
+        EXPECT_EQ(
+            dbData->scalar("SELECT 编号 FROM 工程申请 WHERE 工单编号 = ?", { w->txtGongdanBanHao->text() }).toString(),
             "A2");
     }
 }
@@ -747,8 +747,7 @@ TEST_F(fPaiGongDanTest, AResumptionWithoutRentSucceedsAndShowsTheOrder)
     walkToSave();
     ASSERT_EQ(countAll("工程申请"), 1);
     EXPECT_TRUE(subscriberField("计费状态").toBool());
-    EXPECT_EQ(seams.prompts(),
-        QStringList { "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ " });
+    EXPECT_EQ(seams.prompts(), QStringList { "用户'A1' 已经启用计费状态! 并且将依据其当前余额重新计算其服务期限！ " });
     EXPECT_EQ(w->statusLine(), "已保存单据!");
     EXPECT_TRUE(w->orderShown());
     EXPECT_EQ(w->txtGongdanBanHao->text(), "0000002");
