@@ -37,11 +37,15 @@ QString unreasonableDate(const QString &label, const QDate &date)
         .arg(kLastYear);
 }
 
-QString endBeforeStart(const QString &endLabel, const QDate &end, const QString &startLabel, const QDate &start)
+QString endBeforeStart(
+    const QString &endLabel, const QDate &end, const QString &startLabel, const QDate &start, const QDate &today)
 {
     if (!end.isValid() || !start.isValid())
         return QString();
-    const QDate lastOfMonthBefore = QDate(start.year(), start.month(), 1).addDays(-1);
+    // A start still to come bills nothing yet: the paid-until date then answers to today, as the opening balance
+    // does.
+    const QDate reference = qMin(start, today);
+    const QDate lastOfMonthBefore = QDate(reference.year(), reference.month(), 1).addDays(-1);
     if (end >= lastOfMonthBefore)
         return QString();
     return QStringLiteral("“%1”(%2) 早于“%3”(%4)，不合理！")

@@ -16,8 +16,9 @@ QString notAnAmount(const QString &label, const QString &text);
 // Dates a subscriber's record may hold: the years 1990 to 2099.
 QString unreasonableDate(const QString &label, const QDate &date);
 
-// The paid-until date may lie at the end of the month before billing starts (this month still owed), never
-// earlier.
-QString endBeforeStart(const QString &endLabel, const QDate &end, const QString &startLabel, const QDate &start);
+// The paid-until date may lie at the end of the month before billing starts (that month still owed), never
+// earlier; for a start still to come, at the end of the month before today's.
+QString endBeforeStart(
+    const QString &endLabel, const QDate &end, const QString &startLabel, const QDate &start, const QDate &today);
 
 } // namespace InputCheck

@@ -451,7 +451,7 @@ bool fNewUser::checkValues()
     }
     if (!dtpEnd->isNull()) {
         const QString message = InputCheck::endBeforeStart(
-            QStringLiteral("月租至"), dtpEnd->date(), QStringLiteral("开通日期"), dtpAZ->date());
+            QStringLiteral("月租至"), dtpEnd->date(), QStringLiteral("开通日期"), dtpAZ->date(), Seams::today());
         if (!message.isEmpty())
             return refuseAt(dtpEnd, message);
     }

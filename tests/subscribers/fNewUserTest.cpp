@@ -592,6 +592,8 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
             "月租" },
         { "absurd paid-until date", "dtpEnd", [](fNewUser *f) { f->dtpEnd->setDate(QDate(1900, 12, 31)); }, "月租至" },
         { "absurd start date", "dtpAZ", [](fNewUser *f) { f->dtpAZ->setDate(QDate(2150, 1, 1)); }, "开通日期" },
+        { "a later start keeps the default paid-until", "dtpAZ",
+            [](fNewUser *f) { f->dtpAZ->setDate(QDate(2026, 8, 1)); }, nullptr, "终止日期", QDate(2026, 5, 31) },
         { "paid-until long before the start", "dtpEnd", [](fNewUser *f) { f->dtpEnd->setDate(QDate(2025, 12, 31)); },
             "月租至" },
     };
@@ -611,8 +613,12 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
         if (!c.label) {
             EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
             ASSERT_EQ(countAll("用户资料"), 1);
-            EXPECT_EQ(
-                dbData->scalar(QStringLiteral("SELECT %1 FROM 用户资料").arg(QString::fromUtf8(c.field))), c.stored);
+            const QVariant got
+                = dbData->scalar(QStringLiteral("SELECT %1 FROM 用户资料").arg(QString::fromUtf8(c.field)));
+            if (c.stored.typeId() == QMetaType::QDate)
+                EXPECT_EQ(got.toDate(), c.stored.toDate());
+            else
+                EXPECT_EQ(got, c.stored);
             continue;
         }
         ASSERT_EQ(seams.messages.size(), 1);
