@@ -544,14 +544,14 @@ void commitFromInputMethod(QWidget *box, const QString &text)
 }
 
 // One kind of bad input and the box it arrives in, as the counter staff produced them. Either the box itself keeps
-// the bad part out and the subscriber is saved with what it holds (field and value stored), or the save refuses the
+// the bad characters out and the subscriber is saved with what it holds (field and value stored), or the save refuses the
 // value with a message naming the box (label) and everything typed stays on screen with nothing stored.
 struct BadBox
 {
     const char *what;
     const char *box;
     std::function<void(fNewUser *)> input;
-    const char *label; // refused at the save; nullptr when the box kept the bad part out
+    const char *label; // refused at the save; nullptr when the box kept the bad characters out
     const char *field = nullptr;
     QVariant stored = {};
 };
