@@ -27,6 +27,9 @@ TEST(DocumentNumberTest, WiderCounterWidensTheTextForGood)
     EXPECT_EQ(DocumentNumber::fromLastUsed("007").offer(), "008");
     EXPECT_EQ(DocumentNumber::fromLastUsed("abc").offer(), "001") << "a text without a number counts as 0";
     EXPECT_EQ(DocumentNumber::fromLastUsed("").offer(), "1");
+    // Blanks inside the stored text are skipped rather than ending the number, which would renumber from 1.
+    EXPECT_EQ(DocumentNumber::fromLastUsed(" 0000120").counter(), 121);
+    EXPECT_EQ(DocumentNumber::fromLastUsed("00 0120").counter(), 121);
 }
 
 TEST(DocumentNumberTest, DuplicateRenumbersUntilStored)
