@@ -80,14 +80,6 @@ protected:
         w->txtBanHao->setFocus();
         key(w->txtBanHao, Qt::Key_Return, "\r");
     }
-
-    // Every message but the offer to print the receipt, which only exists once printing is wired.
-    QStringList prompts() const
-    {
-        QStringList out = seams->prompts();
-        out.removeAll(kPrintOffer);
-        return out;
-    }
 };
 
 TEST_F(fPayTest, OpensOnceAndCountsAsAnOpenWindow)
@@ -130,8 +122,8 @@ TEST_F(fPayTest, RentPaymentEndToEnd)
     EXPECT_EQ(w->txtYingJiao->text(), "605.0");
     EXPECT_EQ(w->lblShiJiao->text(), "605");
     EXPECT_TRUE(w->cmdPay->isEnabled());
-    EXPECT_EQ(w->cmdPrint->isEnabled(), fPay::PrintAvailable()) << "print buttons once an amount is due";
-    EXPECT_EQ(w->cmdPrintSetup->isEnabled(), fPay::PrintAvailable());
+    EXPECT_TRUE(w->cmdPrint->isEnabled()) << "print buttons once an amount is due";
+    EXPECT_TRUE(w->cmdPrintSetup->isEnabled());
 
     enter(w); // visits the fee kind
     EXPECT_EQ(modGlobe::Tag(w->cboLei), "T");
@@ -140,22 +132,19 @@ TEST_F(fPayTest, RentPaymentEndToEnd)
     enter(w); // moves to the handed-over box
     EXPECT_EQ(modGlobe::Tag(w->txtJiaoLai), "T");
     EXPECT_EQ(w->txtJiaoLai->text(), "605.00");
-    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(seams->prompts().isEmpty());
     EXPECT_EQ(chargeRows(), 0);
 
     seams->answers = { Seams::Yes };
     enter(w); // asks and saves
-    ASSERT_EQ(prompts().size(), 1) << prompts().join("|").toStdString();
-    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年11月， 余额为：600");
+    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
     EXPECT_EQ(seams->messages[0].icon, Seams::Exclamation);
     EXPECT_EQ(seams->messages[0].defaultButton, 2);
-    if (fPay::PrintAvailable()) {
-        // The offer comes after the save and is declined by its default button.
-        ASSERT_EQ(seams->messages.size(), 2);
-        EXPECT_EQ(seams->messages[1].prompt, kPrintOffer);
-        EXPECT_EQ(seams->messages[1].icon, Seams::Question);
-        EXPECT_EQ(seams->messages[1].defaultButton, 2);
-    }
+    // The offer comes after the save and is declined by its default button.
+    ASSERT_EQ(seams->messages.size(), 2);
+    EXPECT_EQ(seams->messages[1].prompt, kPrintOffer);
+    EXPECT_EQ(seams->messages[1].icon, Seams::Question);
+    EXPECT_EQ(seams->messages[1].defaultButton, 2);
 
     ASSERT_EQ(chargeRows(), 1);
     auto row = dbData->openRecordset("SELECT * FROM 收费资料", engine::RecordsetType::Snapshot);
@@ -191,6 +180,29 @@ TEST_F(fPayTest, RentPaymentEndToEnd)
     EXPECT_EQ(w->DtpEnd->date(), QDate(2009, 5, 31));
 }
 
+TEST_F(fPayTest, RentWithAnExtraFeeStoresTheConfirmedBalance)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    // The cashier picks an extra fee from its list: 50 on top of six months' rent and the late fee.
+    QLineEdit *extraName = w->cboAddFei->lineEdit();
+    extraName->setFocus();
+    for (const QChar c : QStringLiteral("迁移费"))
+        key(extraName, 0, QString(c));
+    ASSERT_EQ(w->txtAddFei->text(), "50");
+    EXPECT_EQ(w->txtYingJiao->text(), "655.0");
+
+    seams->answers = { Seams::Yes, Seams::No };
+    for (int i = 0; i < 4 && seams->messages.isEmpty(); ++i)
+        enter(w);
+    ASSERT_EQ(chargeRows(), 1);
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 655.0);
+    // Neither the late fee nor the extra fee goes onto the account: only the rent of the months paid.
+    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
+    EXPECT_EQ(w->lblYuE->text(), "600.00");
+}
+
 TEST_F(fPayTest, OneTimeFeeLeavesTheSubscriberAndAdvancesTheNumber)
 {
     fPay *w = open();
@@ -205,12 +217,12 @@ TEST_F(fPayTest, OneTimeFeeLeavesTheSubscriberAndAdvancesTheNumber)
     EXPECT_EQ(w->txtYingJiao->text(), "55.0");
 
     enter(w); // to the handed-over box
-    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(seams->prompts().isEmpty());
     seams->answers = { Seams::Yes };
     enter(w);
-    ASSERT_EQ(prompts().size(), 1);
     // The date box moved to the end of the month after the base month; the balance is unchanged.
-    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年06月， 余额为：0");
+    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年06月， 余额为：0", kPrintOffer }))
+        << "the receipt is offered for a one-time fee too";
     ASSERT_EQ(chargeRows(), 1);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 55.0);
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
@@ -238,8 +250,8 @@ TEST_F(fPayTest, DeletedFeeTypeFallsBackToRent)
     lookup(w, "A001");
     dbData->execute("DELETE FROM 收费类型 WHERE 类型名称 = '迁移费'");
     w->ChooseFeeKind("迁移费");
-    ASSERT_EQ(prompts().size(), 1);
-    EXPECT_EQ(prompts()[0], "不能找到一次收费类型'迁移费'不能交一次性费用!");
+    ASSERT_EQ(seams->prompts().size(), 1);
+    EXPECT_EQ(seams->prompts()[0], "不能找到一次收费类型'迁移费'不能交一次性费用!");
     EXPECT_EQ(w->cboLei->currentText(), "月租费");
     EXPECT_EQ(w->lblYueZu->text(), "100");
 }
@@ -253,13 +265,13 @@ TEST_F(fPayTest, NoToTheConfirmationStoresNothingAndAsksAgain)
     enter(w);
     seams->answers = { Seams::No };
     enter(w);
-    EXPECT_EQ(prompts().size(), 1);
+    EXPECT_EQ(seams->prompts().size(), 1);
     EXPECT_EQ(chargeRows(), 0);
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
     seams->answers = { Seams::No };
     enter(w);
-    EXPECT_EQ(prompts().size(), 2);
-    EXPECT_TRUE(prompts()[1].startsWith(kConfirmPrefix));
+    EXPECT_EQ(seams->prompts().size(), 2);
+    EXPECT_TRUE(seams->prompts()[1].startsWith(kConfirmPrefix));
     EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
 }
 
@@ -279,7 +291,8 @@ TEST_F(fPayTest, TakenNumberIsSkippedAndKept)
     EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 收费资料 WHERE 收费编号 = '0000002'").toString(), "OTHER");
     EXPECT_EQ(w->lblPayNum->text(), "0000003");
     EXPECT_EQ(GetSetting("System", "PayNumStart"), "0000003");
-    EXPECT_EQ(prompts().size(), 1) << "renumbering says nothing";
+    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }))
+        << "renumbering says nothing";
 }
 
 TEST_F(fPayTest, NumberWidensAfterNines)
@@ -307,9 +320,8 @@ TEST_F(fPayTest, FailureAfterTheChargeRowStoresNothing)
     EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
     EXPECT_EQ(w->lblPayNum->text(), "0000002");
     EXPECT_EQ(w->lPayNum(), 2);
-    ASSERT_EQ(prompts().size(), 3) << prompts().join("|").toStdString();
-    EXPECT_EQ(prompts()[2], "本次收费没有保存，用户资料也未改变!");
-    EXPECT_FALSE(seams->prompts().contains(kPrintOffer)) << "nothing saved, nothing to print";
+    ASSERT_EQ(seams->prompts().size(), 3) << seams->prompts().join("|").toStdString();
+    EXPECT_EQ(seams->prompts()[2], "本次收费没有保存，用户资料也未改变!") << "nothing saved, nothing to print";
     // The entry stays so that the cashier can try again.
     EXPECT_TRUE(w->cmdPay->isEnabled());
     w->afterChargeRow = nullptr;
@@ -351,8 +363,7 @@ TEST_F(fPayTest, BalanceIsRaisedFromTheStoredValue)
     w->cmdPay_Click();
     seams->answers = { Seams::Yes };
     w->cmdPay_Click();
-    ASSERT_EQ(prompts().size(), 1);
-    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2008年07月， 余额为：240");
+    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年07月， 余额为：240", kPrintOffer }));
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 240.0);
     EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 3.0);
     EXPECT_EQ(w->lblYuE->text(), "240.00");
@@ -368,7 +379,7 @@ TEST_F(fPayTest, HandEditedDateIsStored)
     w->cmdPay_Click();
     seams->answers = { Seams::Yes };
     w->cmdPay_Click();
-    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2010年03月， 余额为：600");
+    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2010年03月， 余额为：600", kPrintOffer }));
     EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2010, 3, 3));
 }
 
@@ -387,7 +398,7 @@ TEST_F(fPayTest, WithoutConfirmationSettingSavesAtOnce)
     w->cmdPay_Click();
     w->cmdPay_Click();
     w->cmdPay_Click();
-    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(seams->prompts(), QStringList({ kPrintOffer })) << "no confirmation, the receipt is still offered";
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 600.0);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 优惠金额 FROM 收费资料").toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 5.0);
@@ -444,15 +455,15 @@ TEST_F(fPayTest, FiveClearsAndEscAsksBeforeLeaving)
     fPay *w = open();
     lookup(w, "A001");
     key(w->txtBanHao, Qt::Key_Escape);
-    ASSERT_EQ(prompts().size(), 1);
-    EXPECT_EQ(prompts()[0], "未确定交费，退出此操作吗");
+    ASSERT_EQ(seams->prompts().size(), 1);
+    EXPECT_EQ(seams->prompts()[0], "未确定交费，退出此操作吗");
     EXPECT_EQ(seams->messages[0].defaultButton, 2);
     EXPECT_NE(fPay::instance(), nullptr) << "No keeps the window open";
     key(w->txtBanHao, Qt::Key_F5);
     EXPECT_EQ(w->lblName->text(), "");
     EXPECT_FALSE(w->cmdPay->isEnabled());
     key(w->txtBanHao, Qt::Key_Escape);
-    EXPECT_EQ(prompts().size(), 1) << "nothing entered: closes without a question";
+    EXPECT_EQ(seams->prompts().size(), 1) << "nothing entered: closes without a question";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fPay::instance(), nullptr);
 }
@@ -463,7 +474,7 @@ TEST_F(fPayTest, UnknownNumberAndKeywordLeaveAnEmptyWindow)
     lookup(w, "nothing");
     EXPECT_FALSE(w->bLoaded());
     EXPECT_EQ(w->lblName->text(), "");
-    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(seams->prompts().isEmpty());
 }
 
 TEST_F(fPayTest, AmountBoxesFilterKeys)
@@ -616,8 +627,8 @@ TEST_F(fPayTest, HundredCandidatesWarn)
     });
     lookup(w, "批量");
     EXPECT_EQ(listed, 100);
-    ASSERT_EQ(prompts().size(), 1);
-    EXPECT_EQ(prompts()[0], "查找到的用户数量太多！已列出一部分！");
+    ASSERT_EQ(seams->prompts().size(), 1);
+    EXPECT_EQ(seams->prompts()[0], "查找到的用户数量太多！已列出一部分！");
 }
 
 } // namespace
@@ -651,7 +662,7 @@ TEST_F(fPayTest, ComingBackToTheWindowFocusesTheNumberBoxAndKeepsTheEntry)
     // Closing the main window's area closes the window through its guard: answered No, it stays.
     seams->answers = { Seams::No };
     EXPECT_FALSE(w->parentWidget()->close());
-    EXPECT_EQ(prompts(), QStringList({ "未确定交费，退出此操作吗" }));
+    EXPECT_EQ(seams->prompts(), QStringList({ "未确定交费，退出此操作吗" }));
     delete w->parentWidget();
     Commands::setMdiArea(nullptr);
 }
