@@ -308,47 +308,86 @@ struct CommandCase
     const char *logRow; // written always ("" = none)
 };
 
+struct GuardedCase
+{
+    const char *item;
+    const char *right;
+    const char *command; // what it opens ("" = the start of the system, done in the main window)
+    const char *logRow; // written whether granted or refused ("" = none)
+};
+
 TEST_F(MainFixture, ProtectedCommandsRefusedAndGranted)
 {
-    const CommandCase cases[] = {
-        { "mnuNewUser", "fNewUser", "用户管理" },
-        { "mnuViewUser", "fUser", "查看用户" },
-        { "mnuViewSF", "fViewMoney", "查看金额" },
-        { "mnuPaiGongDan", "fPaiGongDan", "" },
-        { "mnuUserFind", "fQuery", "" },
-        { "mnuJieZhang", "fRPDangBanToravex", "" },
-        { "mnuCopyFile", "sBeiFen", "" },
-        { "mnuSysOption", "fSetting", "" },
+    const GuardedCase cases[] = {
+        { "mnuCopyFile", "系统设置", "sBeiFen", "" },
+        { "mnuCZY", "系统设置", "fSysUser", "" },
+        { "mnuSysOption", "系统设置", "fSetting", "" },
+        { "mnuStar", "系统设置", "", "" },
+        { "mnuAZRY", "资料录入", "fAZRY", "" },
+        { "mnuQiYi", "资料录入", "fQiYi", "" },
+        { "mnuJiBue", "资料录入", "fYHLX", "" },
+        { "mnuLeiXing", "资料录入", "fSFLX", "" },
+        { "mnuNewUser", "用户管理", "fNewUser", "用户管理" },
+        { "mnuPaiGongDan", "用户管理", "fPaiGongDan", "" },
+        { "mnuViewUser", "用户管理", "fUser", "查看用户" },
+        { "mnuUserFind", "用户管理", "fQuery", "" },
+        { "mnuSFLR", "收费管理", "fPay", "收费管理" },
+        { "mnuViewSF", "账务辅助", "fViewMoney", "查看金额" },
+        { "mnuJieZhang", "账务辅助", "fRPDangBanToravex", "" },
     };
     QStringList names;
     for (const auto &c : cases)
-        names << QString::fromUtf8(c.command);
+        if (*c.command)
+            names << QString::fromUtf8(c.command);
     CommandSpy spy(names);
+    const auto started = [] { return dbData->scalar(QStringLiteral("SELECT Star FROM System")).toBool(); };
 
-    // 张三 lacks 用户管理, 系统设置 and 账务辅助: every one is refused, four still log.
-    loggedIn(QStringLiteral("张三"));
+    // The administrator's rows hold no right at all: rights go by the row, not by the name, so every command is
+    // refused (operators menu included, which the name keeps enabled) and only the four logging ones write a row.
+    loggedIn(QStringLiteral("管理员"));
+    dbData->execute(QStringLiteral("UPDATE SysUser SET 用户管理 = 0, 系统设置 = 0, 收费管理 = 0, 打印权限 = 0, "
+                                   "账务辅助 = 0, 修改数据 = 0, 月扣余额 = 0, 资料录入 = 0 WHERE Name = '管理员'"));
+    main->applyStartedState(false);
+    int logged = 0;
     for (const auto &c : cases) {
         ScriptedSeams seams;
+        seams.answers = { Seams::Yes };
         main->menuItem(QString::fromUtf8(c.item))->trigger();
         EXPECT_EQ(seams.beeps, 1) << c.item;
+        ASSERT_EQ(seams.messages.size(), 1) << c.item << ": " << seams.prompts().join("|").toStdString();
+        EXPECT_EQ(seams.messages[0].prompt,
+            QStringLiteral("对不起，您无'") + QString::fromUtf8(c.right)
+                + QStringLiteral("'权限!请通过管理员为您设置该权限!"))
+            << c.item;
+        EXPECT_EQ(seams.messages[0].icon, Seams::Critical) << c.item;
         EXPECT_TRUE(spy.runs.isEmpty()) << c.item;
         if (*c.logRow) {
-            EXPECT_EQ(logRows(QString::fromUtf8(c.logRow), QStringLiteral("张三")), 1) << c.item;
+            ++logged;
+            EXPECT_EQ(logRows(QString::fromUtf8(c.logRow), QStringLiteral("管理员")), 1) << c.item;
         }
+        EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), logged) << c.item;
     }
-    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 3);
+    EXPECT_FALSE(started()) << "a refused start leaves the initial-entry mode";
+    EXPECT_TRUE(main->mnuStar->isVisible());
 
-    // The administrator: every window opens, the same four rows are written once more.
+    // With every right: each window opens, the four rows are written once more and the operators row follows.
     main.reset();
     CloseDataFile();
     loggedIn(QStringLiteral("管理员"));
+    main->applyStartedState(false);
+    dbData->execute(QStringLiteral("UPDATE SysUser SET 用户管理 = 1, 系统设置 = 1, 收费管理 = 1, 打印权限 = 1, "
+                                   "账务辅助 = 1, 修改数据 = 1, 月扣余额 = 1, 资料录入 = 1 WHERE Name = '管理员'"));
     ScriptedSeams seams;
+    seams.answers = { Seams::Yes };
     for (const auto &c : cases)
         main->menuItem(QString::fromUtf8(c.item))->trigger();
     EXPECT_EQ(spy.runs, names);
-    EXPECT_TRUE(seams.messages.isEmpty());
-    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 6);
-    EXPECT_EQ(logRows(QStringLiteral("用户管理"), QStringLiteral("管理员")), 1);
+    EXPECT_EQ(seams.beeps, 0);
+    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("真的录入完所有用户的初始资料了吗？") });
+    EXPECT_TRUE(started());
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 2 * logged + 1);
+    EXPECT_EQ(logRows(QStringLiteral("用户管理"), QStringLiteral("管理员")), 2);
+    EXPECT_EQ(logRows(QStringLiteral("操作员授权"), QStringLiteral("管理员")), 1);
     EXPECT_TRUE(bBackUp) << "the backup dialog opens in backup mode";
 }
 
