@@ -507,14 +507,30 @@ TEST_F(MainFixture, StartOfTheSystem)
 TEST_F(MainFixture, LogViewBelongsToTheAdministratorAndAnyOperatorClearsTheLog)
 {
     CommandSpy spy({ QStringLiteral("ViewLog") });
+    // The items as the operator finds them: by caption, under 系统(&S) and 上机日志 &L.
+    const auto logItem = [this](const QString &caption) -> QAction * {
+        for (QAction *top : main->menuBar()->actions()) {
+            if (top->text() != QStringLiteral("系统(&S)") || !top->menu())
+                continue;
+            for (QAction *sub : top->menu()->actions()) {
+                if (sub->text() != QStringLiteral("上机日志 &L") || !sub->menu())
+                    continue;
+                for (QAction *item : sub->menu()->actions())
+                    if (item->text() == caption)
+                        return item;
+            }
+        }
+        ADD_FAILURE() << caption.toStdString();
+        return new QAction(main.get());
+    };
     loggedIn(QStringLiteral("张三"));
     {
         ScriptedSeams seams;
-        main->mnuLogView_Click();
+        logItem(QStringLiteral("查看 &V"))->trigger();
         EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("您无此权限") }));
         EXPECT_TRUE(spy.runs.isEmpty());
-        main->mnuNewUser_Click();
-        main->mnuDelet_Click();
+        main->menuItem(QStringLiteral("mnuNewUser"))->trigger();
+        logItem(QStringLiteral("删除 &D"))->trigger();
         EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
         EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
         dbData->execute(QStringLiteral("DELETE FROM 上机日志"));
@@ -523,14 +539,14 @@ TEST_F(MainFixture, LogViewBelongsToTheAdministratorAndAnyOperatorClearsTheLog)
     CloseDataFile();
     loggedIn(QStringLiteral("管理员"));
     ScriptedSeams seams;
-    main->mnuLogView_Click();
+    logItem(QStringLiteral("查看 &V"))->trigger();
     EXPECT_EQ(spy.runs.size(), 1);
 
-    main->mnuDelet_Click();
+    logItem(QStringLiteral("删除 &D"))->trigger();
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 0) << "an empty log gets no row";
-    main->mnuNewUser_Click();
-    main->mnuViewUser_Click();
-    main->mnuDelet_Click();
+    main->menuItem(QStringLiteral("mnuNewUser"))->trigger();
+    main->menuItem(QStringLiteral("mnuViewUser"))->trigger();
+    logItem(QStringLiteral("删除 &D"))->trigger();
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
     EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
