@@ -6,11 +6,14 @@
 #include "printing/TblPrint.h"
 #include "printing/basPrintTv.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -44,6 +47,16 @@ protected:
         job.SetInfo();
         job.doSetup();
         return fPrint::Instance();
+    }
+
+    // Chooses a title as the operator does: the list drops down and Enter takes the highlighted entry.
+    static void chooseTitle(fPrint *w, int row)
+    {
+        w->cboTitle->showPopup();
+        QAbstractItemView *list = w->cboTitle->view();
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
     }
 
     void closePreview()
@@ -175,27 +188,23 @@ TEST_F(fPrintTest, TheTitleEditorOffersTheStoredTitleAndStoresOnlyAnAnswer)
     fPrint *w = openPreview(30);
     ASSERT_TRUE(w);
     seams.inputs << std::make_pair(true, QStringLiteral("新收据标题"));
-    w->cboTitle->setCurrentIndex(0);
-    w->cboTitle_Click();
+    chooseTitle(w, 0);
     ASSERT_EQ(seams.inputRequests.size(), 1);
     EXPECT_EQ(seams.inputRequests[0].prompt, QStringLiteral("请输入收费单 标题："));
     EXPECT_EQ(seams.inputRequests[0].defaultText, QStringLiteral("2026 专 线 用 户 收 费 专 用 收 据"));
     EXPECT_EQ(GetSetting("Print", "收费单"), QStringLiteral("新收据标题"));
 
     seams.inputs << std::make_pair(false, QString());
-    w->cboTitle->setCurrentIndex(3);
-    w->cboTitle_Click();
+    chooseTitle(w, 3);
     ASSERT_EQ(seams.inputRequests.size(), 2);
     EXPECT_EQ(seams.inputRequests[1].prompt, QStringLiteral("请输入移机 标题："));
     EXPECT_EQ(seams.inputRequests[1].defaultText, QStringLiteral("移 机 登 记"));
     EXPECT_EQ(GetSetting("Print", "移机", "absent"), "absent");
 
     seams.inputs << std::make_pair(true, QStringLiteral("派 工 单 甲"));
-    w->cboTitle->setCurrentIndex(1);
-    w->cboTitle_Click();
+    chooseTitle(w, 1);
     seams.inputs << std::make_pair(true, QString());
-    w->cboTitle->setCurrentIndex(1);
-    w->cboTitle_Click();
+    chooseTitle(w, 1);
     EXPECT_EQ(seams.inputRequests[3].defaultText, QStringLiteral("派 工 单 甲"));
     EXPECT_EQ(GetSetting("Print", "派工单"), QStringLiteral("派 工 单 甲")) << "an empty answer stores nothing";
 }
