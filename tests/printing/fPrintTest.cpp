@@ -168,6 +168,9 @@ TEST_F(fPrintTest, ThePreviewDrawsTheDocumentOnItsPaper)
 {
     fPrint *w = openPreview(30);
     ASSERT_TRUE(w);
+    ASSERT_FLOAT_EQ(basPrintTv::sngPrintLeft, 10);
+    ASSERT_FLOAT_EQ(basPrintTv::sngPrintTop, 10);
+    ASSERT_FLOAT_EQ(basPrintTv::sngPrintTitleSize, 16);
     QPixmap paper(w->picP->size());
     paper.fill(Qt::white);
     {
@@ -175,11 +178,43 @@ TEST_F(fPrintTest, ThePreviewDrawsTheDocumentOnItsPaper)
         w->PaintPaper(painter);
     }
     const QImage image = paper.toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-    EXPECT_GT(dark, 500);
+    // Receipt millimetres from the frame's top-left corner, which stands 10 mm in and 10 + (16 - 16) + 30 mm down,
+    // to paper pixels at the preview's scale.
+    const double scale = w->PreviewScale();
+    const auto at = [&](double mmX, double mmY) {
+        return QPointF((10 + mmX) * MmTw * scale * paper.logicalDpiX() / 1440.0,
+            (40 + mmY) * MmTw * scale * paper.logicalDpiY() / 1440.0);
+    };
+    const auto dark = [&](const QPointF &p, int reach) {
+        int n = 0;
+        for (int y = int(p.y()) - reach; y <= int(p.y()) + reach; ++y)
+            for (int x = int(p.x()) - reach; x <= int(p.x()) + reach; ++x)
+                n += image.valid(x, y) && qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    };
+    const double frameBottom = 2569 / MmTw; // mm below the frame's top
+    struct Mark
+    {
+        const char *what;
+        double x, y;
+        bool drawn;
+    };
+    const Mark marks[] = {
+        { "frame, top left corner", 0, 0, true },
+        { "frame, top right corner", 150, 0, true },
+        { "frame, bottom left corner", 0, frameBottom, true },
+        { "frame, bottom right corner", 150, frameBottom, true },
+        { "rule under the heading row, middle", 40, 8.5, true },
+        { "rule above the total, middle", 100, 34, true },
+        { "rule between items and amounts", 84, 20, true },
+        { "the items-amounts rule stops at the total", 84, 37.5, false },
+        { "empty item cell", 50, 22, false },
+        { "empty amount cell", 120, 22, false },
+        { "right of the frame", 160, 20, false },
+    };
+    for (const Mark &m : marks)
+        EXPECT_EQ(dark(at(m.x, m.y), 2) > 0, m.drawn) << m.what;
+    EXPECT_GT(dark(at(0, -11), 0) + dark(at(4, -9), 4), 0) << "the label 编号: above the frame";
     EXPECT_EQ(basPrintTv::pPrintDevice, nullptr) << "painting leaves the state as it found it";
 }
 
