@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace printtest;
@@ -136,7 +137,14 @@ TEST_F(PrintJobTest, PrintingWithoutAPrinterWritesThePdfFileTheOperatorNames)
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
     ASSERT_EQ(seams.fileRequests.size(), 1);
     EXPECT_EQ(seams.fileRequests[0].kind, Seams::FileDialogKind::Save);
-    EXPECT_TRUE(QFile::exists(path + ".pdf"));
+    EXPECT_EQ(seams.fileRequests[0].caption, QStringLiteral("打印到文件"));
+    EXPECT_TRUE(seams.fileRequests[0].filter.contains("*.pdf"));
+    QFile pdf(path + ".pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { "receipt.pdf" })
+        << "nothing but the document is left behind";
     EXPECT_EQ(basPrintTv::pPrintDevice, nullptr) << "no surface of a finished job stays in the state";
 }
 
@@ -151,6 +159,9 @@ TEST_F(PrintJobTest, CancellingTheFileChoicePrintsNothingAndSaysNothing)
     job.bWithPrinter = true;
     job.doPrint(0);
     EXPECT_TRUE(seams.messages.isEmpty());
+    ASSERT_EQ(seams.fileRequests.size(), 1) << "the operator was asked where to print";
+    EXPECT_EQ(seams.fileRequests[0].kind, Seams::FileDialogKind::Save);
+    EXPECT_EQ(basPrintTv::pPrintDevice, nullptr);
 }
 
 TEST_F(PrintJobTest, APrintThatFailsHalfwaySendsNothingToThePrinter)
