@@ -16,9 +16,11 @@
 #include "subscribers/DataControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -413,14 +415,31 @@ TEST_F(SubscriberDocumentsTest, OtherInformationCancelWritesNothing)
     ASSERT_TRUE(dialogSeen);
     EXPECT_EQ(memo("Y000007"), "旧资料");
     EXPECT_EQ(form->recordset()->editMode(), 0);
-    // Esc closes it the same way.
-    whileDialogOpen([](fZiLiao &d) {
+    // Esc, pressed in the text box, closes it the same way.
+    dialogSeen = false;
+    bool shownAgain = false;
+    bool leftOpen = false;
+    whileDialogOpen([&](fZiLiao &d) {
+        shownAgain = d.isVisible();
         d.txtOthers->setPlainText(QStringLiteral("不要保存"));
-        d.reject();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d.txtOthers, &esc);
+        // Should Esc leave it open, the next turn of its loop closes it rather than waiting for ever.
+        QTimer::singleShot(0, &d, [&leftOpen, &d] {
+            leftOpen = d.isVisible();
+            if (leftOpen)
+                d.reject();
+        });
     });
     form->cmdOthers->click();
+    ASSERT_TRUE(dialogSeen) << "the dialog opened the second time";
+    EXPECT_TRUE(shownAgain);
+    EXPECT_FALSE(leftOpen) << "Esc closed it";
     EXPECT_EQ(memo("Y000007"), "旧资料");
+    EXPECT_EQ(form->recordset()->editMode(), 0);
     EXPECT_TRUE(seams.messages.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fZiLiao::instance(), nullptr) << "closed, not left open behind the form";
 }
 
 TEST_F(SubscriberDocumentsTest, OtherInformationWithoutMemoOpensEmptyAndNullValuesShowBlank)
