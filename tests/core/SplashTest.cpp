@@ -8,9 +8,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -56,19 +59,57 @@ TEST(SplashTest, TheTickRunsTheWholeStartUpAndClosesTheSplash)
     int ended = 0;
     QObject::connect(&splash, &fSplash::programEnded, [&] { ++ended; });
     splash.show();
-    // Log in as soon as the login dialog is up.
+    // The splash's own timer starts everything. The operator takes longer than a tick over the login; a tick
+    // coming meanwhile would start a second main window with a second login, which is turned away here so that
+    // the test ends.
+    QEventLoop running;
+    QTimer::singleShot(20000, &running, &QEventLoop::quit);
+    QList<QPointer<fEnter>> logins;
+    QElapsedTimer loginShown;
+    bool loggedIn = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *login = qobject_cast<fEnter *>(w); login && login->isVisible()) {
-                poll.stop();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *login = qobject_cast<fEnter *>(w);
+            if (!login || !login->isVisible())
+                continue;
+            if (!logins.contains(login)) {
+                logins << login;
+                if (logins.size() == 1) {
+                    loginShown.start();
+                } else {
+                    splash.Timer1->stop();
+                    login->cmdCancel->click();
+                }
+                continue;
+            }
+            if (login == logins.first() && !loggedIn && loginShown.elapsed() > splash.Timer1->interval() + 200) {
+                loggedIn = true;
                 login->cboCZY->setCurrentIndex(login->cboCZY->findText(QStringLiteral("管理员")));
                 login->txtId->setText(QStringLiteral("579"));
                 login->cmdOk->click();
+                // Another tick's time for anything the timer would still start.
+                QTimer::singleShot(splash.Timer1->interval() + 200, &running, &QEventLoop::quit);
             }
+        }
     });
     poll.start(10);
-    splash.Timer1_Timer();
+    running.exec();
+    poll.stop();
+
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(logins.size(), 1) << "one login, however long it takes";
+    QList<fMain *> mains;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<fMain *>(w))
+            mains << m;
+    EXPECT_EQ(mains.size(), 1) << "one main window";
+    EXPECT_FALSE(splash.Timer1->isActive());
+    for (fMain *m : mains)
+        if (m != splash.mainWindow()) {
+            m->bUnload = true;
+            delete m;
+        }
 
     fMain *main = splash.mainWindow();
     ASSERT_NE(main, nullptr);
