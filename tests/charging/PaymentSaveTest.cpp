@@ -100,7 +100,7 @@ TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=PayConcurrencyWorker.Run" });
+        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.PayWorker" });
         workers << p;
     }
     for (QProcess *p : workers) {
@@ -117,7 +117,8 @@ TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
     EXPECT_DOUBLE_EQ(field("S1", "优惠金额").toDouble(), 2 * perWorker * 0.5);
 }
 
-TEST(PayConcurrencyWorker, Run)
+// One workstation of TwoProcessesLoseNoPaymentAndNoBalance, started by it.
+TEST(ChildProcess, PayWorker)
 {
     const QString path = qEnvironmentVariable("KARDU_PAY_WORKER_FILE");
     if (path.isEmpty())
