@@ -30,9 +30,9 @@ INSTANTIATE_TEST_SUITE_P(Table, AmountInCapitalsTest,
         CapitalsCase { "100010", "壹拾万零壹拾元整" }, CapitalsCase { "1010000.01", "壹佰零壹万元零壹分" },
         CapitalsCase { "605", "陆佰零伍元整" }, CapitalsCase { "99.99", "玖拾玖元玖角玖分" },
         CapitalsCase { "10500", "壹万零伍佰元整" }, CapitalsCase { "100500", "壹拾万零伍佰元整" },
-        CapitalsCase { "1010000.05", "壹佰零壹万元零伍分" }, CapitalsCase { "100000001", "壹亿零壹元整" }, CapitalsCase { "110000000", "壹亿壹仟万元整" },
-        CapitalsCase { "-5", "负伍元整" }, CapitalsCase { "-12.5", "负壹拾贰元伍角" },
-        CapitalsCase { "-0.05", "负伍分" },
+        CapitalsCase { "1010000.05", "壹佰零壹万元零伍分" }, CapitalsCase { "100000001", "壹亿零壹元整" },
+        CapitalsCase { "110000000", "壹亿壹仟万元整" }, CapitalsCase { "-5", "负伍元整" },
+        CapitalsCase { "-12.5", "负壹拾贰元伍角" }, CapitalsCase { "-0.05", "负伍分" },
         // Rounded to the fen, half away from zero.
         CapitalsCase { "2.345", "贰元叁角伍分" }, CapitalsCase { "-0.004", "零元整" }));
 
