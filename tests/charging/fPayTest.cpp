@@ -80,6 +80,9 @@ protected:
         w->txtBanHao->setFocus();
         key(w->txtBanHao, Qt::Key_Return, "\r");
     }
+
+    // Every message shown, in order.
+    QStringList prompts() const { return seams->prompts(); }
 };
 
 TEST_F(fPayTest, OpensOnceAndCountsAsAnOpenWindow)
@@ -132,12 +135,12 @@ TEST_F(fPayTest, RentPaymentEndToEnd)
     enter(w); // moves to the handed-over box
     EXPECT_EQ(modGlobe::Tag(w->txtJiaoLai), "T");
     EXPECT_EQ(w->txtJiaoLai->text(), "605.00");
-    EXPECT_TRUE(seams->prompts().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(chargeRows(), 0);
 
     seams->answers = { Seams::Yes };
     enter(w); // asks and saves
-    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
     EXPECT_EQ(seams->messages[0].icon, Seams::Exclamation);
     EXPECT_EQ(seams->messages[0].defaultButton, 2);
     // The offer comes after the save and is declined by its default button.
@@ -198,7 +201,7 @@ TEST_F(fPayTest, RentWithAnExtraFeeStoresTheConfirmedBalance)
     ASSERT_EQ(chargeRows(), 1);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 655.0);
     // Neither the late fee nor the extra fee goes onto the account: only the rent of the months paid.
-    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
     EXPECT_EQ(w->lblYuE->text(), "600.00");
 }
@@ -217,11 +220,11 @@ TEST_F(fPayTest, OneTimeFeeLeavesTheSubscriberAndAdvancesTheNumber)
     EXPECT_EQ(w->txtYingJiao->text(), "55.0");
 
     enter(w); // to the handed-over box
-    EXPECT_TRUE(seams->prompts().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty());
     seams->answers = { Seams::Yes };
     enter(w);
     // The date box moved to the end of the month after the base month; the balance is unchanged.
-    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年06月， 余额为：0", kPrintOffer }))
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年06月， 余额为：0", kPrintOffer }))
         << "the receipt is offered for a one-time fee too";
     ASSERT_EQ(chargeRows(), 1);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 55.0);
@@ -250,8 +253,8 @@ TEST_F(fPayTest, DeletedFeeTypeFallsBackToRent)
     lookup(w, "A001");
     dbData->execute("DELETE FROM 收费类型 WHERE 类型名称 = '迁移费'");
     w->ChooseFeeKind("迁移费");
-    ASSERT_EQ(seams->prompts().size(), 1);
-    EXPECT_EQ(seams->prompts()[0], "不能找到一次收费类型'迁移费'不能交一次性费用!");
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], "不能找到一次收费类型'迁移费'不能交一次性费用!");
     EXPECT_EQ(w->cboLei->currentText(), "月租费");
     EXPECT_EQ(w->lblYueZu->text(), "100");
 }
@@ -265,13 +268,13 @@ TEST_F(fPayTest, NoToTheConfirmationStoresNothingAndAsksAgain)
     enter(w);
     seams->answers = { Seams::No };
     enter(w);
-    EXPECT_EQ(seams->prompts().size(), 1);
+    EXPECT_EQ(prompts().size(), 1);
     EXPECT_EQ(chargeRows(), 0);
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
     seams->answers = { Seams::No };
     enter(w);
-    EXPECT_EQ(seams->prompts().size(), 2);
-    EXPECT_TRUE(seams->prompts()[1].startsWith(kConfirmPrefix));
+    EXPECT_EQ(prompts().size(), 2);
+    EXPECT_TRUE(prompts()[1].startsWith(kConfirmPrefix));
     EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
 }
 
@@ -291,7 +294,7 @@ TEST_F(fPayTest, TakenNumberIsSkippedAndKept)
     EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 收费资料 WHERE 收费编号 = '0000002'").toString(), "OTHER");
     EXPECT_EQ(w->lblPayNum->text(), "0000003");
     EXPECT_EQ(GetSetting("System", "PayNumStart"), "0000003");
-    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }))
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }))
         << "renumbering says nothing";
 }
 
@@ -320,8 +323,8 @@ TEST_F(fPayTest, FailureAfterTheChargeRowStoresNothing)
     EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
     EXPECT_EQ(w->lblPayNum->text(), "0000002");
     EXPECT_EQ(w->lPayNum(), 2);
-    ASSERT_EQ(seams->prompts().size(), 3) << seams->prompts().join("|").toStdString();
-    EXPECT_EQ(seams->prompts()[2], "本次收费没有保存，用户资料也未改变!") << "nothing saved, nothing to print";
+    ASSERT_EQ(prompts().size(), 3) << prompts().join("|").toStdString();
+    EXPECT_EQ(prompts()[2], "本次收费没有保存，用户资料也未改变!") << "nothing saved, nothing to print";
     // The entry stays so that the cashier can try again.
     EXPECT_TRUE(w->cmdPay->isEnabled());
     w->afterChargeRow = nullptr;
@@ -363,7 +366,7 @@ TEST_F(fPayTest, BalanceIsRaisedFromTheStoredValue)
     w->cmdPay_Click();
     seams->answers = { Seams::Yes };
     w->cmdPay_Click();
-    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2008年07月， 余额为：240", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年07月， 余额为：240", kPrintOffer }));
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 240.0);
     EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 3.0);
     EXPECT_EQ(w->lblYuE->text(), "240.00");
@@ -379,7 +382,7 @@ TEST_F(fPayTest, HandEditedDateIsStored)
     w->cmdPay_Click();
     seams->answers = { Seams::Yes };
     w->cmdPay_Click();
-    EXPECT_EQ(seams->prompts(), QStringList({ kConfirmPrefix + "2010年03月， 余额为：600", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2010年03月， 余额为：600", kPrintOffer }));
     EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2010, 3, 3));
 }
 
@@ -398,7 +401,7 @@ TEST_F(fPayTest, WithoutConfirmationSettingSavesAtOnce)
     w->cmdPay_Click();
     w->cmdPay_Click();
     w->cmdPay_Click();
-    EXPECT_EQ(seams->prompts(), QStringList({ kPrintOffer })) << "no confirmation, the receipt is still offered";
+    EXPECT_EQ(prompts(), QStringList({ kPrintOffer })) << "no confirmation, the receipt is still offered";
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 600.0);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 优惠金额 FROM 收费资料").toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 5.0);
@@ -455,15 +458,15 @@ TEST_F(fPayTest, FiveClearsAndEscAsksBeforeLeaving)
     fPay *w = open();
     lookup(w, "A001");
     key(w->txtBanHao, Qt::Key_Escape);
-    ASSERT_EQ(seams->prompts().size(), 1);
-    EXPECT_EQ(seams->prompts()[0], "未确定交费，退出此操作吗");
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], "未确定交费，退出此操作吗");
     EXPECT_EQ(seams->messages[0].defaultButton, 2);
     EXPECT_NE(fPay::instance(), nullptr) << "No keeps the window open";
     key(w->txtBanHao, Qt::Key_F5);
     EXPECT_EQ(w->lblName->text(), "");
     EXPECT_FALSE(w->cmdPay->isEnabled());
     key(w->txtBanHao, Qt::Key_Escape);
-    EXPECT_EQ(seams->prompts().size(), 1) << "nothing entered: closes without a question";
+    EXPECT_EQ(prompts().size(), 1) << "nothing entered: closes without a question";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fPay::instance(), nullptr);
 }
@@ -474,7 +477,7 @@ TEST_F(fPayTest, UnknownNumberAndKeywordLeaveAnEmptyWindow)
     lookup(w, "nothing");
     EXPECT_FALSE(w->bLoaded());
     EXPECT_EQ(w->lblName->text(), "");
-    EXPECT_TRUE(seams->prompts().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty());
 }
 
 TEST_F(fPayTest, AmountBoxesFilterKeys)
@@ -627,8 +630,8 @@ TEST_F(fPayTest, HundredCandidatesWarn)
     });
     lookup(w, "批量");
     EXPECT_EQ(listed, 100);
-    ASSERT_EQ(seams->prompts().size(), 1);
-    EXPECT_EQ(seams->prompts()[0], "查找到的用户数量太多！已列出一部分！");
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(prompts()[0], "查找到的用户数量太多！已列出一部分！");
 }
 
 } // namespace
@@ -662,7 +665,7 @@ TEST_F(fPayTest, ComingBackToTheWindowFocusesTheNumberBoxAndKeepsTheEntry)
     // Closing the main window's area closes the window through its guard: answered No, it stays.
     seams->answers = { Seams::No };
     EXPECT_FALSE(w->parentWidget()->close());
-    EXPECT_EQ(seams->prompts(), QStringList({ "未确定交费，退出此操作吗" }));
+    EXPECT_EQ(prompts(), QStringList({ "未确定交费，退出此操作吗" }));
     delete w->parentWidget();
     Commands::setMdiArea(nullptr);
 }
