@@ -9,6 +9,7 @@
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,6 +109,14 @@ bool HelpWindow::open(const QString &collection)
     buildIndexTab();
     buildSearchTab();
 
+    // Switching tabs puts the cursor where the operator types next.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            m_indexBox->setFocus(Qt::TabFocusReason);
+        else if (index == 2)
+            m_searchBox->setFocus(Qt::TabFocusReason);
+    });
+
     auto *split = new QSplitter(this);
     split->addWidget(m_tabs);
     split->addWidget(m_browser);
@@ -197,6 +206,15 @@ void HelpWindow::buildSearchTab()
     m_tabs->addTab(page, QStringLiteral("搜索"));
 }
 
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void HelpWindow::setOwner(QWidget *owner)
 {
     if (parentWidget() == owner)
@@ -228,26 +246,9 @@ void HelpWindow::showIndex()
         showPage(homePage());
 }
 
-void HelpWindow::showSearch()
-{
-    m_tabs->setCurrentIndex(2);
-    m_searchBox->setFocus(Qt::OtherFocusReason);
-    if (m_browser->source().isEmpty())
-        showPage(homePage());
-}
-
 bool HelpWindow::showIdentifier(const QString &id)
 {
     const QList<QHelpLink> links = m_engine->documentsForIdentifier(id);
-    if (links.isEmpty())
-        return false;
-    showPage(links.first().url);
-    return true;
-}
-
-bool HelpWindow::showKeyword(const QString &keyword)
-{
-    const QList<QHelpLink> links = m_engine->documentsForKeyword(keyword);
     if (links.isEmpty())
         return false;
     showPage(links.first().url);

@@ -6,6 +6,7 @@
 
 class QAction;
 class QHelpEngine;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,9 +41,7 @@ public:
     void showContents();
     // The keyword index with its search box focused and empty.
     void showIndex();
-    void showSearch();
     bool showIdentifier(const QString &id);
-    bool showKeyword(const QString &keyword);
     void showPage(const QUrl &url);
     QUrl currentPage() const;
 
@@ -66,6 +65,9 @@ public:
     HelpBrowser *browser() const { return m_browser; }
     QAction *backAction() const { return m_back; }
     QAction *forwardAction() const { return m_forward; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void runSearch();

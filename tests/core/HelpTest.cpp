@@ -177,6 +177,12 @@ TEST_F(HelpFixture, TopicsOpenTheContentsAndSearchTheEmptyFocusedKeywordBox)
     EXPECT_EQ(w->tabs()->currentWidget()->objectName(), QStringLiteral("helpIndexPage"));
     EXPECT_TRUE(w->indexBox()->text().isEmpty());
     EXPECT_EQ(w->focusWidget(), w->indexBox());
+
+    w->tabs()->setCurrentIndex(2);
+    EXPECT_EQ(w->focusWidget(), w->searchBox());
+    pressKey(w->searchBox(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Help::window(), nullptr) << "Esc closes the help window";
 }
 
 TEST_F(HelpFixture, OptionsDialogHelpOpensTheOptionsPageOwnedByTheDialog)
