@@ -1,21 +1,17 @@
 #include "fViewMoney.h"
 
 #include "core/Globals.h"
+#include "core/Help.h"
 #include "core/ListWindow.h"
-#include "core/Paths.h"
 #include "core/Seams.h"
 #include "core/fMain.h"
 #include "core/modGlobe.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 QPointer<fViewMoney> fViewMoney::s_instance;
@@ -207,7 +203,5 @@ void fViewMoney::cmdDelAll_Click()
 
 void fViewMoney::cmdHelp_Click()
 {
-    const QString help = QDir(programFolder()).filePath(QStringLiteral("Qarn.hlp"));
-    if (QFileInfo::exists(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    Help::showContext(this, Help::OptionsAndCharges);
 }

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Globals.h"
+#include "Help.h"
 #include "ListLook.h"
 #include "ListMenus.h"
 #include "ListWindow.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -34,7 +34,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
 namespace {
 
@@ -576,7 +575,7 @@ bool fMain::startUp()
         }
 
         applyStartedState(rSystem && rSystem->value(QStringLiteral("Star")).toBool());
-        m_helpFile = joinPath(programFolder(), QStringLiteral("Qarn.hlp"));
+        Help::setFile(Help::defaultFile());
         pStatusPanel = m_panels[0];
 
         const bool noSubscriber = dbData->scalar(QStringLiteral("SELECT 1 FROM 用户资料 LIMIT 1")).isNull();
@@ -1052,42 +1051,24 @@ void fMain::mnuWindowArrangeIcons_Click()
     }
 }
 
-namespace {
-
-fMain::HelpOpener &helpOpener()
+QString fMain::helpFile() const
 {
-    static fMain::HelpOpener opener;
-    return opener;
+    return Help::file();
 }
 
-// The help file is no part of every installation: without it the help commands do nothing.
-void openHelp(const QString &file, fMain::HelpView view)
+void fMain::setHelpFile(const QString &file)
 {
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return;
-    if (helpOpener()) {
-        helpOpener()(file, view);
-        return;
-    }
-    // The desktop has no keyword search of its own: both views open the file with its viewer.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-}
-
-} // namespace
-
-void fMain::setHelpOpener(HelpOpener opener)
-{
-    helpOpener() = std::move(opener);
+    Help::setFile(file);
 }
 
 void fMain::mnuTopic_Click()
 {
-    openHelp(m_helpFile, HelpView::Contents);
+    Help::showContents(this);
 }
 
 void fMain::mnuHlpSerch_Click()
 {
-    openHelp(m_helpFile, HelpView::Search);
+    Help::showIndex(this);
 }
 
 void fMain::mnuAbout_Click()

@@ -60,13 +60,9 @@ public:
     QAction *toolButton(int index) const; // 1 to 12
     QAction *menuItem(const QString &controlName) const;
     QMdiArea *mdiArea() const { return m_mdi; }
-    QString helpFile() const { return m_helpFile; }
-    void setHelpFile(const QString &file) { m_helpFile = file; }
-    // How the help file is shown: at its contents or at its keyword search. The program hands it to the desktop;
-    // a test puts its own opener in (an empty one restores the desktop's).
-    enum class HelpView { Contents, Search };
-    using HelpOpener = std::function<void(const QString &file, HelpView view)>;
-    static void setHelpOpener(HelpOpener opener);
+    // The help collection the help commands open (Help.h).
+    QString helpFile() const;
+    void setHelpFile(const QString &file);
     // True once the program was told to end (after a refusal of the start-up checks or a completed close).
     bool ended() const { return m_ended; }
 
@@ -195,7 +191,6 @@ private:
     std::array<QLabel *, 7> m_panels {};
     QTimer *m_clock = nullptr;
     QPointer<fEnter> m_enter;
-    QString m_helpFile;
     bool m_closed = false;
     bool m_forceEnd = false;
     bool m_ended = false;

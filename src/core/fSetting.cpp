@@ -1,6 +1,7 @@
 #include "fSetting.h"
 
 #include "Globals.h"
+#include "Help.h"
 #include "Seams.h"
 #include "SystemOptions.h"
 #include "fMain.h"
@@ -439,8 +440,7 @@ void fSetting::cmdCancel_Click()
 
 void fSetting::cmdHelp_Click()
 {
-    if (fMain *main = fMain::instance())
-        main->mnuTopic_Click();
+    Help::showContext(this, Help::OptionsAndCharges);
 }
 
 void fSetting::cmdPath_Click()

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "charging/ChargeWindowCommands.h"
 #include "charging/fViewMoney.h"
+#include "core/Help.h"
+#include "core/HelpWindow.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
 
@@ -209,3 +211,21 @@ TEST_F(ChargeRecordsTest, CommandOpensOneBrowserThatCountsAsNoDataWindow)
     EXPECT_FALSE(first->isModal());
     EXPECT_EQ(iOpenForms, 0);
 }
+
+namespace {
+
+TEST_F(ChargeRecordsTest, HelpOpensTheOptionsAndChargesPageOwnedByTheBrowser)
+{
+    Help::setFile(testsupport::copyHelpCollection());
+    fViewMoney *w = open();
+    w->cmdHelp->click();
+    HelpWindow *help = Help::window();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->parentWidget(), w);
+    EXPECT_EQ(help->currentPage().fileName(), QStringLiteral("options.html"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("账务辅助")));
+    EXPECT_TRUE(seams.messages.isEmpty());
+    testsupport::resetHelp();
+}
+
+} // namespace

@@ -115,7 +115,7 @@ TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
     EXPECT_EQ(main->panel(3)->text(), "管理员");
     EXPECT_EQ(main->panel(1)->text(), "就绪");
     EXPECT_TRUE(bPageSetup);
-    EXPECT_TRUE(main->helpFile().endsWith(QStringLiteral("Qarn.hlp")));
+    EXPECT_TRUE(main->helpFile().endsWith(QStringLiteral("Qarn.qhc")));
 
     // The register is empty: the date is confirmed and stamped.
     ASSERT_EQ(seams.messages.size(), 1);
@@ -595,30 +595,6 @@ TEST_F(MainFixture, AFailingWindowIsSkippedAndTheLogRowStillFollows)
     EXPECT_EQ(logRows(QStringLiteral("用户管理")), 1);
     EXPECT_EQ(logRows(QStringLiteral("操作员授权")), 1);
     EXPECT_TRUE(seams.messages.isEmpty());
-}
-
-TEST_F(MainFixture, HelpOpensTheFileOnlyWhereItExists)
-{
-    QList<std::pair<QString, fMain::HelpView>> opened;
-    fMain::setHelpOpener([&opened](const QString &file, fMain::HelpView view) { opened.push_back({ file, view }); });
-    main = std::make_unique<fMain>();
-    const QString file = testsupport::newTempDir() + QStringLiteral("/Qarn.hlp");
-    main->setHelpFile(file);
-    main->menuItem("mnuTopic")->trigger();
-    main->menuItem("mnuHlpSerch")->trigger();
-    EXPECT_TRUE(opened.isEmpty()) << "no help file here: nothing opens";
-
-    QFile help(file);
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.write("help");
-    help.close();
-    main->menuItem("mnuTopic")->trigger();
-    main->menuItem("mnuHlpSerch")->trigger();
-    fMain::setHelpOpener({});
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[0].first, file);
-    EXPECT_EQ(opened[0].second, fMain::HelpView::Contents);
-    EXPECT_EQ(opened[1].second, fMain::HelpView::Search);
 }
 
 TEST_F(MainFixture, WindowArrangement)

@@ -2,9 +2,13 @@
 
 #include "DataFileMaker.h"
 #include "core/Globals.h"
+#include "core/Help.h"
+#include "core/HelpWindow.h"
 #include "core/ModSql.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -31,6 +35,26 @@ QString makeTestDataFile(bool legacy, const QString &fileName)
     options.legacy = legacy;
     DataFileMaker::create(path, options);
     return path;
+}
+
+QString copyHelpCollection()
+{
+    const QString folder = newTempDir();
+    const QFileInfo built(QStringLiteral(OSTRIVAN_HELP_COLLECTION));
+    for (const QString &name : { QStringLiteral("Qarn.qhc"), QStringLiteral("Qarn.qch") })
+        QFile::copy(built.dir().filePath(name), folder + "/" + name);
+    return folder + QStringLiteral("/Qarn.qhc");
+}
+
+QString helpProjectFile()
+{
+    return QStringLiteral(OSTRIVAN_HELP_PROJECT);
+}
+
+void resetHelp()
+{
+    delete Help::window();
+    Help::setFile(QString());
 }
 
 bool openAsDataFile(const QString &path)

@@ -19,6 +19,12 @@ QString newTempDir();
 QString makeTestDataFile(bool legacy = false, const QString &fileName = QStringLiteral("kardu.dat"));
 // Opens path as the program's data file (sDataPath + ModSql::OpenDataBase); false when it failed.
 bool openAsDataFile(const QString &path);
+// Copies the built help collection (Qarn.qhc and Qarn.qch) into a fresh folder; returns the copy's Qarn.qhc.
+QString copyHelpCollection();
+// The help project the collection was built from (Qarn.qhp in the sources).
+QString helpProjectFile();
+// Closes the help window and points the help back at the program's own collection.
+void resetHelp();
 // Clears every setting of the test program.
 void clearSettings();
 

@@ -1,0 +1,336 @@
+#include "HelpWindow.h"
+
+#include "Seams.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int UrlRole = Qt::UserRole;
+
+QString pageTitle(const QTextDocument &doc, const QUrl &url)
+{
+    const QString title = doc.metaInformation(QTextDocument::DocumentTitle);
+    return title.isEmpty() ? url.fileName() : title;
+}
+
+QString snippetAround(const QString &text, int at, int length)
+{
+    const int from = qMax(0, at - 20);
+    QString s = text.mid(from, length + 40).simplified();
+    if (from > 0)
+        s.prepend(QStringLiteral("…"));
+    if (from + length + 40 < text.size())
+        s.append(QStringLiteral("…"));
+    return s;
+}
+
+} // namespace
+
+HelpBrowser::HelpBrowser(QHelpEngine *engine, QWidget *parent) : QTextBrowser(parent), m_engine(engine) { }
+
+QVariant HelpBrowser::loadResource(int type, const QUrl &name)
+{
+    if (name.scheme() == QLatin1String("qthelp"))
+        return m_engine->fileData(name);
+    return QTextBrowser::loadResource(type, name);
+}
+
+HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Ostrivan 帮助"));
+    resize(960, 680);
+}
+
+bool HelpWindow::open(const QString &collection)
+{
+    // The engine would create an empty collection where none exists: a missing file is told apart first.
+    if (collection.isEmpty() || !QFileInfo(collection).isFile())
+        return false;
+    m_collection = collection;
+    m_engine = new QHelpEngine(collection, this);
+    m_engine->setReadOnly(true);
+    m_engine->setUsesFilterEngine(true);
+    if (!m_engine->setupData())
+        return false;
+    const QStringList docs = m_engine->registeredDocumentations();
+    if (docs.isEmpty())
+        return false;
+    for (const QString &ns : docs)
+        if (!QFileInfo(m_engine->documentationFileName(ns)).isFile())
+            return false;
+
+    m_browser = new HelpBrowser(m_engine, this);
+    m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    m_browser->setOpenExternalLinks(false);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("后退(&B)"));
+    m_back->setShortcut(QKeySequence::Back);
+    m_back->setEnabled(false);
+    m_forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("前进(&F)"));
+    m_forward->setShortcut(QKeySequence::Forward);
+    m_forward->setEnabled(false);
+    QAction *home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("目录(&C)"));
+    QAction *print = bar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("打印(&P)"));
+    print->setShortcut(QKeySequence::Print);
+    connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+    connect(home, &QAction::triggered, this, &HelpWindow::showContents);
+    connect(print, &QAction::triggered, this, &HelpWindow::printTopic);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("helpTabs"));
+    buildContentsTab();
+    buildIndexTab();
+    buildSearchTab();
+
+    // Switching tabs puts the cursor where the operator types next.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            m_indexBox->setFocus(Qt::TabFocusReason);
+        else if (index == 2)
+            m_searchBox->setFocus(Qt::TabFocusReason);
+    });
+
+    auto *split = new QSplitter(this);
+    split->addWidget(m_tabs);
+    split->addWidget(m_browser);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 260, 700 });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
+
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &url) {
+        QHelpContentWidget *tree = m_engine->contentWidget();
+        const QModelIndex at = tree->indexOf(url);
+        if (at.isValid())
+            tree->setCurrentIndex(at);
+    });
+    return true;
+}
+
+void HelpWindow::buildContentsTab()
+{
+    QHelpContentWidget *tree = m_engine->contentWidget();
+    tree->setObjectName(QStringLiteral("helpContents"));
+    tree->setHeaderHidden(true);
+    connect(tree, &QHelpContentWidget::linkActivated, this, &HelpWindow::showPage);
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, tree, [tree] { tree->expandToDepth(0); });
+    m_tabs->addTab(tree, QStringLiteral("目录"));
+}
+
+void HelpWindow::buildIndexTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("helpIndexPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("键入要查找的关键字(&W):")));
+    m_indexBox = new QLineEdit;
+    m_indexBox->setObjectName(QStringLiteral("helpIndexBox"));
+    m_indexBox->setClearButtonEnabled(true);
+    layout->addWidget(m_indexBox);
+    static_cast<QLabel *>(layout->itemAt(0)->widget())->setBuddy(m_indexBox);
+    QHelpIndexWidget *list = m_engine->indexWidget();
+    list->setObjectName(QStringLiteral("helpIndex"));
+    layout->addWidget(list, 1);
+    auto *show = new QPushButton(QStringLiteral("显示(&D)"));
+    layout->addWidget(show);
+
+    connect(m_indexBox, &QLineEdit::textChanged, list, [list](const QString &text) { list->filterIndices(text); });
+    connect(m_indexBox, &QLineEdit::returnPressed, list, &QHelpIndexWidget::activateCurrentItem);
+    connect(show, &QPushButton::clicked, list, &QHelpIndexWidget::activateCurrentItem);
+    connect(list, &QHelpIndexWidget::documentActivated, this,
+        [this](const QHelpLink &link, const QString &) { showPage(link.url); });
+    // A keyword that leads to several places shows the first of them.
+    connect(list, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink> &links, const QString &) {
+        if (!links.isEmpty())
+            showPage(links.first().url);
+    });
+    m_tabs->addTab(page, QStringLiteral("索引"));
+}
+
+void HelpWindow::buildSearchTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("helpSearchPage"));
+    auto *layout = new QVBoxLayout(page);
+    auto *prompt = new QLabel(QStringLiteral("查找含有以下文字的主题(&F):"));
+    layout->addWidget(prompt);
+    m_searchBox = new QLineEdit;
+    m_searchBox->setObjectName(QStringLiteral("helpSearchBox"));
+    m_searchBox->setClearButtonEnabled(true);
+    prompt->setBuddy(m_searchBox);
+    layout->addWidget(m_searchBox);
+    auto *go = new QPushButton(QStringLiteral("查找(&S)"));
+    layout->addWidget(go);
+    m_resultCount = new QLabel;
+    layout->addWidget(m_resultCount);
+    m_results = new QListWidget;
+    m_results->setObjectName(QStringLiteral("helpSearchResults"));
+    m_results->setWordWrap(true);
+    layout->addWidget(m_results, 1);
+
+    connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpWindow::runSearch);
+    connect(go, &QPushButton::clicked, this, &HelpWindow::runSearch);
+    connect(m_results, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem *item) { showPage(item->data(UrlRole).toUrl()); });
+    m_tabs->addTab(page, QStringLiteral("搜索"));
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HelpWindow::setOwner(QWidget *owner)
+{
+    if (parentWidget() == owner)
+        return;
+    const bool visible = isVisible();
+    setParent(owner, Qt::Window);
+    if (visible)
+        show();
+}
+
+QUrl HelpWindow::homePage() const
+{
+    const QStringList docs = m_engine->registeredDocumentations();
+    return QUrl(QStringLiteral("qthelp://%1/doc/index.html").arg(docs.value(0)));
+}
+
+void HelpWindow::showContents()
+{
+    m_tabs->setCurrentIndex(0);
+    showPage(homePage());
+}
+
+void HelpWindow::showIndex()
+{
+    m_tabs->setCurrentIndex(1);
+    m_indexBox->clear();
+    m_indexBox->setFocus(Qt::OtherFocusReason);
+    if (m_browser->source().isEmpty())
+        showPage(homePage());
+}
+
+bool HelpWindow::showIdentifier(const QString &id)
+{
+    const QList<QHelpLink> links = m_engine->documentsForIdentifier(id);
+    if (links.isEmpty())
+        return false;
+    showPage(links.first().url);
+    return true;
+}
+
+void HelpWindow::showPage(const QUrl &url)
+{
+    if (url.isValid())
+        m_browser->setSource(url);
+}
+
+QUrl HelpWindow::currentPage() const
+{
+    return m_browser ? m_browser->source() : QUrl();
+}
+
+QList<HelpWindow::Hit> HelpWindow::search(const QString &query) const
+{
+    const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<Hit> hits;
+    if (words.isEmpty())
+        return hits;
+    for (const QString &ns : m_engine->registeredDocumentations()) {
+        for (const QUrl &url : m_engine->files(ns, QString(), QStringLiteral("html"))) {
+            QTextDocument doc;
+            doc.setHtml(QString::fromUtf8(m_engine->fileData(url)));
+            const QString text = doc.toPlainText();
+            bool all = true;
+            for (const QString &w : words)
+                all = all && text.contains(w, Qt::CaseInsensitive);
+            if (!all)
+                continue;
+            const int at = text.indexOf(words.first(), 0, Qt::CaseInsensitive);
+            hits.append({ url, pageTitle(doc, url), snippetAround(text, at, words.first().size()) });
+        }
+    }
+    return hits;
+}
+
+void HelpWindow::runSearch()
+{
+    m_results->clear();
+    const QList<Hit> hits = search(m_searchBox->text());
+    m_resultCount->setText(QStringLiteral("找到 %1 个主题").arg(hits.size()));
+    for (const Hit &hit : hits) {
+        auto *item = new QListWidgetItem(hit.title + QLatin1Char('\n') + hit.snippet, m_results);
+        item->setData(UrlRole, hit.url);
+    }
+}
+
+bool HelpWindow::printTopicTo(const QString &pdfFile)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFile);
+    printer.setDocName(pageTitle(*m_browser->document(), currentPage()));
+    m_browser->document()->print(&printer);
+    return QFileInfo(pdfFile).size() > 0;
+}
+
+bool HelpWindow::printTopic()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        QString path = Seams::GetSaveFileName(
+            QStringLiteral("打印到文件"), QDir::homePath(), QStringLiteral("PDF 文件 (*.pdf)"));
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        if (!printTopicTo(path)) {
+            Seams::MsgBox(QStringLiteral("不能写入文件 %1，本主题没有打印。").arg(QDir::toNativeSeparators(path)),
+                Seams::OkOnly, Seams::Exclamation);
+            return false;
+        }
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印主题"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_browser->document()->print(&printer);
+    return true;
+}

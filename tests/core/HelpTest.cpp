@@ -1,0 +1,337 @@
+#include "core/Help.h"
+#include "SystemDialogsSupport.h"
+#include "TestSupport.h"
+#include "core/HelpWindow.h"
+#include "core/fSetting.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QXmlStreamReader>
+
+namespace {
+
+using testsupport::ScriptedSeams;
+
+struct Keyword
+{
+    QString name;
+    QString id;
+    QString ref;
+};
+
+struct Project
+{
+    QStringList files;
+    QStringList sectionRefs;
+    QList<Keyword> keywords;
+};
+
+Project readProject(const QString &qhp)
+{
+    Project p;
+    QFile f(qhp);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qhp.toStdString();
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("file"))
+            p.files << xml.readElementText().trimmed();
+        else if (xml.name() == QLatin1String("section"))
+            p.sectionRefs << a.value("ref").toString();
+        else if (xml.name() == QLatin1String("keyword"))
+            p.keywords.append({ a.value("name").toString(), a.value("id").toString(), a.value("ref").toString() });
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return p;
+}
+
+// Waits, without a fixed time, for the help engine's own threads (index and contents are built in the background).
+bool settle(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Chinese reaches a box as an input method's commit, as it does at the counter.
+void typeInto(QWidget *target, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(target, &commit);
+}
+
+void pressKey(QWidget *target, Qt::Key key)
+{
+    QTest::keyClick(target, key);
+}
+
+class HelpFixture : public SystemDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemDialogFixture::SetUp();
+        collection = testsupport::copyHelpCollection();
+        Help::setFile(collection);
+    }
+    void TearDown() override
+    {
+        testsupport::resetHelp();
+        SystemDialogFixture::TearDown();
+    }
+    QString optionsPage() const { return QStringLiteral("options.html"); }
+
+    QString collection;
+};
+
+TEST_F(HelpFixture, EveryPageSectionKeywordAndContextOfTheProjectResolvesInTheCollection)
+{
+    const Project project = readProject(testsupport::helpProjectFile());
+    ASSERT_FALSE(project.keywords.isEmpty());
+    QHelpEngineCore engine(collection);
+    engine.setReadOnly(true);
+    ASSERT_TRUE(engine.setupData());
+    const QString ns = engine.registeredDocumentations().value(0);
+    ASSERT_FALSE(ns.isEmpty());
+    const auto url = [&ns](const QString &ref) { return QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(ns, ref)); };
+
+    for (const QString &file : project.files)
+        EXPECT_FALSE(engine.fileData(url(file)).isEmpty()) << file.toStdString();
+
+    const auto reaches = [&](const QUrl &link, const QString &ref) {
+        const QByteArray page = engine.fileData(link);
+        if (page.isEmpty())
+            return false;
+        const QString anchor = QUrl(ref).fragment();
+        return anchor.isEmpty() || page.contains(QStringLiteral("id=\"%1\"").arg(anchor).toUtf8());
+    };
+    for (const QString &ref : project.sectionRefs)
+        EXPECT_TRUE(reaches(url(ref), ref)) << ref.toStdString();
+    for (const Keyword &k : project.keywords) {
+        const QList<QHelpLink> byName = engine.documentsForKeyword(k.name);
+        ASSERT_FALSE(byName.isEmpty()) << k.name.toStdString();
+        EXPECT_TRUE(reaches(byName.first().url, k.ref)) << k.name.toStdString();
+        if (k.id.isEmpty())
+            continue;
+        const QList<QHelpLink> byId = engine.documentsForIdentifier(k.id);
+        ASSERT_EQ(byId.size(), 1) << k.id.toStdString();
+        EXPECT_TRUE(reaches(byId.first().url, k.ref)) << k.id.toStdString();
+    }
+    const QList<QHelpLink> context = engine.documentsForIdentifier(Help::contextId(Help::OptionsAndCharges));
+    ASSERT_EQ(context.size(), 1);
+    EXPECT_EQ(context.first().url.fileName().toStdString(), optionsPage().toStdString());
+}
+
+TEST_F(HelpFixture, EveryMenuCommandAndToolbarButtonHasItsKeyword)
+{
+    loggedIn(QStringLiteral("管理员"));
+    QHelpEngineCore engine(collection);
+    engine.setReadOnly(true);
+    ASSERT_TRUE(engine.setupData());
+    int named = 0;
+    for (QAction *a : main->findChildren<QAction *>()) {
+        const QString name = a->objectName();
+        if (!name.startsWith(QLatin1String("mnu")) && !name.startsWith(QLatin1String("tbrButton")))
+            continue;
+        ++named;
+        EXPECT_FALSE(engine.documentsForIdentifier(name).isEmpty()) << name.toStdString();
+    }
+    EXPECT_GT(named, 60);
+}
+
+TEST_F(HelpFixture, TopicsOpenTheContentsAndSearchTheEmptyFocusedKeywordBox)
+{
+    loggedIn(QStringLiteral("李四"));
+    main->menuItem(QStringLiteral("mnuTopic"))->trigger();
+    HelpWindow *w = Help::window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), main.get());
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("index.html")).toStdString());
+    EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("使用说明")));
+
+    typeInto(w->indexBox(), QStringLiteral("收费"));
+    main->menuItem(QStringLiteral("mnuHlpSerch"))->trigger();
+    EXPECT_EQ(Help::window(), w) << "one help window at a time";
+    EXPECT_EQ(w->tabs()->currentWidget()->objectName(), QStringLiteral("helpIndexPage"));
+    EXPECT_TRUE(w->indexBox()->text().isEmpty());
+    EXPECT_EQ(w->focusWidget(), w->indexBox());
+
+    w->tabs()->setCurrentIndex(2);
+    EXPECT_EQ(w->focusWidget(), w->searchBox());
+    pressKey(w->searchBox(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Help::window(), nullptr) << "Esc closes the help window";
+}
+
+TEST_F(HelpFixture, OptionsDialogHelpOpensTheOptionsPageOwnedByTheDialog)
+{
+    loggedIn(QStringLiteral("管理员"));
+    main->menuItem(QStringLiteral("mnuTopic"))->trigger();
+    HelpWindow *w = Help::window();
+    ASSERT_NE(w, nullptr);
+    ScriptedSeams seams;
+    {
+        fSetting dialog;
+        dialog.cmdHelp->click();
+        ASSERT_EQ(Help::window(), w);
+        EXPECT_EQ(w->parentWidget(), &dialog) << "usable beside the modal dialog";
+        EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(optionsPage()).toStdString());
+        EXPECT_TRUE(seams.messages.isEmpty());
+    }
+    EXPECT_EQ(Help::window(), nullptr) << "closes with its owner";
+}
+
+TEST_F(HelpFixture, AMissingHelpFileIsToldInChinese)
+{
+    loggedIn(QStringLiteral("管理员"));
+    const QString folder = testsupport::newTempDir();
+    struct Case
+    {
+        const char *what;
+        QString collection;
+    };
+    QFile::copy(collection, folder + QStringLiteral("/Qarn.qhc"));
+    const QList<Case> cases {
+        { "no collection", testsupport::newTempDir() + QStringLiteral("/Qarn.qhc") },
+        { "collection without its documentation", folder + QStringLiteral("/Qarn.qhc") },
+    };
+    for (const Case &c : cases) {
+        Help::setFile(c.collection);
+        ScriptedSeams seams;
+        main->menuItem(QStringLiteral("mnuTopic"))->trigger();
+        main->menuItem(QStringLiteral("mnuHlpSerch"))->trigger();
+        fSetting dialog;
+        dialog.cmdHelp->click();
+        EXPECT_EQ(Help::window(), nullptr) << c.what;
+        ASSERT_EQ(seams.messages.size(), 3) << c.what;
+        for (const Seams::MessageRequest &m : seams.messages) {
+            EXPECT_EQ(m.prompt, Help::missingMessage(c.collection)) << c.what;
+            EXPECT_EQ(m.icon, Seams::Exclamation);
+        }
+        EXPECT_TRUE(seams.messages.first().prompt.startsWith(QStringLiteral("找不到帮助文件")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(cases.first().collection)) << "the engine must not create an empty collection";
+}
+
+TEST_F(HelpFixture, KeywordIndexSearchAndHistoryLeadToTheTopics)
+{
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showIndex(main.get());
+    ASSERT_NE(w, nullptr);
+    QHelpIndexWidget *index = w->engine()->indexWidget();
+    ASSERT_TRUE(settle([index] { return index->model() && index->model()->rowCount() > 0; }));
+
+    typeInto(w->indexBox(), QStringLiteral("收费录入"));
+    ASSERT_TRUE(settle([index] { return index->currentIndex().isValid(); }));
+    pressKey(w->indexBox(), Qt::Key_Return);
+    EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("payment.html")).toStdString());
+
+    w->tabs()->setCurrentIndex(2);
+    typeInto(w->searchBox(), QStringLiteral("启用"));
+    pressKey(w->searchBox(), Qt::Key_Return);
+    ASSERT_GT(w->searchResults()->count(), 0);
+    QStringList found;
+    for (const HelpWindow::Hit &hit : w->search(QStringLiteral("启用")))
+        found << hit.url.fileName();
+    EXPECT_TRUE(found.contains(QStringLiteral("start.html")));
+    EXPECT_TRUE(w->search(QStringLiteral("没有这样的文字XYZ")).isEmpty());
+    emit w->searchResults()->itemActivated(w->searchResults()->item(0));
+    const QUrl found1 = w->currentPage();
+    EXPECT_NE(found1.fileName(), QStringLiteral("payment.html"));
+
+    ASSERT_TRUE(w->backAction()->isEnabled());
+    w->backAction()->trigger();
+    EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("payment.html")).toStdString());
+    ASSERT_TRUE(w->forwardAction()->isEnabled());
+    w->forwardAction()->trigger();
+    EXPECT_EQ(w->currentPage(), found1);
+}
+
+TEST_F(HelpFixture, ATopicPrintsToAFileWithoutAPrinter)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: printing would ask the print dialog";
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showContext(main.get(), Help::OptionsAndCharges);
+    ASSERT_NE(w, nullptr);
+    ScriptedSeams seams;
+    const QString pdf = testsupport::newTempDir() + QStringLiteral("/topic");
+    seams.files << pdf;
+    ASSERT_TRUE(w->printTopic());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf + QStringLiteral(".pdf"), QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("PayNumStart")));
+}
+
+// The check the build runs before compiling the help: a broken link stops it.
+TEST(HelpLinkCheck, RefusesLinksToPagesPicturesAndAnchorsThatAreNotThere)
+{
+    struct Case
+    {
+        const char *what;
+        QString page;
+        QString extraFile; // listed in the project but absent
+        bool passes;
+    };
+    const QString good = QStringLiteral(
+        "<html><body><h1 id=\"top\">目录</h1><a href=\"b.html#part\">b</a><img src=\"images/p.png\"></body></html>");
+    const QList<Case> cases {
+        { "all present", good, QString(), true },
+        { "page missing", QStringLiteral("<a href=\"gone.html\">x</a>"), QString(), false },
+        { "picture missing", QStringLiteral("<img src=\"images/gone.png\">"), QString(), false },
+        { "anchor missing", QStringLiteral("<a href=\"b.html#nowhere\">x</a>"), QString(), false },
+        { "page not in the project", QStringLiteral("<a href=\"unlisted.html\">x</a>"), QString(), false },
+        { "listed file missing", good, QStringLiteral("lost.html"), false },
+        { "link out of the help", QStringLiteral("<a href=\"http://example.com/\">x</a>"), QString(), false },
+    };
+    for (const Case &c : cases) {
+        const QString dir = testsupport::newTempDir();
+        QDir().mkpath(dir + QStringLiteral("/images"));
+        const auto write = [&dir](const QString &name, const QString &text) {
+            QFile f(dir + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        };
+        write(QStringLiteral("a.html"), c.page);
+        write(QStringLiteral("b.html"), QStringLiteral("<p id=\"part\">b</p>"));
+        write(QStringLiteral("unlisted.html"), QStringLiteral("<p>x</p>"));
+        write(QStringLiteral("images/p.png"), QStringLiteral("png"));
+        QString files = QStringLiteral("<file>a.html</file><file>b.html</file><file>images/p.png</file>");
+        if (!c.extraFile.isEmpty())
+            files += QStringLiteral("<file>%1</file>").arg(c.extraFile);
+        write(QStringLiteral("t.qhp"),
+            QStringLiteral("<QtHelpProject version=\"1.0\"><filterSection><toc><section title=\"a\" ref=\"a.html\"/>"
+                           "</toc><keywords><keyword name=\"b\" id=\"b\" ref=\"b.html#part\"/></keywords>"
+                           "<files>%1</files></filterSection></QtHelpProject>")
+                .arg(files));
+        QProcess check;
+        check.start(QStringLiteral(OSTRIVAN_CMAKE),
+            { QStringLiteral("-DHELP_PROJECT=") + dir + QStringLiteral("/t.qhp"), QStringLiteral("-P"),
+                QStringLiteral(OSTRIVAN_HELP_CHECK) });
+        ASSERT_TRUE(check.waitForFinished()) << c.what;
+        EXPECT_EQ(check.exitCode() == 0, c.passes) << c.what << "\n" << check.readAllStandardError().toStdString();
+    }
+}
+
+} // namespace
