@@ -262,13 +262,14 @@ void Recordset::requireCurrent() const
         raise(ErrRecordDeleted);
 }
 
-// Moving drops a pending addition or edit, as the original engine did.
+// Moving drops a pending addition or edit, as the original engine did. A move lands only on a row that is still
+// there: rows another workstation deleted since the keys were read are dropped on the way, so a walk goes on.
 void Recordset::moveFirst()
 {
     ensureOpen();
     if (recordCount() == 0)
         raise(ErrNoCurrentRecord);
-    moveTo(0);
+    moveTo(liveRowFrom(0, 1));
 }
 
 void Recordset::moveLast()
@@ -276,7 +277,7 @@ void Recordset::moveLast()
     ensureOpen();
     if (recordCount() == 0)
         raise(ErrNoCurrentRecord);
-    moveTo(recordCount() - 1);
+    moveTo(liveRowFrom(recordCount() - 1, -1));
 }
 
 void Recordset::moveNext()
@@ -285,11 +286,12 @@ void Recordset::moveNext()
     m_editMode = dbEditNone;
     if (m_afterDelete) {
         m_afterDelete = false; // the row after the deleted one (or the end) is already at m_pos
+        m_pos = liveRowFrom(m_pos, 1);
         return;
     }
     if (eof())
         raise(ErrNoCurrentRecord);
-    ++m_pos;
+    m_pos = liveRowFrom(m_pos + 1, 1);
 }
 
 void Recordset::movePrevious()
@@ -297,7 +299,32 @@ void Recordset::movePrevious()
     ensureOpen();
     if (bof())
         raise(ErrNoCurrentRecord);
-    moveTo(m_pos - 1);
+    moveTo(liveRowFrom(m_pos - 1, -1));
+}
+
+int Recordset::liveRowFrom(int pos, int step)
+{
+    if (!m_keyed)
+        return pos;
+    m_cachedPos = -2; // a row shown a moment ago may be gone by now
+    while (pos >= 0 && pos < recordCount() && !tryFetchRow(pos)) {
+        m_keys.remove(pos);
+        if (step < 0)
+            --pos;
+    }
+    return pos;
+}
+
+void Recordset::holdKeyOnce(qint64 rowid)
+{
+    // The file gives a deleted row's key to the next new row: a key still held belongs to a row that is gone.
+    const int stale = positionOfRowid(rowid);
+    if (stale < 0)
+        return;
+    m_keys.remove(stale);
+    m_cachedPos = -2;
+    if (stale < m_pos)
+        --m_pos;
 }
 
 int Recordset::absolutePosition() const
@@ -310,7 +337,7 @@ void Recordset::setAbsolutePosition(int position)
     ensureOpen();
     if (position < 0 || position >= recordCount())
         raise(ErrNoCurrentRecord);
-    moveTo(position);
+    moveTo(liveRowFrom(position, 1));
 }
 
 int Recordset::fieldCount() const
@@ -359,8 +386,14 @@ void Recordset::loadRow() const
 
 void Recordset::fetchRow(int pos) const
 {
+    if (!tryFetchRow(pos))
+        raise(ErrRecordDeleted); // removed by another workstation since the recordset opened
+}
+
+bool Recordset::tryFetchRow(int pos) const
+{
     if (m_cachedPos == pos)
-        return;
+        return true;
     if (!m_keyed) {
         m_row = m_rows[pos];
     } else {
@@ -368,12 +401,13 @@ void Recordset::fetchRow(int pos) const
                      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, quoteIdentifier(m_table)),
                      {m_keys[pos]});
         if (!st.step())
-            raise(ErrRecordDeleted); // removed by another workstation since the recordset opened
+            return false;
         m_row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i)
             m_row[i] = readValue(st.handle(), i, m_fields[i].type);
     }
     m_cachedPos = pos;
+    return true;
 }
 
 QVariant Recordset::value(int index) const
@@ -576,6 +610,7 @@ void Recordset::update()
             st.step();
         }
         const qint64 rowid = sqlite3_last_insert_rowid(m_conn->db);
+        holdKeyOnce(rowid);
         const bool hadCurrent = m_pos >= 0 && m_pos < recordCount() && !m_afterDelete;
         m_keys << rowid;
         if (!hadCurrent && !m_afterDelete)

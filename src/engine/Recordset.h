@@ -76,6 +76,11 @@ private:
     void requireCurrent() const;
     void loadRow() const;
     void fetchRow(int pos) const;
+    bool tryFetchRow(int pos) const; // false when the row is no longer in the file
+    // The first row from pos on, in the direction of step, that is still in the file; keys of rows deleted
+    // meanwhile are dropped.
+    int liveRowFrom(int pos, int step);
+    void holdKeyOnce(qint64 rowid);
     void loadKeys();
     void moveTo(int position); // drops a pending addition or edit
     void materialize(const QString &sql);
