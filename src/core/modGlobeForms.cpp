@@ -135,19 +135,27 @@ void FillComboFromRs(engine::Recordset *rs, QComboBox *box, const QString &field
     const QSignalBlocker blocker(box);
     box->clear();
     QStringList items;
-    if (!(rs->bof() && rs->eof())) {
-        rs->moveFirst();
-        while (!rs->eof()) {
-            const QVariant v = rs->value(field);
-            if (!v.isNull())
-                items << v.toString();
-            rs->moveNext();
+    const auto show = [&] {
+        box->addItems(items);
+        box->setCurrentIndex(-1);
+        if (box->isEditable())
+            box->setEditText(QString());
+    };
+    try {
+        if (!(rs->bof() && rs->eof())) {
+            rs->moveFirst();
+            while (!rs->eof()) {
+                const QVariant v = rs->value(field);
+                if (!v.isNull())
+                    items << v.toString();
+                rs->moveNext();
+            }
         }
+    } catch (...) {
+        show(); // every name read before the failure is still offered
+        throw;
     }
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    if (box->isEditable())
-        box->setEditText(QString());
+    show();
 }
 
 void FillListFromRs(engine::Recordset *rs, QListWidget *box, const QString &field)
@@ -278,17 +286,29 @@ bool RouteEnterEscape(
 
 void ConnectComboClick(QComboBox *box, std::function<void()> click)
 {
-    // A new choice raises both signals; the flag lets the pick that caused it through only once.
-    auto changedJustNow = std::make_shared<bool>(false);
-    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box, click, changedJustNow](int) {
-        *changedJustNow = true;
-        QTimer::singleShot(0, box, [changedJustNow] { *changedJustNow = false; });
+    // A new choice raises both signals; the flag lets the pick that caused it through only once. A pick raises
+    // the second signal as soon as the first one's handler returns, so the flag is dropped only after that, and
+    // only by the choice that raised it: a message box inside the handler runs the event loop, where the timer of
+    // an earlier choice must not drop it early.
+    struct Pick
+    {
+        bool changedJustNow = false;
+        quint64 choice = 0;
+    };
+    auto pick = std::make_shared<Pick>();
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box, click, pick](int) {
+        pick->changedJustNow = true;
+        const quint64 choice = ++pick->choice;
         click();
+        QTimer::singleShot(0, box, [pick, choice] {
+            if (pick->choice == choice)
+                pick->changedJustNow = false;
+        });
     });
-    QObject::connect(box, &QComboBox::activated, box, [click, changedJustNow](int) {
-        if (!*changedJustNow)
+    QObject::connect(box, &QComboBox::activated, box, [click, pick](int) {
+        if (!pick->changedJustNow)
             click();
-        *changedJustNow = false;
+        pick->changedJustNow = false;
     });
 }
 

@@ -1,0 +1,113 @@
+#include "SystemDialogsSupport.h"
+#include "core/fSysUser.h"
+#include "core/sAddUser.h"
+#include "core/sCngCZY.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+
+namespace {
+
+using testsupport::ScriptedSeams;
+
+// Workstation A is the program (rSysUser read at its login); workstation B deletes and adds operators meanwhile.
+class SharedOperatorsFixture : public SystemDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemDialogFixture::SetUp();
+        loggedIn(QStringLiteral("管理员"));
+        other = engine::Database::open(path, databasePassword());
+    }
+    void TearDown() override
+    {
+        other->close();
+        SystemDialogFixture::TearDown();
+    }
+    static QStringList items(const QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+    // A message box runs its own event loop: so does this one, as the operator reads it.
+    static void answerLikeAMessageBox(ScriptedSeams &seams)
+    {
+        seams.onMessage = [](const Seams::MessageRequest &) {
+            QCoreApplication::processEvents();
+            return int(Seams::Ok);
+        };
+    }
+    // The operator moves the closed list down to the name with the arrow key, as a pick by hand.
+    static void pickByKey(QComboBox *box, const QString &name)
+    {
+        const int target = box->findText(name);
+        ASSERT_GE(target, 0);
+        box->setFocus();
+        while (box->currentIndex() < target) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &down);
+        }
+    }
+    std::shared_ptr<engine::Database> other;
+};
+
+TEST_F(SharedOperatorsFixture, ListsFillWithEveryOperatorStillThere)
+{
+    ScriptedSeams seams;
+    other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '张三'"));
+    {
+        fSysUser rights;
+        EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "李四", "赵六" }));
+    }
+    sCngCZY change(main.get());
+    EXPECT_EQ(items(change.CboCaoYuoYuan), QStringList({ "管理员", "李四", "赵六" }));
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(SharedOperatorsFixture, AnOperatorAddedAfterADeletionIsListedOnce)
+{
+    ScriptedSeams seams;
+    other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+    fSysUser rights;
+    sAddUser add(&rights);
+    add.TxtUser->setText(QStringLiteral("孙七"));
+    add.txtPWD->setText(QStringLiteral("sq"));
+    add.txtPWD2->setText(QStringLiteral("sq"));
+    add.CmdAdd->click();
+    rights.fillNames();
+    EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "张三", "李四", "孙七" }));
+}
+
+TEST_F(SharedOperatorsFixture, ChoosingAnOperatorDeletedMeanwhileWarnsOnce)
+{
+    {
+        ScriptedSeams seams;
+        answerLikeAMessageBox(seams);
+        fSysUser rights;
+        rights.show();
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
+        pickByKey(rights.cboSysUser, QStringLiteral("李四"));
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
+        EXPECT_EQ(seams.beeps, 1);
+    }
+    {
+        ScriptedSeams seams;
+        answerLikeAMessageBox(seams);
+        sCngCZY change(main.get());
+        change.show();
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+        pickByKey(change.CboCaoYuoYuan, QStringLiteral("赵六"));
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("操作员 '赵六'已被删除!") });
+        EXPECT_FALSE(change.CmdOk->isEnabled());
+        // The walk of the list goes on past the deleted row to the operators after it.
+        EXPECT_EQ(items(change.CboCaoYuoYuan).size(), 3);
+    }
+}
+
+} // namespace
