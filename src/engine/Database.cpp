@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace engine {
 
@@ -27,6 +28,9 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
+    // The engine takes an empty file for a new database and would write one into it: no open may do that.
+    if (QFileInfo(path).size() == 0)
+        raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件(长度为零)。").arg(path));
     auto conn = std::make_shared<Connection>();
     conn->path = path;
     conn->readOnly = mode == OpenMode::ReadOnly;
@@ -46,6 +50,11 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
     rc = sqlite3_exec(conn->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(conn->db);
+        // A writer stopped halfway left its journal: only a read/write open can play it back.
+        if (code == SQLITE_READONLY_ROLLBACK)
+            throw EngineError(ErrReadOnly,
+                              QStringLiteral("数据文件 '%1' 上次写入时被中断,须先用 kardu 打开一次,使其恢复完整后才能只读打开。")
+                                  .arg(path));
         if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
             raise(ErrBadPassword);
         raiseSqlite(conn->db, code, path);
@@ -62,6 +71,46 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
 }
 
 } // namespace
+
+QString describeIntegrityProblem(const QString &line)
+{
+    struct Pattern
+    {
+        QRegularExpression re;
+        QString text; // %1, %2 … the captured parts
+    };
+    static const QList<Pattern> patterns {
+        {QRegularExpression(QStringLiteral("^\\*\\*\\* in database \\S+ \\*\\*\\*$")), QString()},
+        {QRegularExpression(QStringLiteral("^Page (\\d+) is never used$")), QStringLiteral("第 %1 页未被使用")},
+        {QRegularExpression(QStringLiteral("^Page (\\d+): ")), QStringLiteral("第 %1 页无法读取")},
+        {QRegularExpression(QStringLiteral("^On tree page (\\d+) cell (\\d+): ")),
+         QStringLiteral("第 %1 页第 %2 个单元损坏")},
+        {QRegularExpression(QStringLiteral("^On page (\\d+) at right child: ")), QStringLiteral("第 %1 页的下级页损坏")},
+        {QRegularExpression(QStringLiteral("^row (\\d+) missing from index (.+)$")),
+         QStringLiteral("第 %1 行不在索引 %2 中")},
+        {QRegularExpression(QStringLiteral("^wrong # of entries in index (.+)$")),
+         QStringLiteral("索引 %1 的条目数不符")},
+        {QRegularExpression(QStringLiteral("^Multiple uses for byte (\\d+) of page (\\d+)$")),
+         QStringLiteral("第 %2 页第 %1 字节被重复使用")},
+        {QRegularExpression(QStringLiteral("^\\d+\\w* reference to page (\\d+)$")),
+         QStringLiteral("第 %1 页被重复引用")},
+        {QRegularExpression(QStringLiteral("^NULL value in (.+)$")), QStringLiteral("%1 中有不允许的空值")},
+        {QRegularExpression(QStringLiteral("^Fragmentation of \\d+ bytes reported as \\d+ on page (\\d+)$")),
+         QStringLiteral("第 %1 页的空间记录不符")},
+        {QRegularExpression(QStringLiteral("freelist"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("空闲页列表损坏")},
+    };
+    for (const Pattern &p : patterns) {
+        const auto m = p.re.match(line);
+        if (!m.hasMatch())
+            continue;
+        QString text = p.text;
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            text = text.arg(m.captured(i));
+        return text;
+    }
+    return QStringLiteral("数据结构错误");
+}
 
 void setBusyTimeout(int milliseconds)
 {
@@ -342,12 +391,21 @@ QStringList Database::integrityCheck()
     try {
         Statement st(*m_conn, QStringLiteral("PRAGMA integrity_check"));
         while (st.step()) {
-            const QString line = readValue(st.handle(), 0, dbText).toString();
-            if (line != QLatin1String("ok"))
-                out << line;
+            // One row may hold many problems, one to a line.
+            const QString text = readValue(st.handle(), 0, dbText).toString();
+            for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (line == QLatin1String("ok"))
+                    continue;
+                const QString problem = describeIntegrityProblem(line);
+                if (!problem.isEmpty())
+                    out << problem;
+            }
         }
     } catch (const EngineError &e) {
-        out << e.description();
+        if (e.number() == ErrLocked)
+            throw; // busy is not damaged
+        // A check that stops halfway has met a page it cannot read.
+        out << (out.isEmpty() ? e.description() : describe(ErrCorrupt));
     }
     return out;
 }

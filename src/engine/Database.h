@@ -115,6 +115,9 @@ private:
 // How long an open waits for another workstation's lock before failing with ErrLocked (for files opened later).
 void setBusyTimeout(int milliseconds);
 
+// One line of the engine's integrity check in the operator's words; empty for a line that only heads others.
+QString describeIntegrityProblem(const QString &line);
+
 // Names from data enter SQL only through this.
 QString quoteIdentifier(const QString &name);
 

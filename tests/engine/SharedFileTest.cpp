@@ -3,6 +3,10 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -82,3 +86,96 @@ TEST_F(SharedFileTest, FindingARowDeletedMeanwhileFindsNothing)
 }
 
 } // namespace
+
+namespace {
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EngineError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// The data file as a writer left it when it stopped in the middle of a transaction: its pages half written
+// into the file, the journal that undoes them beside it.
+QString crashedWriterFile()
+{
+    const QString live = testsupport::makeTestDataFile();
+    const QString crashed = testsupport::newTempDir() + "/kardu.dat";
+    auto writer = Database::open(live, databasePassword());
+    writer->execute("PRAGMA cache_size = 5"); // too small for the change: pages reach the file before the commit
+    writer->beginTrans();
+    for (int i = 0; i < 2000; ++i)
+        writer->execute("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)",
+                        {QString::number(i), QString(30, QChar(0x4E00 + i % 500))});
+    EXPECT_TRUE(QFile::exists(live + "-journal"));
+    EXPECT_TRUE(QFile::copy(live, crashed));
+    EXPECT_TRUE(QFile::copy(live + "-journal", crashed + "-journal"));
+    writer->rollback();
+    EXPECT_GT(QFileInfo(crashed).size(), QFileInfo(live).size()) << "the change had reached the file";
+    return crashed;
+}
+
+} // namespace
+
+TEST(HotJournal, AReadOnlyOpenAsksForKarduFirstAndAReadWriteOpenRecovers)
+{
+    const QString crashed = crashedWriterFile();
+    try {
+        Database::open(crashed, databasePassword(), OpenMode::ReadOnly);
+        ADD_FAILURE() << "a read-only open cannot play the journal back";
+    } catch (const EngineError &e) {
+        EXPECT_EQ(e.number(), ErrReadOnly);
+        EXPECT_TRUE(e.description().contains("须先用 kardu 打开一次")) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains("readonly"));
+    }
+    EXPECT_TRUE(QFile::exists(crashed + "-journal")) << "the read-only open touched nothing";
+
+    auto db = Database::open(crashed, databasePassword());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM 用户资料").toInt(), 0) << "the half-written change is undone";
+    EXPECT_TRUE(db->integrityCheck().isEmpty());
+    db->close();
+    EXPECT_FALSE(QFile::exists(crashed + "-journal"));
+    EXPECT_EQ(errorOf([&] { Database::open(crashed, databasePassword(), OpenMode::ReadOnly)->close(); }), 0);
+}
+
+TEST(ZeroLengthFile, IsRefusedByEveryOpenAndLeftEmpty)
+{
+    const QString empty = testsupport::newTempDir() + "/kardu.dat";
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive, OpenMode::ReadOnly})
+        EXPECT_EQ(errorOf([&] { Database::open(empty, databasePassword(), mode); }), ErrBadPassword);
+    EXPECT_FALSE(Database::check(empty, databasePassword()).isEmpty());
+    const QString target = testsupport::newTempDir() + "/copy.dat";
+    EXPECT_EQ(errorOf([&] { Database::compact(empty, target, databasePassword()); }), ErrBadPassword);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
+TEST(IntegrityCheck, ListsEachProblemInChineseOnItsOwnLine)
+{
+    const QString path = testsupport::makeTestDataFile();
+    {
+        auto db = Database::open(path, databasePassword());
+        for (int i = 0; i < 300; ++i)
+            db->execute("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)",
+                        {QString::number(i), QString(40, QChar(0x4E00 + i))});
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(4096 * 3 + 100);
+    f.write(QByteArray(64, '\x5a'));
+    f.close();
+    const QStringList problems = Database::check(path, databasePassword());
+    ASSERT_GT(problems.size(), 15);
+    for (const QString &p : problems) {
+        EXPECT_FALSE(p.contains('\n'));
+        EXPECT_FALSE(p.contains(QRegularExpression("[A-Za-z]{3,}"))) << p.toStdString();
+    }
+    EXPECT_TRUE(problems.contains("第 31 页未被使用"));
+}
