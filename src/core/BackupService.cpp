@@ -2,6 +2,7 @@
 
 #include "FileCopy.h"
 #include "Globals.h"
+#include "Maintenance.h"
 #include "Paths.h"
 #include "Seams.h"
 #include "Settings.h"
@@ -52,14 +53,6 @@ void showDialogError(int number, const QString &description)
         Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
     else
         Seams::MsgBox(description + kDeveloperHint, Seams::OkOnly, Seams::Critical);
-}
-
-QString problemText(const QStringList &problems)
-{
-    QStringList shownProblems = problems.mid(0, 15);
-    if (problems.size() > 15)
-        shownProblems << QStringLiteral("……");
-    return shownProblems.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -173,7 +166,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         const QStringList problems = VerifyDataFile(temp);
         if (!problems.isEmpty()) {
             QFile::remove(temp);
-            return Report { Result::Unsound, 0, problemText(problems) };
+            return Report { Result::Unsound, 0, Maintenance::ProblemSummary(problems) };
         }
 
         if (!dailyIsDataFile) {
@@ -278,7 +271,7 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
     const QStringList problems = VerifyDataFile(backupFile);
     if (!problems.isEmpty()) {
         Seams::MsgBox(QStringLiteral("备份数据 '") + shown(backupFile)
-                + QStringLiteral(" ' 无法使用,没有恢复任何数据:\n") + problemText(problems),
+                + QStringLiteral(" ' 无法使用,没有恢复任何数据:\n") + Maintenance::ProblemSummary(problems),
             Seams::OkOnly, Seams::Critical);
         return Result::Unsound;
     }

@@ -28,7 +28,7 @@ void compactInto(const QString &target)
         engine::Database::compact(sDataPath, temp, databasePassword());
         const QStringList problems = Backup::VerifyDataFile(temp);
         if (!problems.isEmpty())
-            throw engine::EngineError(engine::ErrCorrupt, problems.join(QLatin1Char('\n')));
+            throw engine::EngineError(engine::ErrCorrupt, ProblemSummary(problems));
         QString why;
         if (!FileCopy::replaceFile(temp, target, &why))
             throw engine::EngineError(70, why);

@@ -71,21 +71,27 @@ bool ReopenDataFile(const QString &operatorName)
     return true;
 }
 
-QStringList CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject,
+CheckReport CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject,
     const std::function<void(int, int)> &onProgress)
 {
     const auto show = [&](const QString &name) {
         if (onObject)
             onObject(name);
     };
-    QStringList problems;
+    using Outcome = CheckReport::Outcome;
+    CheckReport report;
+    std::shared_ptr<engine::Database> db;
     try {
-        problems = engine::Database::check(path, databasePassword());
+        db = engine::Database::open(path, databasePassword(), engine::OpenMode::Exclusive);
     } catch (const engine::EngineError &e) {
-        problems << e.description();
+        // A file another workstation reads or writes is busy, not damaged.
+        report.outcome = e.number() == engine::ErrLocked ? Outcome::Busy : Outcome::Unusable;
+        if (report.outcome == Outcome::Unusable)
+            report.problems << e.description();
+        return report;
     }
     try {
-        auto db = engine::Database::open(path, databasePassword(), engine::OpenMode::Exclusive);
+        report.problems = db->integrityCheck();
         const QStringList tables = db->tableNames();
         if (onProgress)
             onProgress(0, int(tables.size()));
@@ -103,12 +109,28 @@ QStringList CheckDataFile(const QString &path, const std::function<void(const QS
         }
         for (const QString &query : db->queryNames())
             show(query);
-        db->close();
     } catch (const engine::EngineError &e) {
-        if (!problems.contains(e.description()))
-            problems << e.description();
+        if (e.number() == engine::ErrLocked) {
+            report.outcome = Outcome::Busy;
+            report.problems.clear();
+            return report;
+        }
+        if (!report.problems.contains(e.description()))
+            report.problems << e.description();
     }
-    return problems;
+    db->close();
+    report.outcome = report.problems.isEmpty() ? Outcome::Sound : Outcome::Damaged;
+    return report;
+}
+
+QString ProblemSummary(const QStringList &problems)
+{
+    constexpr int kShown = 15;
+    QStringList lines { QStringLiteral("检查发现 %1 处错误:").arg(problems.size()) };
+    lines << problems.mid(0, kShown);
+    if (problems.size() > kShown)
+        lines << QStringLiteral("……(另有 %1 处未列出)").arg(problems.size() - kShown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool OptionAllowed(const QString &name, const QString &typedPassword)

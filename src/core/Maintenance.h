@@ -24,11 +24,28 @@ bool ReopenDataFile(const QString &operatorName);
 void setProgramEndHandler(std::function<void(bool now)> handler);
 void requestProgramEnd(bool now);
 
-// The walk of the repair: the engine's integrity check of the closed file, then every table, field, index and
-// stored query read through an exclusive open. onObject gets each name read, onProgress the tables done.
-// Empty when the file is sound, else what is wrong.
-QStringList CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject = {},
+// What the repair's check found.
+struct CheckReport
+{
+    enum class Outcome {
+        Sound,
+        Busy, // another workstation has the file open: nothing was checked
+        Unusable, // not a data file of ours (empty, another kind, another password): nothing was checked
+        Damaged, // problems lists what is wrong
+    };
+    Outcome outcome = Outcome::Sound;
+    QStringList problems; // Damaged: each problem; Unusable: why it did not open
+    bool sound() const { return outcome == Outcome::Sound; }
+};
+
+// The walk of the repair: the file opened exclusively and read/write (which also completes a write broken off
+// by a crash), the engine's integrity check, then every table, field, index and stored query read. onObject gets
+// each name read, onProgress the tables done.
+CheckReport CheckDataFile(const QString &path, const std::function<void(const QString &)> &onObject = {},
     const std::function<void(int done, int total)> &onProgress = {});
+
+// Problems as a message shows them: how many there are, then at most 15 of them, one to a line.
+QString ProblemSummary(const QStringList &problems);
 
 // The login dialog's maintenance options are for an operator holding 系统设置, the right that guards the backup.
 // By name and typed password; or, after the login dialog has checked the password, the operator rSysUser stands on.

@@ -44,26 +44,35 @@ void sRepair::run()
         DoRepairDb(sDataPath);
     }
     const QString path = QDir::toNativeSeparators(sDataPath);
-    if (m_problems.isEmpty()) {
-        Seams::MsgBox(
-            QStringLiteral("数据 '") + path + QStringLiteral(" '已修复完毕!"), Seams::OkOnly, Seams::Information);
-    } else {
-        QStringList shown = m_problems.mid(0, 15);
-        if (m_problems.size() > 15)
-            shown << QStringLiteral("……");
-        Seams::MsgBox(QStringLiteral("数据 '") + path + QStringLiteral(" '检查发现错误,未能修复:\n") + shown.join('\n')
-                + QStringLiteral("\n\n请从备份数据中恢复数据,或用\"压缩修复数据。\"重建数据文件。"),
+    const QString file = QStringLiteral("数据 '") + path + QStringLiteral(" '");
+    switch (m_report.outcome) {
+    case Maintenance::CheckReport::Outcome::Sound:
+        Seams::MsgBox(file + QStringLiteral("已修复完毕!"), Seams::OkOnly, Seams::Information);
+        break;
+    case Maintenance::CheckReport::Outcome::Busy:
+        Seams::MsgBox(file + QStringLiteral("正被其它工作站使用,没有检查。\n数据已被写保护!确认没有其它用户打开原有数据!"),
+            Seams::OkOnly, Seams::Exclamation);
+        break;
+    case Maintenance::CheckReport::Outcome::Unusable:
+        Seams::MsgBox(file + QStringLiteral("无法打开,没有检查:\n") + m_report.problems.join(QLatin1Char('\n')),
             Seams::OkOnly, Seams::Critical);
+        break;
+    case Maintenance::CheckReport::Outcome::Damaged:
+        // A damaged file does not compact either: only the backup brings the data back.
+        Seams::MsgBox(file + QStringLiteral("已损坏,未能修复。\n") + Maintenance::ProblemSummary(m_report.problems)
+                + QStringLiteral("\n\n请从备份数据中恢复数据。"),
+            Seams::OkOnly, Seams::Critical);
+        break;
     }
     accept();
 }
 
-QStringList sRepair::DoRepairDb(const QString &sRepairPath)
+Maintenance::CheckReport sRepair::DoRepairDb(const QString &sRepairPath)
 {
     Prb->setValue(0);
     Prb->show();
     QApplication::processEvents();
-    m_problems = Maintenance::CheckDataFile(
+    m_report = Maintenance::CheckDataFile(
         sRepairPath,
         [this](const QString &name) {
             LblDbObj->setText(name);
@@ -75,5 +84,5 @@ QStringList sRepair::DoRepairDb(const QString &sRepairPath)
                 Prb->setValue(int(sngStep * float(done)));
             }
         });
-    return m_problems;
+    return m_report;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Maintenance.h"
+
 #include <QDialog>
-#include <QStringList>
 
 class QLabel;
 class QProgressBar;
@@ -14,10 +15,10 @@ class sRepair : public QDialog
 public:
     explicit sRepair(QWidget *parent = nullptr);
 
-    // Checks the file at sRepairPath; empty when it is sound, else what is wrong.
-    QStringList DoRepairDb(const QString &sRepairPath);
+    // Checks the file at sRepairPath.
+    Maintenance::CheckReport DoRepairDb(const QString &sRepairPath);
     // What the last check found.
-    QStringList problems() const { return m_problems; }
+    Maintenance::CheckReport report() const { return m_report; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -26,7 +27,7 @@ private:
     void run();
 
     bool m_started = false;
-    QStringList m_problems;
+    Maintenance::CheckReport m_report;
     QLabel *lblTip = nullptr;
     QLabel *LblDbObj = nullptr;
     QProgressBar *Prb = nullptr;

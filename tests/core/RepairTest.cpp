@@ -35,23 +35,36 @@ TEST(Repair, ASoundFileIsReportedRepaired)
     sDataPath = makeTestDataFile();
     sRepair window;
     window.exec();
-    EXPECT_TRUE(window.problems().isEmpty());
+    EXPECT_TRUE(window.report().sound());
     EXPECT_EQ(seams.prompts(), QStringList { repaired(sDataPath) });
     EXPECT_EQ(seams.messages[0].icon, Seams::Information);
 }
 
-TEST(Repair, ADamagedFileIsReportedWithWhatIsWrong)
+// Many problems: a summary, fifteen of them, and the advice to restore, in a box that fits the screen.
+TEST(Repair, ADamagedFileIsSummedUpAndRestoringIsAdvised)
 {
     ScriptedSeams seams;
     sDataPath = makeTestDataFile();
+    {
+        auto db = engine::Database::open(sDataPath, databasePassword());
+        for (int i = 0; i < 300; ++i)
+            db->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)"),
+                { QString::number(i), QString(40, QChar(0x4E00 + i)) });
+    }
     damage(sDataPath);
     sRepair window;
     window.exec();
-    EXPECT_FALSE(window.problems().isEmpty());
+    const Maintenance::CheckReport report = window.report();
+    EXPECT_EQ(report.outcome, Maintenance::CheckReport::Outcome::Damaged);
+    ASSERT_GT(report.problems.size(), 15);
     ASSERT_EQ(seams.messages.size(), 1);
+    const QString text = seams.messages[0].prompt;
     EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
-    EXPECT_NE(seams.messages[0].prompt, repaired(sDataPath));
-    EXPECT_TRUE(seams.messages[0].prompt.contains(window.problems().first()));
+    EXPECT_TRUE(text.contains(QStringLiteral("检查发现 %1 处错误").arg(report.problems.size())));
+    EXPECT_TRUE(text.contains(report.problems.first()));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("请从备份数据中恢复数据。")));
+    EXPECT_FALSE(text.contains(QStringLiteral("压缩"))) << "compaction fails on a damaged file";
+    EXPECT_LE(text.count(QLatin1Char('\n')), 22);
 }
 
 TEST(Repair, TheCheckWalksEveryTableAndRefusesAForeignFile)
@@ -64,7 +77,7 @@ TEST(Repair, TheCheckWalksEveryTableAndRefusesAForeignFile)
         [&](int done, int all) {
             lastDone = done;
             total = all;
-        }).isEmpty());
+        }).sound());
     EXPECT_GT(total, 5);
     EXPECT_EQ(lastDone, total);
     EXPECT_TRUE(seen.contains(QStringLiteral("liushuihao")));
@@ -74,7 +87,71 @@ TEST(Repair, TheCheckWalksEveryTableAndRefusesAForeignFile)
     DataFileMaker::Options options;
     options.password = QStringLiteral("not ours");
     DataFileMaker::create(foreign, options);
-    EXPECT_FALSE(Maintenance::CheckDataFile(foreign).isEmpty());
+    EXPECT_EQ(Maintenance::CheckDataFile(foreign).outcome, Maintenance::CheckReport::Outcome::Unusable);
+}
+
+// Another workstation only reading the file: the check cannot have it to itself, and says so.
+TEST(Repair, AFileAnotherWorkstationReadsIsBusyNotDamaged)
+{
+    ScriptedSeams seams;
+    sDataPath = makeTestDataFile();
+    engine::setBusyTimeout(300);
+    auto reader = engine::Database::open(sDataPath, databasePassword());
+    reader->execute(QStringLiteral("BEGIN"));
+    reader->scalar(QStringLiteral("SELECT count(*) FROM SysUser")); // a read transaction stays open
+    const QByteArray before = bytesOf(sDataPath);
+    {
+        sRepair window;
+        window.exec();
+        EXPECT_EQ(window.report().outcome, Maintenance::CheckReport::Outcome::Busy);
+    }
+    reader->execute(QStringLiteral("COMMIT"));
+    reader->close();
+    engine::setBusyTimeout(30000);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!")));
+    EXPECT_FALSE(seams.messages[0].prompt.contains(QStringLiteral("恢复")));
+    EXPECT_EQ(bytesOf(sDataPath), before);
+}
+
+TEST(Repair, AnEmptyFileIsRefusedAndStaysEmpty)
+{
+    ScriptedSeams seams;
+    sDataPath = newTempDir() + QStringLiteral("/kardu.dat");
+    QFile empty(sDataPath);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    sRepair window;
+    window.exec();
+    EXPECT_EQ(window.report().outcome, Maintenance::CheckReport::Outcome::Unusable);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_NE(seams.messages[0].prompt, repaired(sDataPath));
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("空文件")));
+    EXPECT_EQ(QFileInfo(sDataPath).size(), 0);
+}
+
+// A writer that stopped halfway: the check's own read/write open completes the file first.
+TEST(Repair, AFileLeftByACrashedWriterIsRecoveredAndSound)
+{
+    ScriptedSeams seams;
+    const QString live = makeTestDataFile();
+    sDataPath = newTempDir() + QStringLiteral("/kardu.dat");
+    {
+        auto writer = engine::Database::open(live, databasePassword());
+        writer->execute(QStringLiteral("PRAGMA cache_size = 5"));
+        writer->beginTrans();
+        for (int i = 0; i < 2000; ++i)
+            writer->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)"),
+                { QString::number(i), QString(30, QChar(0x4E00 + i % 500)) });
+        ASSERT_TRUE(QFile::copy(live, sDataPath));
+        ASSERT_TRUE(QFile::copy(live + QStringLiteral("-journal"), sDataPath + QStringLiteral("-journal")));
+        writer->rollback();
+    }
+    sRepair window;
+    window.exec();
+    EXPECT_TRUE(window.report().sound()) << window.report().problems.join('\n').toStdString();
+    EXPECT_EQ(seams.prompts(), QStringList { repaired(sDataPath) });
+    EXPECT_FALSE(QFile::exists(sDataPath + QStringLiteral("-journal")));
 }
 
 // The login dialog's options, run through the commands the login dialog calls.
