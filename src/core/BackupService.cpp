@@ -131,8 +131,17 @@ QString SafetyCopyPath(const QString &dataFile, const QDateTime &when)
 
 bool DataFileBusy(const QString &dataFile)
 {
-    return QFileInfo::exists(dataFile + QStringLiteral("-journal"))
-        || QFileInfo::exists(dataFile + QStringLiteral("-wal"));
+    if (QFileInfo::exists(dataFile + QStringLiteral("-wal")))
+        return true;
+    // A journal counts only while it holds a transaction: the engine itself passes over one that is empty or
+    // whose header is cleared, as a finished or never-begun write leaves it.
+    QFile journal(dataFile + QStringLiteral("-journal"));
+    if (!journal.exists())
+        return false;
+    if (!journal.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = journal.read(1);
+    return !head.isEmpty() && head.at(0) != '\0';
 }
 
 void setProgramFolderForTests(const QString &folder)

@@ -65,8 +65,9 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
 // The safety copy a restore keeps of the data file: beside it, named after it with the date and time.
 QString SafetyCopyPath(const QString &dataFile, const QDateTime &when);
 
-// True while the data file has a journal beside it: another workstation is writing it, or a write was broken off.
-// Such a file must not be replaced: the journal would be played back into its successor.
+// True while the data file has a live journal beside it: another workstation is writing it, or a write was broken
+// off. Such a file must not be replaced: the journal would be played back into its successor. An empty journal, or
+// one whose header is cleared, holds nothing and does not count.
 bool DataFileBusy(const QString &dataFile);
 
 // Tests: called with the fresh export before it is checked (to damage it).

@@ -288,6 +288,25 @@ TEST_F(BackupTest, ADataFileWithAJournalBesideItIsNotReplaced)
     EXPECT_EQ(dataBytes(), before);
 }
 
+// A journal that holds nothing, as a crash before the first page or a finished write leaves it, blocks nothing.
+TEST_F(BackupTest, AnInactiveJournalDoesNotBlockTheRestore)
+{
+    for (const QByteArray &content : { QByteArray(), QByteArray(512, '\0') }) {
+        takeFirstBackup();
+        QFile journal(dataFile + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(content);
+        journal.close();
+        EXPECT_FALSE(Backup::DataFileBusy(dataFile));
+        bool touched = false;
+        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done) << seams.prompts().join('\n').toStdString();
+        EXPECT_TRUE(openAsDataFile(dataFile));
+        EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
+        QFile::remove(dataFile + QStringLiteral("-journal"));
+        seams.messages.clear();
+    }
+}
+
 TEST_F(BackupTest, ExitBackupNeverWritesOverADataFileNamedLikeTheBackup)
 {
     CloseDataFile();
