@@ -144,6 +144,13 @@ bool DataFileBusy(const QString &dataFile)
     return !head.isEmpty() && head.at(0) != '\0';
 }
 
+void RemoveLeftoverTemporaries()
+{
+    if (!sDataPath.isEmpty())
+        FileCopy::removeLeftoverTemporaries(sDataPath);
+    FileCopy::removeLeftoverTemporaries(BackupFileIn(ExitBackupFolder()));
+}
+
 void setProgramFolderForTests(const QString &folder)
 {
     g_programFolder = folder;
@@ -163,6 +170,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         if (!dailyIsDataFile)
             removeIfThere(dailyCopy);
 
+        FileCopy::removeLeftoverTemporaries(target);
         // The export reads one consistent state of the file, whatever other workstations write meanwhile.
         temp = FileCopy::tempNameBeside(target);
         if (dbData && dbData->isOpen())

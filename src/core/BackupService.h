@@ -70,6 +70,10 @@ QString SafetyCopyPath(const QString &dataFile, const QDateTime &when);
 // one whose header is cleared, holds nothing and does not count.
 bool DataFileBusy(const QString &dataFile);
 
+// Removes the temporaries a stopped backup, restore or compaction of this workstation left beside the data file
+// and beside the exit backup (at start; a backup also clears its own folder first). Safety copies stay.
+void RemoveLeftoverTemporaries();
+
 // Tests: called with the fresh export before it is checked (to damage it).
 void setAfterExportHook(std::function<void(const QString &path)> hook);
 // Tests: a folder that stands in for the program folder (daily copy, exit backup); empty restores it.

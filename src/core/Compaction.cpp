@@ -23,6 +23,7 @@ QString shown(const QString &path)
 // The compacted copy, checked, into target; an earlier file of that name is kept until the copy has passed.
 void compactInto(const QString &target)
 {
+    FileCopy::removeLeftoverTemporaries(target);
     const QString temp = FileCopy::tempNameBeside(target);
     try {
         engine::Database::compact(sDataPath, temp, databasePassword());

@@ -1,6 +1,9 @@
 #include "FileCopy.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,8 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -119,15 +124,74 @@ bool replaceFile(const QString &source, const QString &target, QString *error)
     return !ec;
 }
 
+namespace {
+
+// The workstation in a temporary's name: its host, kept to characters every file system takes.
+QString hostTag()
+{
+    static const QString tag = [] {
+        QString host = QSysInfo::machineHostName();
+        host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+        return host.isEmpty() ? QStringLiteral("host") : host;
+    }();
+    return tag;
+}
+
+bool processRuns(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid == qint64(::getpid()))
+        return false; // nothing of this program writes a temporary while it looks for leftovers
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+} // namespace
+
 QString tempNameBeside(const QString &target)
 {
+    // The name tells which workstation and which run of the program wrote it, so that the next start can tell
+    // a leftover from a copy still being written.
     const QFileInfo fi(target);
     QString name;
     do {
-        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.')
+        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.') + hostTag()
+            + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
             + QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1String(".tmp");
     } while (QFileInfo::exists(name));
     return name;
+}
+
+QStringList removeLeftoverTemporaries(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QDir folder(fi.absolutePath());
+    const QString prefix = QLatin1Char('~') + fi.fileName() + QLatin1Char('.');
+    static const QRegularExpression owned(QStringLiteral("^(\\w+)-(\\d+)\\.[0-9a-f]{12}\\.tmp$"));
+    static const QRegularExpression ownerless(QStringLiteral("^[0-9a-f]{12}\\.tmp$"));
+    QStringList removed;
+    const QStringList names = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        QString rest = name.mid(prefix.size());
+        for (const char *suffix : { "-journal", "-wal", "-shm" })
+            if (rest.endsWith(QLatin1String(suffix)))
+                rest.chop(int(qstrlen(suffix)));
+        bool leftover = false;
+        if (const auto m = owned.match(rest); m.hasMatch()) {
+            // Another workstation's temporary may still be written: that workstation removes it itself.
+            leftover = m.captured(1) == hostTag() && !processRuns(m.captured(2).toLongLong());
+        } else if (ownerless.match(rest).hasMatch()) {
+            // Written by an earlier version, which named no owner: no copy runs for a day.
+            const QDateTime changed = QFileInfo(folder.filePath(name)).lastModified();
+            leftover = changed.isValid() && changed.secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+        }
+        if (leftover && QFile::remove(folder.filePath(name)))
+            removed << folder.filePath(name);
+    }
+    return removed;
 }
 
 } // namespace FileCopy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -31,7 +32,12 @@ void setProgressHook(ProgressHook hook);
 // it could not.
 bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
 
-// A name beside target that no file has yet, for writing a new version before it replaces target.
+// A name beside target that no file has yet, for writing a new version before it replaces target. The name
+// carries the workstation and the run of the program that writes it.
 QString tempNameBeside(const QString &target);
+
+// Removes the temporaries of target that a stopped backup, restore or compaction of this workstation left
+// (with their journals). Those another workstation may still be writing stay. Returns what it removed.
+QStringList removeLeftoverTemporaries(const QString &target);
 
 } // namespace FileCopy

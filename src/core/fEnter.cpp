@@ -1,5 +1,7 @@
 #include "fEnter.h"
 
+#include "BackupService.h"
+
 #include "Commands.h"
 #include "Globals.h"
 #include "ModSql.h"
@@ -175,6 +177,8 @@ void fEnter::doLoadDATA()
         QString description;
         if (openDataFile(&description)) {
             SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), sDataPath);
+            // What a backup, restore or compaction killed midway left behind goes now, not at some later backup.
+            Backup::RemoveLeftoverTemporaries();
             try {
                 modGlobe::FillComboFromRs(rSysUser.get(), cboCZY, QStringLiteral("Name"));
                 if (rSysUser && !(rSysUser->bof() && rSysUser->eof()))

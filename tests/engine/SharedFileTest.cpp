@@ -110,7 +110,7 @@ QString crashedWriterFile()
     writer->beginTrans();
     for (int i = 0; i < 2000; ++i)
         writer->execute("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)",
-                        {QString::number(i), QString(30, QChar(0x4E00 + i % 500))});
+            { QString::number(i), QString(30, QChar(0x4E00 + i % 500)) });
     EXPECT_TRUE(QFile::exists(live + "-journal"));
     EXPECT_TRUE(QFile::copy(live, crashed));
     EXPECT_TRUE(QFile::copy(live + "-journal", crashed + "-journal"));
@@ -148,7 +148,7 @@ TEST(ZeroLengthFile, IsRefusedByEveryOpenAndLeftEmpty)
     QFile f(empty);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive, OpenMode::ReadOnly})
+    for (OpenMode mode : { OpenMode::Shared, OpenMode::Exclusive, OpenMode::ReadOnly })
         EXPECT_EQ(errorOf([&] { Database::open(empty, databasePassword(), mode); }), ErrBadPassword);
     EXPECT_FALSE(Database::check(empty, databasePassword()).isEmpty());
     const QString target = testsupport::newTempDir() + "/copy.dat";
@@ -164,7 +164,7 @@ TEST(IntegrityCheck, ListsEachProblemInChineseOnItsOwnLine)
         auto db = Database::open(path, databasePassword());
         for (int i = 0; i < 300; ++i)
             db->execute("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)",
-                        {QString::number(i), QString(40, QChar(0x4E00 + i))});
+                { QString::number(i), QString(40, QChar(0x4E00 + i)) });
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
