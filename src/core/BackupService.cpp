@@ -165,6 +165,11 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
 {
     QString temp;
     try {
+        // Told by the folder the operator set, not by a temporary file nobody knows.
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QFileInfo(folder).isDir())
+            return Report { Result::Error, engine::ErrFileNotFound,
+                QStringLiteral("备份目录 '") + shown(folder) + QStringLiteral(" ' 不存在。") };
         // The daily copy of the day before is replaced; never the data file, whatever it is called.
         const bool dailyIsDataFile = SameFile(dailyCopy, sDataPath);
         if (!dailyIsDataFile)

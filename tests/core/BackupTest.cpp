@@ -335,6 +335,23 @@ TEST_F(BackupTest, ExitBackupIsSilentWhileAutoBackUpIsOff)
     EXPECT_EQ(filesIn(programDir), QStringList());
 }
 
+TEST_F(BackupTest, ExitBackupIntoAMissingFolderNamesThatFolder)
+{
+    CloseDataFile();
+    const QString missing = backupDir + QStringLiteral("/gone");
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), missing);
+    seams.answers = { Seams::Yes };
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Error);
+    ASSERT_EQ(seams.messages.size(), 2);
+    const QString text = seams.messages[1].prompt;
+    EXPECT_TRUE(text.contains(native(missing))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("~"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(".tmp"))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(filesIn(programDir), QStringList());
+}
+
 TEST_F(BackupTest, ExitBackupWritesIntoBackUpPathAndDropsTheDailyCopy)
 {
     CloseDataFile();
