@@ -202,6 +202,14 @@ void fSysUser::rightToggled(int index, bool on)
     if (m_showing || m_chosen.isEmpty())
         return;
     const QString field = modGlobe::RightFields().value(index);
+    if (m_chosen == kAdministrator && field == QStringLiteral("系统设置") && !on) {
+        // Only he can grant rights: without this one nobody could give it back, nor back the data up.
+        Seams::MsgBox(QStringLiteral("系统管理员的\"系统参数设置\"权限不能取消!\n取消后授权、系统设置、数据备份和启用将无人能用,"
+                                     "也无法在系统内恢复。"),
+            Seams::OkOnly, Seams::Exclamation);
+        showRights();
+        return;
+    }
     try {
         // The row may have moved while a new operator was added through the same recordset.
         if (!ModSql::PositionOperator(m_chosen))

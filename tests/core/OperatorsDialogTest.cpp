@@ -176,8 +176,30 @@ TEST_F(OperatorsFixture, TheAdministratorsRightsActOnTheNextCommand)
     EXPECT_TRUE(dialog.rights[1]->isEnabled());
     dialog.rights[7]->setChecked(false);
     EXPECT_FALSE(modGlobe::CheckRight(QStringLiteral("资料录入")));
-    dialog.rights[1]->setChecked(false);
-    EXPECT_FALSE(modGlobe::CheckRight(QStringLiteral("系统设置")));
+}
+
+// Clearing his own 系统参数设置 would lock everybody out of 授权, 设置, 备份 and 启用 for good.
+TEST_F(OperatorsFixture, TheAdministratorKeepsHisOwnSystemSettingsRight)
+{
+    ScriptedSeams seams;
+    fSysUser dialog;
+    choose(dialog, kAdmin);
+    dialog.show();
+    dialog.rights[1]->click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("系统参数设置")));
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+    EXPECT_TRUE(dialog.rights[1]->isChecked());
+    EXPECT_TRUE(field(kAdmin, QStringLiteral("系统设置")).toBool());
+    EXPECT_TRUE(modGlobe::CheckRight(QStringLiteral("系统设置")));
+
+    // Another operator's right comes and goes as before.
+    choose(dialog, QStringLiteral("张三"));
+    dialog.rights[1]->click();
+    EXPECT_TRUE(field(QStringLiteral("张三"), QStringLiteral("系统设置")).toBool());
+    dialog.rights[1]->click();
+    EXPECT_FALSE(field(QStringLiteral("张三"), QStringLiteral("系统设置")).toBool());
+    EXPECT_EQ(seams.messages.size(), 1);
 }
 
 struct AddCase
