@@ -765,12 +765,17 @@ void fMain::mnuChangId_Click()
 {
     QString answer;
     for (;;) {
-        // The new password is a secret: it is typed hidden.
+        // The new password is a secret: it is typed hidden, so it is typed twice, lest a slip lock the operator out.
         answer = Seams::InputBox(QStringLiteral("请输入新口令:"), QString(), QString(), nullptr, true);
-        if (!answer.isEmpty())
-            break;
-        if (Seams::MsgBox(QStringLiteral("口令为空,没有改变口令，重输吗?"), Seams::YesNo, Seams::Question)
-            != Seams::Yes)
+        QString question = QStringLiteral("口令为空,没有改变口令，重输吗?");
+        if (!answer.isEmpty()) {
+            const QString again
+                = Seams::InputBox(QStringLiteral("请再次输入新口令:"), QString(), QString(), nullptr, true);
+            if (again == answer)
+                break;
+            question = QStringLiteral("两次输入的口令不一致,没有改变口令，重输吗?");
+        }
+        if (Seams::MsgBox(question, Seams::YesNo, Seams::Question) != Seams::Yes)
             return;
     }
     try {

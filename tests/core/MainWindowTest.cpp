@@ -456,8 +456,8 @@ TEST_F(MainFixture, ChangeOfTheOwnPassword)
 {
     loggedIn(QStringLiteral("张三"));
     ScriptedSeams seams;
-    // Empty, then Yes to try again, then a password of blanks.
-    seams.inputs = { { true, QString() }, { true, QStringLiteral("  ") } };
+    // Empty, then Yes to try again, then a password of blanks typed twice.
+    seams.inputs = { { true, QString() }, { true, QStringLiteral("  ") }, { true, QStringLiteral("  ") } };
     seams.answers = { Seams::Yes, Seams::Ok };
     // The standing recordset was left on another row: the operator's own row is changed all the same.
     ASSERT_TRUE(ModSql::PositionOperator(QStringLiteral("管理员")));
@@ -482,6 +482,37 @@ TEST_F(MainFixture, ChangeOfTheOwnPassword)
     EXPECT_TRUE(checkPassword(
         dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), { QStringLiteral("张三") }),
         QStringLiteral("  ")));
+}
+
+// Typed hidden, a new password must be typed the same twice before it replaces the old one.
+TEST_F(MainFixture, ANewPasswordIsTypedTwiceAndMustMatch)
+{
+    loggedIn(QStringLiteral("管理员"));
+    const auto storedNow = [] {
+        return dbData->scalar(QStringLiteral("SELECT PWD FROM SysUser WHERE Name = ?"), { QStringLiteral("管理员") });
+    };
+    {
+        ScriptedSeams seams;
+        seams.inputs = { { true, QStringLiteral("secret") }, { true, QStringLiteral("secert") } };
+        seams.answers = { Seams::No };
+        main->mnuChangId_Click();
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("两次输入的口令不一致,没有改变口令，重输吗?") });
+        ASSERT_EQ(seams.inputRequests.size(), 2);
+        EXPECT_EQ(seams.inputRequests[1].prompt, QStringLiteral("请再次输入新口令:"));
+        EXPECT_TRUE(seams.inputRequests[1].password);
+        EXPECT_TRUE(checkPassword(storedNow(), QStringLiteral("579"))) << "nothing changed";
+    }
+    {
+        // A cancelled confirmation is no match either; Yes starts again from the first input.
+        ScriptedSeams seams;
+        seams.inputs = { { true, QStringLiteral("secret") }, { false, QString() }, { true, QStringLiteral("new1") },
+            { true, QStringLiteral("new1") } };
+        seams.answers = { Seams::Yes, Seams::Ok };
+        main->mnuChangId_Click();
+        EXPECT_EQ(seams.prompts(),
+            (QStringList { QStringLiteral("两次输入的口令不一致,没有改变口令，重输吗?"), QStringLiteral("成功改变口令!") }));
+        EXPECT_TRUE(checkPassword(storedNow(), QStringLiteral("new1")));
+    }
 }
 
 TEST_F(MainFixture, StartOfTheSystem)
