@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 
 namespace engine {
 
@@ -82,6 +85,57 @@ void Connection::giveBack(sqlite3_stmt *stmt)
     sqlite3_clear_bindings(stmt);
 }
 
+namespace {
+
+std::function<void(bool)> g_lockWaitObserver;
+int g_lockWaitNoticeMs = 1000;
+
+int waitForLock(void *data, int count)
+{
+    auto *conn = static_cast<Connection *>(data);
+    if (count == 0)
+        conn->waitClock.start();
+    const qint64 waited = conn->waitClock.elapsed();
+    if (waited >= conn->busyMs)
+        return 0; // give up: the caller gets ErrLocked
+    if (!conn->waitShown && waited >= g_lockWaitNoticeMs) {
+        conn->waitShown = true;
+        if (g_lockWaitObserver)
+            g_lockWaitObserver(true);
+    }
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    const int delay = count < int(std::size(kDelays)) ? kDelays[count] : 50;
+    sqlite3_sleep(int(std::min<qint64>(delay, conn->busyMs - waited)));
+    return 1;
+}
+
+} // namespace
+
+void setLockWaitObserver(std::function<void(bool)> observer)
+{
+    g_lockWaitObserver = std::move(observer);
+}
+
+void setLockWaitNotice(int milliseconds)
+{
+    g_lockWaitNoticeMs = milliseconds;
+}
+
+void Connection::waitForLocks(int milliseconds)
+{
+    busyMs = milliseconds;
+    sqlite3_busy_handler(db, &waitForLock, this);
+}
+
+void Connection::lockWaitOver()
+{
+    if (!waitShown)
+        return;
+    waitShown = false;
+    if (g_lockWaitObserver)
+        g_lockWaitObserver(false);
+}
+
 void raiseSqlite(sqlite3 *db, int rc, const QString &context)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
@@ -142,6 +196,7 @@ Statement::~Statement()
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);
+    m_conn.lockWaitOver();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

@@ -4,6 +4,7 @@
 
 #include "EngineError.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -22,6 +23,9 @@ struct Connection
     QHash<QString, sqlite3_stmt *> cache;
     QSet<sqlite3_stmt *> borrowed; // handed out and not yet given back
     QSet<sqlite3_stmt *> extra; // uncached, made while the cached one for the same SQL was borrowed
+    int busyMs = 0; // how long to wait for another workstation's lock
+    QElapsedTimer waitClock; // since the current wait began
+    bool waitShown = false; // the observer was told that this connection waits
 
     ~Connection() { close(); }
     void close();
@@ -29,6 +33,10 @@ struct Connection
     // A reset, unbound statement for sql: the cached one when it is free, else a new one of its own.
     sqlite3_stmt *borrow(const QString &sql);
     void giveBack(sqlite3_stmt *stmt);
+    // Waits for other workstations' locks up to busyMs, telling the lock-wait observer when it takes long.
+    void waitForLocks(int milliseconds);
+    // Called when a call into the engine returns: a wait that was shown is over.
+    void lockWaitOver();
 };
 
 // Raises the engine error that matches an SQLite result code.

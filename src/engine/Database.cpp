@@ -19,6 +19,7 @@ void execPlain(Connection &conn, const char *sql)
 {
     char *err = nullptr;
     const int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, &err);
+    conn.lockWaitOver();
     sqlite3_free(err);
     if (rc != SQLITE_OK)
         raiseSqlite(conn.db, sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
@@ -45,9 +46,10 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
     const QByteArray key = password.toUtf8();
     if (!key.isEmpty())
         sqlite3_key(conn->db, key.constData(), int(key.size()));
-    sqlite3_busy_timeout(conn->db, mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs);
+    conn->waitForLocks(mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs);
     // The first read decrypts page one: a wrong password or a file of another kind fails here, not later.
     rc = sqlite3_exec(conn->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    conn->lockWaitOver();
     if (rc != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(conn->db);
         // A writer stopped halfway left its journal: only a read/write open can play it back.

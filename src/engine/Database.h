@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -114,6 +115,11 @@ private:
 
 // How long an open waits for another workstation's lock before failing with ErrLocked (for files opened later).
 void setBusyTimeout(int milliseconds);
+// Told when a call has waited for another workstation's lock for about a second (true), and when that wait is
+// over, with the lock or without it (false): the program shows the operator that it waits.
+void setLockWaitObserver(std::function<void(bool waiting)> observer);
+// How long a wait goes on before the observer hears of it (1000 ms unless changed).
+void setLockWaitNotice(int milliseconds);
 
 // One line of the engine's integrity check in the operator's words; empty for a line that only heads others.
 QString describeIntegrityProblem(const QString &line);

@@ -13,6 +13,16 @@ using namespace engine;
 
 namespace {
 
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EngineError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
 // Two workstations on one data file: A keeps a standing recordset while B deletes and adds rows.
 class SharedFileTest : public ::testing::Test
 {
@@ -88,16 +98,6 @@ TEST_F(SharedFileTest, FindingARowDeletedMeanwhileFindsNothing)
 } // namespace
 
 namespace {
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EngineError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The data file as a writer left it when it stopped in the middle of a transaction: its pages half written
 // into the file, the journal that undoes them beside it.
@@ -178,4 +178,28 @@ TEST(IntegrityCheck, ListsEachProblemInChineseOnItsOwnLine)
         EXPECT_FALSE(p.contains(QRegularExpression("[A-Za-z]{3,}"))) << p.toStdString();
     }
     EXPECT_TRUE(problems.contains("第 31 页未被使用"));
+}
+
+// A write behind another workstation's lock: the wait is told once it lasts, and its end too, whatever the end.
+TEST_F(SharedFileTest, ALongLockWaitIsToldAndEnds)
+{
+    QList<bool> told;
+    setLockWaitObserver([&](bool waiting) { told << waiting; });
+    setLockWaitNotice(50);
+    setBusyTimeout(300);
+    auto waiting = Database::open(path, databasePassword());
+    setBusyTimeout(30000);
+
+    waiting->execute("UPDATE System SET liushuihao = 1");
+    EXPECT_TRUE(told.isEmpty()) << "no wait, nothing told";
+
+    a->beginTrans();
+    a->execute("UPDATE System SET liushuihao = 2");
+    EXPECT_EQ(errorOf([&] { waiting->execute("UPDATE System SET liushuihao = 3"); }), ErrLocked);
+    EXPECT_EQ(told, QList<bool>({true, false}));
+    a->commitTrans();
+    EXPECT_EQ(waiting->scalar("SELECT liushuihao FROM System").toInt(), 2) << "nothing of the timed-out write was stored";
+
+    setLockWaitObserver({});
+    setLockWaitNotice(1000);
 }
