@@ -1,0 +1,7 @@
+#pragma once
+
+// While the program waits more than a moment for another workstation's lock, the operator sees the hourglass and
+// "正在等待其他工作站…" in the status bar; both go when the wait ends, with the lock or without it.
+void installLockWaitDisplay();
+// What the display does when the engine tells that a wait began (true) or ended (false).
+void ShowLockWait(bool waiting);

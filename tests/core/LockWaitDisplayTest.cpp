@@ -1,0 +1,68 @@
+#include "LoggedInFixture.h"
+#include "core/LockWaitDisplay.h"
+#include "core/Settings.h"
+#include "core/modGlobe.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
+namespace {
+
+// The program's data file behind another workstation's write: the operator sees the wait, then why nothing
+// was stored.
+class LockWaitDisplayTest : public LoggedInFixture
+{
+protected:
+    void TearDown() override
+    {
+        engine::setLockWaitObserver({});
+        engine::setLockWaitNotice(1000);
+        engine::setBusyTimeout(30000);
+        LoggedInFixture::TearDown();
+    }
+};
+
+TEST_F(LockWaitDisplayTest, TheWaitShowsTheHourglassAndTheStatusTextUntilItEnds)
+{
+    engine::setBusyTimeout(300);
+    engine::setLockWaitNotice(50);
+    loggedIn(QStringLiteral("管理员"));
+    SetStatusText(QStringLiteral("就绪"));
+    struct Seen
+    {
+        bool waiting;
+        bool hourglass;
+        QString status;
+    };
+    QList<Seen> seen;
+    engine::setLockWaitObserver([&](bool waiting) {
+        ShowLockWait(waiting);
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << Seen { waiting, cursor && cursor->shape() == Qt::WaitCursor, pStatusPanel->text() };
+    });
+
+    auto other = engine::Database::open(path, databasePassword());
+    other->beginTrans();
+    other->execute(QStringLiteral("UPDATE System SET liushuihao = 7"));
+    QString description;
+    try {
+        dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 8"));
+    } catch (const engine::EngineError &e) {
+        description = e.description();
+    }
+    other->commitTrans();
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].waiting);
+    EXPECT_TRUE(seen[0].hourglass);
+    EXPECT_EQ(seen[0].status, QStringLiteral("正在等待其他工作站…"));
+    EXPECT_FALSE(seen[1].waiting);
+    EXPECT_FALSE(seen[1].hourglass);
+    EXPECT_EQ(seen[1].status, QStringLiteral("就绪"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(description.contains(QStringLiteral("其他工作站"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("没有保存"))) << description.toStdString();
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT liushuihao FROM System")).toInt(), 7);
+}
+
+} // namespace
