@@ -240,6 +240,21 @@ TEST_F(BackupTest, ABackupWithAnotherPasswordIsNotRestored)
     EXPECT_EQ(openAreas(), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
 }
 
+TEST_F(BackupTest, AnEmptyBackupIsNotRestored)
+{
+    const QString folder = newTempDir();
+    const QString empty = folder + QStringLiteral("/sfBackUp.dat");
+    ASSERT_TRUE(QFile::rename(makeEmptyFile(), empty));
+    const QByteArray before = dataBytes();
+    bool touched = true;
+    EXPECT_EQ(Backup::RestoreFrom(empty, &touched), Backup::Result::Unsound);
+    EXPECT_FALSE(touched);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("空文件")));
+    EXPECT_EQ(dataBytes(), before);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
 TEST_F(BackupTest, ARestoreStoppedDuringTheCopyLeavesTheDataFile)
 {
     takeFirstBackup();

@@ -1,5 +1,5 @@
-#include "LoggedInFixture.h"
 #include "core/LockWaitDisplay.h"
+#include "LoggedInFixture.h"
 #include "core/Settings.h"
 #include "core/modGlobe.h"
 

@@ -97,6 +97,20 @@ TEST_F(LoginFixture, FirstStartAsksForTheFileAndStoresIt)
     EXPECT_EQ(enter->cboCZY->count(), 1);
 }
 
+// An empty file in place of the data file is refused, not made into a new, empty data file.
+TEST_F(LoginFixture, AnEmptyDataFileIsRefusedAndStaysEmpty)
+{
+    ScriptedSeams seams;
+    const QString empty = testsupport::makeEmptyFile();
+    SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), empty);
+    seams.answers = { Seams::Yes };
+    enter->doLoadDATA();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("空文件"))) << seams.messages[0].prompt.toStdString();
+    EXPECT_FALSE(dbData && dbData->isOpen());
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
 TEST_F(LoginFixture, FailedOpenAsksAndNoGoesBackToTheFileDialogWithTheHintTwice)
 {
     ScriptedSeams seams;

@@ -117,10 +117,7 @@ TEST(Repair, AFileAnotherWorkstationReadsIsBusyNotDamaged)
 TEST(Repair, AnEmptyFileIsRefusedAndStaysEmpty)
 {
     ScriptedSeams seams;
-    sDataPath = newTempDir() + QStringLiteral("/kardu.dat");
-    QFile empty(sDataPath);
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    sDataPath = makeEmptyFile();
     sRepair window;
     window.exec();
     EXPECT_EQ(window.report().outcome, Maintenance::CheckReport::Outcome::Unusable);
@@ -134,19 +131,8 @@ TEST(Repair, AnEmptyFileIsRefusedAndStaysEmpty)
 TEST(Repair, AFileLeftByACrashedWriterIsRecoveredAndSound)
 {
     ScriptedSeams seams;
-    const QString live = makeTestDataFile();
-    sDataPath = newTempDir() + QStringLiteral("/kardu.dat");
-    {
-        auto writer = engine::Database::open(live, databasePassword());
-        writer->execute(QStringLiteral("PRAGMA cache_size = 5"));
-        writer->beginTrans();
-        for (int i = 0; i < 2000; ++i)
-            writer->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)"),
-                { QString::number(i), QString(30, QChar(0x4E00 + i % 500)) });
-        ASSERT_TRUE(QFile::copy(live, sDataPath));
-        ASSERT_TRUE(QFile::copy(live + QStringLiteral("-journal"), sDataPath + QStringLiteral("-journal")));
-        writer->rollback();
-    }
+    sDataPath = makeCrashedWriterFile();
+    ASSERT_FALSE(sDataPath.isEmpty());
     sRepair window;
     window.exec();
     EXPECT_TRUE(window.report().sound()) << window.report().problems.join('\n').toStdString();

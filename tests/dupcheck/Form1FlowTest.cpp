@@ -288,3 +288,29 @@ TEST_F(DorvaneTest, EnterPressesCheckAndEscapeDoesNotCloseTheWindow)
     EXPECT_TRUE(form.isVisible());
     form.hide();
 }
+
+// Files no read-only open can use: the caption says why in Chinese, and the file stays as it was.
+TEST_F(DorvaneTest, AFileLeftByACrashedWriterOrAnEmptyFileIsRefusedUntouched)
+{
+    struct Case
+    {
+        QString path;
+        QString said;
+    };
+    const QList<Case> cases {
+        { testsupport::makeCrashedWriterFile(), QStringLiteral("须先用 kardu 打开一次") },
+        { testsupport::makeEmptyFile(), QStringLiteral("空文件") },
+    };
+    for (const Case &c : cases) {
+        ASSERT_FALSE(c.path.isEmpty());
+        const QByteArray before = fileHash(c.path);
+        Form1 form;
+        form.txtpath->setText(c.path);
+        form.cmdOpen_Click();
+        EXPECT_TRUE(form.windowTitle().contains(c.said)) << form.windowTitle().toStdString();
+        EXPECT_FALSE(form.windowTitle().contains(QStringLiteral("readonly")));
+        EXPECT_FALSE(form.dbSource);
+        EXPECT_EQ(fileHash(c.path), before);
+    }
+}
+

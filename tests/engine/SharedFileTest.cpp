@@ -97,33 +97,10 @@ TEST_F(SharedFileTest, FindingARowDeletedMeanwhileFindsNothing)
 
 } // namespace
 
-namespace {
-
-// The data file as a writer left it when it stopped in the middle of a transaction: its pages half written
-// into the file, the journal that undoes them beside it.
-QString crashedWriterFile()
-{
-    const QString live = testsupport::makeTestDataFile();
-    const QString crashed = testsupport::newTempDir() + "/kardu.dat";
-    auto writer = Database::open(live, databasePassword());
-    writer->execute("PRAGMA cache_size = 5"); // too small for the change: pages reach the file before the commit
-    writer->beginTrans();
-    for (int i = 0; i < 2000; ++i)
-        writer->execute("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)",
-            { QString::number(i), QString(30, QChar(0x4E00 + i % 500)) });
-    EXPECT_TRUE(QFile::exists(live + "-journal"));
-    EXPECT_TRUE(QFile::copy(live, crashed));
-    EXPECT_TRUE(QFile::copy(live + "-journal", crashed + "-journal"));
-    writer->rollback();
-    EXPECT_GT(QFileInfo(crashed).size(), QFileInfo(live).size()) << "the change had reached the file";
-    return crashed;
-}
-
-} // namespace
-
 TEST(HotJournal, AReadOnlyOpenAsksForKarduFirstAndAReadWriteOpenRecovers)
 {
-    const QString crashed = crashedWriterFile();
+    const QString crashed = testsupport::makeCrashedWriterFile();
+    ASSERT_FALSE(crashed.isEmpty());
     try {
         Database::open(crashed, databasePassword(), OpenMode::ReadOnly);
         ADD_FAILURE() << "a read-only open cannot play the journal back";
@@ -144,10 +121,7 @@ TEST(HotJournal, AReadOnlyOpenAsksForKarduFirstAndAReadWriteOpenRecovers)
 
 TEST(ZeroLengthFile, IsRefusedByEveryOpenAndLeftEmpty)
 {
-    const QString empty = testsupport::newTempDir() + "/kardu.dat";
-    QFile f(empty);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString empty = testsupport::makeEmptyFile();
     for (OpenMode mode : { OpenMode::Shared, OpenMode::Exclusive, OpenMode::ReadOnly })
         EXPECT_EQ(errorOf([&] { Database::open(empty, databasePassword(), mode); }), ErrBadPassword);
     EXPECT_FALSE(Database::check(empty, databasePassword()).isEmpty());
@@ -196,9 +170,10 @@ TEST_F(SharedFileTest, ALongLockWaitIsToldAndEnds)
     a->beginTrans();
     a->execute("UPDATE System SET liushuihao = 2");
     EXPECT_EQ(errorOf([&] { waiting->execute("UPDATE System SET liushuihao = 3"); }), ErrLocked);
-    EXPECT_EQ(told, QList<bool>({true, false}));
+    EXPECT_EQ(told, QList<bool>({ true, false }));
     a->commitTrans();
-    EXPECT_EQ(waiting->scalar("SELECT liushuihao FROM System").toInt(), 2) << "nothing of the timed-out write was stored";
+    EXPECT_EQ(waiting->scalar("SELECT liushuihao FROM System").toInt(), 2)
+        << "nothing of the timed-out write was stored";
 
     setLockWaitObserver({});
     setLockWaitNotice(1000);

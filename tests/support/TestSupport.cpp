@@ -5,6 +5,8 @@
 #include "core/Help.h"
 #include "core/HelpWindow.h"
 #include "core/ModSql.h"
+#include "core/Settings.h"
+#include "engine/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,33 @@ void resetHelp()
 {
     delete Help::window();
     Help::setFile(QString());
+}
+
+QString makeCrashedWriterFile()
+{
+    const QString live = makeTestDataFile();
+    const QString crashed = newTempDir() + "/kardu.dat";
+    auto writer = engine::Database::open(live, databasePassword());
+    writer->execute("PRAGMA cache_size = 5"); // too small for the change: pages reach the file before the commit
+    writer->beginTrans();
+    for (int i = 0; i < 2000; ++i)
+        writer->execute("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, ?, 1)",
+            { QString::number(i), QString(30, QChar(0x4E00 + i % 500)) });
+    const bool copied = QFile::copy(live, crashed) && QFile::copy(live + "-journal", crashed + "-journal");
+    writer->rollback();
+    // The copy holds part of the change, which only its journal can undo.
+    if (!copied || QFileInfo(crashed).size() <= QFileInfo(live).size())
+        return QString();
+    return crashed;
+}
+
+QString makeEmptyFile()
+{
+    const QString path = newTempDir() + "/kardu.dat";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    return path;
 }
 
 bool openAsDataFile(const QString &path)

@@ -17,6 +17,11 @@ QString tempFolder();
 QString newTempDir();
 // Writes a new delivered data file (optionally as before schema 2.3) into a fresh folder; returns its path.
 QString makeTestDataFile(bool legacy = false, const QString &fileName = QStringLiteral("kardu.dat"));
+// A data file (kardu.dat in a fresh folder) as a writer killed in the middle of a transaction leaves it: part of
+// the change in the file, the journal that undoes it beside it. Empty when it could not be made.
+QString makeCrashedWriterFile();
+// An empty file named kardu.dat in a fresh folder.
+QString makeEmptyFile();
 // Opens path as the program's data file (sDataPath + ModSql::OpenDataBase); false when it failed.
 bool openAsDataFile(const QString &path);
 // Copies the built help collection (Qarn.qhc and Qarn.qch) into a fresh folder; returns the copy's Qarn.qhc.
