@@ -21,15 +21,7 @@ protected:
         path = testsupport::makeTestDataFile();
         db = Database::open(path, databasePassword());
     }
-    int errorOf(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const EngineError &e) {
-            return e.number();
-        }
-        return 0;
-    }
+    int errorOf(const std::function<void()> &f) { return testsupport::engineErrorOf(f); }
     void addSubscriber(const QString &number, const QString &name, double balance = 0)
     {
         db->execute("INSERT INTO 用户资料 (编号, 名称, 当前余额, 计费状态, 开通日期) VALUES (?, ?, ?, 1, ?)",

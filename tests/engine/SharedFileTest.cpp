@@ -13,16 +13,6 @@ using namespace engine;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EngineError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // Two workstations on one data file: A keeps a standing recordset while B deletes and adds rows.
 class SharedFileTest : public ::testing::Test
 {
@@ -116,17 +106,17 @@ TEST(HotJournal, AReadOnlyOpenAsksForKarduFirstAndAReadWriteOpenRecovers)
     EXPECT_TRUE(db->integrityCheck().isEmpty());
     db->close();
     EXPECT_FALSE(QFile::exists(crashed + "-journal"));
-    EXPECT_EQ(errorOf([&] { Database::open(crashed, databasePassword(), OpenMode::ReadOnly)->close(); }), 0);
+    EXPECT_EQ(testsupport::engineErrorOf([&] { Database::open(crashed, databasePassword(), OpenMode::ReadOnly)->close(); }), 0);
 }
 
 TEST(ZeroLengthFile, IsRefusedByEveryOpenAndLeftEmpty)
 {
     const QString empty = testsupport::makeEmptyFile();
     for (OpenMode mode : { OpenMode::Shared, OpenMode::Exclusive, OpenMode::ReadOnly })
-        EXPECT_EQ(errorOf([&] { Database::open(empty, databasePassword(), mode); }), ErrBadPassword);
+        EXPECT_EQ(testsupport::engineErrorOf([&] { Database::open(empty, databasePassword(), mode); }), ErrBadPassword);
     EXPECT_FALSE(Database::check(empty, databasePassword()).isEmpty());
     const QString target = testsupport::newTempDir() + "/copy.dat";
-    EXPECT_EQ(errorOf([&] { Database::compact(empty, target, databasePassword()); }), ErrBadPassword);
+    EXPECT_EQ(testsupport::engineErrorOf([&] { Database::compact(empty, target, databasePassword()); }), ErrBadPassword);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
@@ -169,7 +159,7 @@ TEST_F(SharedFileTest, ALongLockWaitIsToldAndEnds)
 
     a->beginTrans();
     a->execute("UPDATE System SET liushuihao = 2");
-    EXPECT_EQ(errorOf([&] { waiting->execute("UPDATE System SET liushuihao = 3"); }), ErrLocked);
+    EXPECT_EQ(testsupport::engineErrorOf([&] { waiting->execute("UPDATE System SET liushuihao = 3"); }), ErrLocked);
     EXPECT_EQ(told, QList<bool>({ true, false }));
     a->commitTrans();
     EXPECT_EQ(waiting->scalar("SELECT liushuihao FROM System").toInt(), 2)

@@ -59,6 +59,16 @@ void resetHelp()
     Help::setFile(QString());
 }
 
+int engineErrorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const engine::EngineError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
 QString makeCrashedWriterFile()
 {
     const QString live = makeTestDataFile();

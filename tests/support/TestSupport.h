@@ -17,6 +17,8 @@ QString tempFolder();
 QString newTempDir();
 // Writes a new delivered data file (optionally as before schema 2.3) into a fresh folder; returns its path.
 QString makeTestDataFile(bool legacy = false, const QString &fileName = QStringLiteral("kardu.dat"));
+// The engine error number f raises; 0 when it raises none.
+int engineErrorOf(const std::function<void()> &f);
 // A data file (kardu.dat in a fresh folder) as a writer killed in the middle of a transaction leaves it: part of
 // the change in the file, the journal that undoes it beside it. Empty when it could not be made.
 QString makeCrashedWriterFile();
