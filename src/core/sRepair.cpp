@@ -54,7 +54,8 @@ void sRepair::run()
             Seams::OkOnly, Seams::Exclamation);
         break;
     case Maintenance::CheckReport::Outcome::Unusable:
-        Seams::MsgBox(file + QStringLiteral("无法打开,没有检查:\n") + m_report.problems.join(QLatin1Char('\n')),
+        Seams::MsgBox(file + QStringLiteral("无法打开,没有检查:\n") + m_report.problems.join(QLatin1Char('\n'))
+                + QStringLiteral("\n\n请确认选择的数据文件和数据库密码无误;文件确已损坏时请从备份数据中恢复数据。"),
             Seams::OkOnly, Seams::Critical);
         break;
     case Maintenance::CheckReport::Outcome::Damaged:
