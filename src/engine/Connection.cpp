@@ -28,6 +28,7 @@ void Connection::close()
         db = nullptr;
     }
     txDepth = 0;
+    txLost = false;
 }
 
 void Connection::ensureOpen() const
@@ -36,9 +37,23 @@ void Connection::ensureOpen() const
         raise(ErrObjectInvalid);
 }
 
-sqlite3_stmt *Connection::borrow(const QString &sql)
+void Connection::ensureUsable() const
 {
     ensureOpen();
+    if (txLost)
+        raise(ErrTransactionLost);
+}
+
+void Connection::fail(int rc, const QString &context)
+{
+    if (db && txDepth > 0 && sqlite3_get_autocommit(db))
+        txLost = true;
+    raiseSqlite(db, rc, context);
+}
+
+sqlite3_stmt *Connection::borrow(const QString &sql)
+{
+    ensureUsable();
     sqlite3_stmt *cached = cache.value(sql, nullptr);
     if (cached && !borrowed.contains(cached)) {
         borrowed.insert(cached);
@@ -49,7 +64,7 @@ sqlite3_stmt *Connection::borrow(const QString &sql)
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        raiseSqlite(db, rc, sql);
+        fail(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db) : rc, sql);
     }
     if (!stmt)
         raise(ErrSyntax, sql);
@@ -138,40 +153,47 @@ void Connection::lockWaitOver()
 
 void raiseSqlite(sqlite3 *db, int rc, const QString &context)
 {
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    // SQLite's own text is English: it never reaches the operator; the result code chooses the description.
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         raise(ErrDuplicateKey);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        raise(ErrNullValue);
+    default:
+        break;
+    }
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        raise(ErrConstraint);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_BUSY_RECOVERY:
-    case SQLITE_BUSY_SNAPSHOT:
         raise(ErrLocked);
     case SQLITE_NOTADB:
         raise(ErrBadPassword);
     case SQLITE_CORRUPT:
-        raise(ErrCorrupt, message);
+        raise(ErrCorrupt);
     case SQLITE_CANTOPEN:
         raise(ErrFileNotFound, context);
     case SQLITE_READONLY:
         raise(ErrReadOnly);
-    default:
-        break;
+    case SQLITE_FULL:
+        raise(ErrDiskFull);
+    case SQLITE_IOERR:
+        raise(ErrDiskIo);
+    case SQLITE_NOMEM:
+        raise(ErrOutOfMemory);
+    case SQLITE_INTERRUPT:
+        raise(ErrInterrupted);
+    case SQLITE_ERROR: {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        if (message.startsWith(QLatin1String("no such table")))
+            raise(ErrTableNotFound, message.mid(15).trimmed());
+        raise(ErrSyntax);
     }
-    if ((rc & 0xff) == SQLITE_CONSTRAINT)
-        raise(ErrGeneral, message);
-    if ((rc & 0xff) == SQLITE_CORRUPT)
-        raise(ErrCorrupt, message);
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        raise(ErrLocked);
-    if ((rc & 0xff) == SQLITE_IOERR)
-        raise(ErrGeneral, message);
-    if (message.startsWith(QLatin1String("no such table")))
-        raise(ErrTableNotFound, message.mid(15).trimmed());
-    if ((rc & 0xff) == SQLITE_ERROR)
-        raise(ErrSyntax, message);
-    raise(ErrGeneral, message);
+    default:
+        raise(ErrGeneral);
+    }
 }
 
 Statement::Statement(Connection &conn, const QString &sql, const QVariantList &params)
@@ -203,7 +225,7 @@ bool Statement::step()
         return false;
     const int ext = sqlite3_extended_errcode(m_conn.db);
     sqlite3_reset(m_stmt);
-    raiseSqlite(m_conn.db, ext ? ext : rc);
+    m_conn.fail(ext ? ext : rc);
 }
 
 int Statement::columnCount() const

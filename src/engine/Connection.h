@@ -20,6 +20,8 @@ struct Connection
     QString path;
     bool readOnly = false;
     int txDepth = 0;
+    // SQLite rolled the open transaction back by itself (disk full, I/O error...): nothing more may run in it.
+    bool txLost = false;
     QHash<QString, sqlite3_stmt *> cache;
     QSet<sqlite3_stmt *> borrowed; // handed out and not yet given back
     QSet<sqlite3_stmt *> extra; // uncached, made while the cached one for the same SQL was borrowed
@@ -37,6 +39,10 @@ struct Connection
     void waitForLocks(int milliseconds);
     // Called when a call into the engine returns: a wait that was shown is over.
     void lockWaitOver();
+    // Refuses any statement once the open transaction has been lost.
+    void ensureUsable() const;
+    // Raises the error of a failed statement, first noting whether SQLite ended the open transaction with it.
+    [[noreturn]] void fail(int rc, const QString &context = QString());
 };
 
 // Raises the engine error that matches an SQLite result code.

@@ -22,7 +22,7 @@ void execPlain(Connection &conn, const char *sql)
     conn.lockWaitOver();
     sqlite3_free(err);
     if (rc != SQLITE_OK)
-        raiseSqlite(conn.db, sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
+        conn.fail(sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
 }
 
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
@@ -201,11 +201,15 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 void Database::beginTrans()
 {
-    m_conn->ensureOpen();
-    if (m_conn->txDepth == 0)
+    m_conn->ensureUsable();
+    if (m_conn->txDepth == 0) {
+        // An outermost rollback that failed may have left SQLite inside the old transaction: end it first.
+        if (!sqlite3_get_autocommit(m_conn->db))
+            sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
         execPlain(*m_conn, "BEGIN IMMEDIATE");
-    else
+    } else {
         execPlain(*m_conn, QStringLiteral("SAVEPOINT t%1").arg(m_conn->txDepth).toUtf8().constData());
+    }
     ++m_conn->txDepth;
 }
 
@@ -214,6 +218,9 @@ void Database::commitTrans()
     m_conn->ensureOpen();
     if (m_conn->txDepth == 0)
         raise(ErrGeneral, QStringLiteral("没有开始事务。"));
+    m_conn->ensureUsable();
+    // A failed COMMIT that SQLite answered by rolling back marks the transaction lost (the depth stays until the
+    // caller's rollback); one that left the transaction open can be tried again or rolled back.
     if (m_conn->txDepth == 1)
         execPlain(*m_conn, "COMMIT");
     else
@@ -224,16 +231,38 @@ void Database::commitTrans()
 void Database::rollback()
 {
     m_conn->ensureOpen();
-    if (m_conn->txDepth == 0)
+    Connection &c = *m_conn;
+    if (c.txDepth == 0)
         raise(ErrGeneral, QStringLiteral("没有开始事务。"));
-    if (m_conn->txDepth == 1) {
-        execPlain(*m_conn, "ROLLBACK");
-    } else {
-        const QByteArray name = QStringLiteral("t%1").arg(m_conn->txDepth - 1).toUtf8();
-        execPlain(*m_conn, ("ROLLBACK TO " + name).constData());
-        execPlain(*m_conn, ("RELEASE " + name).constData());
+    // The depth falls whatever happens below, so the next transaction starts as one and not as a savepoint.
+    const int level = c.txDepth--;
+    if (c.txLost) {
+        // SQLite undid the whole transaction already; each level only unwinds.
+        if (c.txDepth == 0)
+            c.txLost = false;
+        return;
     }
-    --m_conn->txDepth;
+    if (level == 1) {
+        if (sqlite3_get_autocommit(c.db))
+            return;
+        execPlain(c, "ROLLBACK");
+        return;
+    }
+    const QByteArray name = QStringLiteral("t%1").arg(level - 1).toUtf8();
+    try {
+        execPlain(c, ("ROLLBACK TO " + name).constData());
+        execPlain(c, ("RELEASE " + name).constData());
+    } catch (const EngineError &) {
+        // A failure here that ended the whole transaction leaves the outer levels lost as well.
+        if (sqlite3_get_autocommit(c.db))
+            c.txLost = c.txDepth > 0;
+        throw;
+    }
+}
+
+bool Database::transactionLost() const
+{
+    return m_conn && m_conn->txLost;
 }
 
 int Database::transactionDepth() const

@@ -87,6 +87,9 @@ public:
     void commitTrans();
     void rollback();
     int transactionDepth() const;
+    // SQLite rolled the open transaction back on its own: every further statement is refused until the caller
+    // rolls back (commit is refused as well).
+    bool transactionLost() const;
 
     QStringList tableNames() const;
     bool tableExists(const QString &table) const;

@@ -30,6 +30,14 @@ QString describe(int number)
     case ErrCorrupt: return QStringLiteral("数据文件已损坏或不是可识别的数据文件。");
     case ErrObjectInvalid: return QStringLiteral("对象无效或不再被设置。");
     case ErrTypeConversion: return QStringLiteral("数据类型转换错误。");
+    case ErrDiskFull: return QStringLiteral("磁盘空间不足，数据没有写入数据文件。");
+    case ErrOutOfMemory: return QStringLiteral("系统内存不足，操作没有完成。");
+    case ErrDiskIo: return QStringLiteral("读写数据文件时出错（磁盘或网络错误）。");
+    case ErrNullValue: return QStringLiteral("必填的字段没有值，记录没有保存。");
+    case ErrConstraint: return QStringLiteral("数据不符合数据表的规则，记录没有保存。");
+    case ErrInterrupted: return QStringLiteral("操作被中断。");
+    case ErrTransactionLost:
+        return QStringLiteral("数据库已自动撤销了本次事务中的全部修改，事务中的操作不能继续，只能撤销。");
     default: return QStringLiteral("数据库操作失败。");
     }
 }

@@ -24,6 +24,13 @@ enum ErrorNumber : int {
     ErrCorrupt = 3343,
     ErrObjectInvalid = 3420,
     ErrTypeConversion = 3421,
+    ErrDiskFull = 3026,
+    ErrOutOfMemory = 3035,
+    ErrDiskIo = 3043,
+    ErrNullValue = 3314,
+    ErrConstraint = 3317,
+    ErrInterrupted = 3059,
+    ErrTransactionLost = 3246,
     ErrGeneral = 3000,
 };
 

@@ -1,11 +1,13 @@
 #include "TestSupport.h"
 #include "core/Settings.h"
 #include "engine/Database.h"
+#include "engine/Connection.h"
 #include "engine/Recordset.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -205,6 +207,114 @@ TEST_F(EngineTest, TransactionsRollBackAndNest)
     db->commitTrans();
     EXPECT_EQ(db->scalar("SELECT group_concat(编号) FROM 用户资料").toString(), "T2");
     EXPECT_EQ(errorOf([&] { db->commitTrans(); }), ErrGeneral);
+}
+
+// Fills the file inside the open transaction until SQLite refuses with a full disk; returns the rows stored.
+int fillUntilFull(Database &db, int &error)
+{
+    testsupport::limitFileGrowth(db, 4);
+    const QString padding(400, QChar(u'满'));
+    for (int i = 0; i < 1000; ++i) {
+        try {
+            db.execute("INSERT INTO 用户资料 (编号, 名称, 地址, 计费状态, 开通日期) VALUES (?, ?, ?, 1, ?)",
+                {QStringLiteral("F%1").arg(i), QStringLiteral("满"), padding.left(35), QDate(2026, 1, 1)});
+            db.execute("UPDATE 用户资料 SET 备注 = ? WHERE 编号 = ?", {padding, QStringLiteral("F%1").arg(i)});
+        } catch (const EngineError &e) {
+            error = e.number();
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST_F(EngineTest, TransactionEndedBySqliteIsLostAndOnlyRollsBack)
+{
+    addSubscriber("K1", "kept");
+    for (const int depth : {1, 3}) {
+        SCOPED_TRACE(depth);
+        for (int i = 0; i < depth; ++i)
+            db->beginTrans();
+        int error = 0;
+        ASSERT_GT(fillUntilFull(*db, error), 0);
+        EXPECT_EQ(error, ErrDiskFull);
+        EXPECT_TRUE(db->transactionLost());
+        EXPECT_EQ(db->transactionDepth(), depth);
+        // Nothing may go on in autocommit behind the caller's back.
+        EXPECT_EQ(errorOf([&] { addSubscriber("X1", "x"); }), ErrTransactionLost);
+        EXPECT_EQ(errorOf([&] { db->scalar("SELECT count(*) FROM 用户资料"); }), ErrTransactionLost);
+        EXPECT_EQ(errorOf([&] { db->openRecordset("用户资料"); }), ErrTransactionLost);
+        EXPECT_EQ(errorOf([&] { db->beginTrans(); }), ErrTransactionLost);
+        EXPECT_EQ(errorOf([&] { db->commitTrans(); }), ErrTransactionLost);
+        EXPECT_EQ(db->transactionDepth(), depth);
+        for (int i = depth; i > 0; --i) {
+            EXPECT_EQ(errorOf([&] { db->rollback(); }), 0);
+            EXPECT_EQ(db->transactionDepth(), i - 1);
+        }
+        EXPECT_FALSE(db->transactionLost());
+        EXPECT_EQ(db->scalar("SELECT group_concat(编号) FROM 用户资料").toString(), "K1");
+        db->scalar("PRAGMA max_page_count = 1000000");
+        // The next transaction is a real one again, not a savepoint of the lost one.
+        db->beginTrans();
+        EXPECT_FALSE(sqlite3_get_autocommit(db->connection()->db));
+        addSubscriber("T1", "t");
+        db->rollback();
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM 用户资料").toInt(), 1);
+    }
+}
+
+TEST_F(EngineTest, RollbackThatFailsStillLowersTheDepth)
+{
+    db->beginTrans();
+    db->beginTrans();
+    addSubscriber("T1", "t");
+    // The transaction ends underneath the engine, as SQLite's own rollback would end it.
+    sqlite3_exec(db->connection()->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_NE(errorOf([&] { db->rollback(); }), 0);
+    EXPECT_EQ(db->transactionDepth(), 1);
+    EXPECT_TRUE(db->transactionLost());
+    EXPECT_EQ(errorOf([&] { db->rollback(); }), 0);
+    EXPECT_EQ(db->transactionDepth(), 0);
+    {
+        Transaction tx(*db);
+        addSubscriber("T2", "t");
+        tx.commit();
+    }
+    EXPECT_EQ(db->scalar("SELECT group_concat(编号) FROM 用户资料").toString(), "T2");
+}
+
+TEST_F(EngineTest, SqliteFailuresAreDescribedInChinese)
+{
+    const struct
+    {
+        int rc;
+        int number;
+    } cases[] = {
+        {SQLITE_FULL, ErrDiskFull}, {SQLITE_IOERR_WRITE, ErrDiskIo}, {SQLITE_CORRUPT, ErrCorrupt},
+        {SQLITE_NOTADB, ErrBadPassword}, {SQLITE_BUSY, ErrLocked}, {SQLITE_LOCKED, ErrLocked},
+        {SQLITE_READONLY, ErrReadOnly}, {SQLITE_CANTOPEN, ErrFileNotFound}, {SQLITE_CONSTRAINT_UNIQUE, ErrDuplicateKey},
+        {SQLITE_CONSTRAINT_NOTNULL, ErrNullValue}, {SQLITE_CONSTRAINT_CHECK, ErrConstraint},
+        {SQLITE_NOMEM, ErrOutOfMemory}, {SQLITE_INTERRUPT, ErrInterrupted}, {SQLITE_ERROR, ErrSyntax},
+        {SQLITE_MISMATCH, ErrGeneral},
+    };
+    const QRegularExpression latin("[A-Za-z]");
+    for (const auto &c : cases) {
+        try {
+            raiseSqlite(db->connection()->db, c.rc);
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.number(), c.number) << c.rc;
+            EXPECT_FALSE(e.description().contains(latin)) << e.description().toStdString();
+        }
+    }
+    // A real full disk outside a transaction says so in Chinese, with nothing of SQLite's English.
+    testsupport::limitFileGrowth(*db, 0);
+    try {
+        db->execute("INSERT INTO 用户资料 (编号, 名称, 备注, 计费状态, 开通日期) VALUES ('Z', 'z', ?, 1, '2026-01-01')",
+            {QString(4000, QChar(u'满'))});
+        ADD_FAILURE() << "the insert should not fit";
+    } catch (const EngineError &e) {
+        EXPECT_EQ(e.number(), ErrDiskFull);
+        EXPECT_FALSE(e.description().contains(latin)) << e.description().toStdString();
+    }
 }
 
 TEST_F(EngineTest, SchemaWalkQueriesAndTextField)

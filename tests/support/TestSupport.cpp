@@ -162,3 +162,13 @@ QString ScriptedSeams::file(const Seams::FileRequest &request)
 }
 
 } // namespace testsupport
+
+namespace testsupport {
+
+void limitFileGrowth(engine::Database &db, int extraPages)
+{
+    const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    db.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
+}
+
+} // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Seams.h"
+#include "engine/Database.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,6 +35,9 @@ QString helpProjectFile();
 void resetHelp();
 // Clears every setting of the test program.
 void clearSettings();
+// Lets the file grow by at most extraPages pages from now on, as a disk that fills up would
+// (PRAGMA max_page_count on this connection).
+void limitFileGrowth(engine::Database &db, int extraPages);
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
 // default button and recorded; an unexpected input or file dialog is answered as cancelled.
