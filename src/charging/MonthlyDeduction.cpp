@@ -29,11 +29,23 @@ template<class F> MonthlyDeduction::StepResult MonthlyDeduction::step(F &&f)
         } catch (...) {
             modGlobe::ReportError();
         }
+        // SQLite undid the whole transaction by itself (disk full, I/O error...): neither Retry nor Ignore could
+        // go on without it, and whatever followed would be stored row by row outside it.
+        if (dbData && dbData->transactionLost()) {
+            m_totals.lost = true;
+            return StepResult::Aborted;
+        }
         const int answer = Seams::MsgBox(QStringLiteral("重试吗？"), Seams::AbortRetryIgnore);
         if (answer == Seams::Retry)
             continue;
         return answer == Seams::Ignore ? StepResult::Ignored : StepResult::Aborted;
     }
+}
+
+QString MonthlyDeduction::lostText()
+{
+    return QStringLiteral("数据库已撤销了本次扣费，没有扣除任何用户的费用，用户余额和扣费月份都没有改变。")
+        + QLatin1Char('\n') + QStringLiteral("请排除故障（如磁盘空间不足）后重新扣费。");
 }
 
 QString MonthlyDeduction::summaryText(const Totals &t)

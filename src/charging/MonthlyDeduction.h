@@ -18,7 +18,8 @@ public:
         int notBegun = 0; // billed rows whose 开通日期 has not come (or is empty)
         int noRent = 0; // billed rows without a 月租 (Null): left unchanged
         bool skipped = false; // the month was already deducted (by another workstation, or before)
-        bool aborted = false; // the operator chose Abort: nothing was kept
+        bool aborted = false; // the operator chose Abort, or the transaction was lost: nothing was kept
+        bool lost = false; // SQLite rolled the transaction back by itself; no Retry or Ignore was offered
     };
 
     // Called once the rows are counted, and after each row with the rows done.
@@ -30,6 +31,8 @@ public:
     const Totals &totals() const { return m_totals; }
     // The three-line summary shown after a committed run.
     static QString summaryText(const Totals &totals);
+    // Told after a run whose transaction was lost.
+    static QString lostText();
 
 private:
     enum class StepResult { Done, Ignored, Aborted };

@@ -85,6 +85,8 @@ bool fCalc::Calc()
         bar->hide();
     if (committed)
         Seams::MsgBox(MonthlyDeduction::summaryText(m_totals), Seams::OkOnly, Seams::Information);
+    else if (m_totals.lost)
+        Seams::MsgBox(MonthlyDeduction::lostText(), Seams::OkOnly, Seams::Exclamation);
     close();
     // The usual close steps of the main window: after Yes the program ends, after No it goes on.
     if (m_totals.aborted)

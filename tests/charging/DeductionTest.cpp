@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "charging/DeductionCommands.h"
+#include "charging/MonthlyDeduction.h"
 #include "charging/fCalc.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
@@ -223,6 +224,57 @@ TEST_F(DeductionFixture, AFailedMonthCannotBeIgnoredPastTheCommit)
     EXPECT_FALSE(window.Calc());
     EXPECT_EQ(balances(), before) << "deductions without the new month would be taken again next start";
     EXPECT_EQ(storedMonth(), 2611);
+}
+
+// Every balance and the month, as stored.
+QString storedContent()
+{
+    return dbData
+               ->scalar(QStringLiteral("SELECT group_concat(quote(编号) || ':' || quote(当前余额) || ':' || quote(月租), "
+                                       "';') FROM (SELECT * FROM 用户资料 ORDER BY 编号)"))
+               .toString()
+        + QStringLiteral("|") + dbData->scalar(QStringLiteral("SELECT quote(Month) FROM System")).toString();
+}
+
+TEST_F(DeductionFixture, AFileThatFillsUpMidwayKeepsEverythingWhateverTheAnswer)
+{
+    // Many subscribers whose new balances (with cents) take more room than the whole numbers they replace, so
+    // the file has to grow as the run goes on.
+    {
+        engine::Transaction tx(*dbData);
+        for (int i = 0; i < 1500; ++i)
+            dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, 1, "
+                                           "12.35, 100, '2000-01-01')"),
+                { QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')) });
+        tx.commit();
+    }
+    const QString before = storedContent();
+    for (const int answer : { int(Seams::Abort), int(Seams::Retry), int(Seams::Ignore) }) {
+        SCOPED_TRACE(answer);
+        testsupport::limitFileGrowth(*dbData, 2);
+        ScriptedSeams seams;
+        seams.onMessage = [answer](const Seams::MessageRequest &m) { return m.prompt == kRetry ? answer : int(Seams::Ok); };
+        fCalc window;
+        EXPECT_FALSE(window.Calc());
+        EXPECT_TRUE(window.totals().aborted);
+        EXPECT_TRUE(window.totals().lost);
+        EXPECT_GT(window.totals().done, 2) << "the disk filled while the run was under way";
+        EXPECT_LT(window.totals().done, 1509);
+        EXPECT_FALSE(seams.prompts().contains(kRetry)) << "nothing can be retried or ignored past a lost transaction";
+        ASSERT_EQ(seams.messages.size(), 2);
+        EXPECT_TRUE(seams.messages[0].prompt.startsWith(engine::describe(engine::ErrDiskFull)));
+        EXPECT_EQ(seams.messages[1].prompt, MonthlyDeduction::lostText());
+        EXPECT_EQ(storedContent(), before);
+        EXPECT_EQ(dbData->transactionDepth(), 0);
+    }
+    // With room again the next run deducts everybody once.
+    dbData->scalar(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    ScriptedSeams seams;
+    seams.answers = { Seams::Ok };
+    fCalc window;
+    EXPECT_TRUE(window.Calc());
+    EXPECT_EQ(storedMonth(), 2612);
+    EXPECT_DOUBLE_EQ(balance("R1499").toDouble(), 87.65);
 }
 
 TEST_F(DeductionFixture, TheCommandShowsTheWindowAndAbortClosesTheMainWindowWithItsQuestion)
