@@ -3,6 +3,8 @@
 #include "BoxValue.h"
 #include "basMoney.h"
 
+#include "core/AmountBox.h"
+
 namespace FeeStatus {
 
 Result JiaoFeiStatus(const Boxes &boxes, const QString &feeFormula)
@@ -39,9 +41,11 @@ QString ChangeText(const QString &handedOver, const QString &collected)
 
 QDate PaidUntil(const QDate &base, const QString &monthsText)
 {
-    if (!base.isValid())
+    const Money months = boxValue(monthsText);
+    // Beyond the months box's limit there is no paid-until date worth showing (and no int to hold the count).
+    if (!base.isValid() || !AmountBox::withinLimit(AmountBox::months(), months))
         return QDate();
-    const Money sum = Money::fromInt(base.month() + 1) + boxValue(monthsText);
+    const Money sum = Money::fromInt(base.month() + 1) + months;
     const int64_t month = sum.rounded(0, Money::Rounding::HalfEven).units() / Money::Scale;
     // Day 0 of a month is the last day of the month before; months beyond 12 roll into the following years.
     return QDate(base.year(), 1, 1).addMonths(int(month - 1)).addDays(-1);

@@ -649,8 +649,19 @@ void fPay::monthsChanged()
 
 void fPay::JiaoFeiStatus()
 {
-    const FeeStatus::Result r = FeeStatus::JiaoFeiStatus(
-        { lblYueZu->text(), txtMonth->text(), txtXNJ->text(), txtAddFei->text(), txtYouHui->text() }, m_sFeeFormula);
+    FeeStatus::Result r;
+    try {
+        r = FeeStatus::JiaoFeiStatus(
+            { lblYueZu->text(), txtMonth->text(), txtXNJ->text(), txtAddFei->text(), txtYouHui->text() },
+            m_sFeeFormula);
+    } catch (const engine::EngineError &e) {
+        // A rent stored beyond all reason: no wrapped figure is shown, and nothing can be paid from it.
+        modGlobe::ReportError(e);
+        txtYingJiao->clear();
+        setCollectedText(QString());
+        txtJiaoLai->clear();
+        return;
+    }
     txtYingJiao->setText(r.dueText);
     if (r.enablePrint && PrintAvailable()) {
         cmdPrint->setEnabled(true);
@@ -761,6 +772,8 @@ void fPay::cmdPay_Click()
     if (m_loadedNumber.isEmpty())
         return;
 
+    if (!amountsWithinLimits())
+        return;
     const Money due = boxValue(txtYingJiao->text());
     const Money late = boxValue(txtXNJ->text());
     const Money extra = boxValue(txtAddFei->text());
@@ -821,6 +834,26 @@ void fPay::cmdPay_Click()
     txtYingJiao->clear();
     txtBanHao->selectAll();
     txtBanHao->setFocus();
+}
+
+bool fPay::amountsWithinLimits()
+{
+    // The boxes refuse what is typed beyond the limits; amounts computed from a stored rent are checked here.
+    const AmountBox::Rule months = AmountBox::months();
+    if (!AmountBox::withinLimit(months, boxValue(txtMonth->text()))) {
+        Seams::MsgBox(months.limitMessage, Seams::OkOnly, Seams::Exclamation);
+        return false;
+    }
+    const AmountBox::Rule amount = AmountBox::amount(true);
+    for (const QString &text : { txtYingJiao->text(), lblShiJiao->text(), txtYouHui->text(), txtXNJ->text(),
+             txtAddFei->text(), txtJiaoLai->text(), lblYueZu->text() }) {
+        QString cleaned = text;
+        if (AmountBox::clean(amount, cleaned) == AmountBox::Check::Beyond) {
+            Seams::MsgBox(amount.limitMessage, Seams::OkOnly, Seams::Exclamation);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool fPay::lookupKey(QKeyEvent *key)

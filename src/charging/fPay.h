@@ -126,6 +126,7 @@ private:
     void setInputEnabled(QWidget *w, bool enabled);
     bool paymentWalk();
     bool lookupKey(QKeyEvent *key);
+    bool amountsWithinLimits();
     void closeWindow();
     QString subscriberRent() const;
 

@@ -13,6 +13,13 @@ int64_t pow10(int n)
     return p;
 }
 
+int64_t checked(__int128 units)
+{
+    if (units > INT64_MAX || units < -INT64_MAX)
+        throw MoneyOverflow();
+    return static_cast<int64_t>(units);
+}
+
 // Divides with the given rounding of the remainder.
 int64_t divRound(__int128 num, int64_t den, Money::Rounding mode)
 {
@@ -22,19 +29,49 @@ int64_t divRound(__int128 num, int64_t den, Money::Rounding mode)
     const __int128 r = a % den;
     if (r * 2 > den || (r * 2 == den && (mode == Money::Rounding::HalfAwayFromZero || (q % 2) == 1)))
         ++q;
-    return static_cast<int64_t>(neg ? -q : q);
+    return checked(neg ? -q : q);
 }
 
 } // namespace
+
+MoneyOverflow::MoneyOverflow() : engine::EngineError(6, QStringLiteral("溢出：金额超出了可以计算的范围。")) { }
+
+Money Money::fromInt(int64_t yuan)
+{
+    return fromUnits(checked(static_cast<__int128>(yuan) * Scale));
+}
+
+Money Money::operator+(Money o) const
+{
+    return fromUnits(checked(static_cast<__int128>(m_units) + o.m_units));
+}
+
+Money Money::operator-(Money o) const
+{
+    return fromUnits(checked(static_cast<__int128>(m_units) - o.m_units));
+}
+
+Money Money::operator-() const
+{
+    return fromUnits(checked(-static_cast<__int128>(m_units)));
+}
+
+Money Money::operator*(int64_t n) const
+{
+    return fromUnits(checked(static_cast<__int128>(m_units) * n));
+}
 
 Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return Money();
     // Going through the shortest decimal text keeps 0.1 as 0.1000 rather than 0.09999...
+    // Beyond about 9.2e14 no count of ten-thousandths holds the value.
+    if (std::fabs(value) >= 9.2e14)
+        throw MoneyOverflow();
     bool ok = false;
     Money m = fromString(QString::number(value, 'f', 6), &ok);
-    return ok ? m : fromUnits(static_cast<int64_t>(std::llround(value * Scale)));
+    return ok ? m : fromUnits(checked(static_cast<__int128>(std::llround(value * Scale))));
 }
 
 Money Money::fromString(const QString &text, bool *ok)
@@ -87,6 +124,8 @@ Money Money::fromString(const QString &text, bool *ok)
     // Half away from zero at the fifth decimal, on the magnitude.
     if (extraDigit >= 5)
         ++units;
+    if (units > INT64_MAX)
+        return Money();
     if (ok)
         *ok = true;
     return fromUnits(static_cast<int64_t>(neg ? -units : units));
@@ -120,7 +159,7 @@ Money Money::rounded(int decimals, Rounding mode) const
     if (decimals >= 4)
         return *this;
     const int64_t step = pow10(4 - decimals);
-    return fromUnits(divRound(m_units, step, mode) * step);
+    return fromUnits(checked(static_cast<__int128>(divRound(m_units, step, mode)) * step));
 }
 
 QString Money::toString(int decimals) const

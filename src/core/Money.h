@@ -1,9 +1,18 @@
 #pragma once
 
+#include "engine/EngineError.h"
+
 #include <QString>
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+
+// An amount that a 64-bit count of ten-thousandths cannot hold (about 922 trillion yuan): raised rather than wrapped.
+class MoneyOverflow : public engine::EngineError
+{
+public:
+    MoneyOverflow();
+};
 
 // Exact amounts: a whole number of ten-thousandths of a yuan. Every sum, product and rounding of money goes
 // through this type; a double appears only at the edge where the data file stores one.
@@ -15,10 +24,12 @@ public:
 
     constexpr Money() = default;
     static constexpr Money fromUnits(int64_t units) { Money m; m.m_units = units; return m; }
-    static Money fromInt(int64_t yuan) { return fromUnits(yuan * Scale); }
+    // Arithmetic beyond the range raises MoneyOverflow, from here on down.
+    static Money fromInt(int64_t yuan);
     // Rounds half away from zero to the fourth decimal (a double such as 0.1 is taken as the decimal it prints as).
     static Money fromDouble(double value);
-    // Accepts an optional sign, digits and one decimal point; "。" counts as the point. ok is false otherwise.
+    // Accepts an optional sign, digits and one decimal point; "。" counts as the point. ok is false otherwise,
+    // and also for a number beyond the range (the value is then 0, never a wrapped figure).
     static Money fromString(const QString &text, bool *ok = nullptr);
     // Null and anything unreadable give 0.
     static Money fromVariant(const QVariant &value);
@@ -32,12 +43,12 @@ public:
     QString toPlainString() const;
 
     Money rounded(int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
-    Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
-    Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    Money operator-() const { return fromUnits(-m_units); }
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
-    Money operator*(int64_t n) const { return fromUnits(m_units * n); }
+    Money operator+(Money o) const;
+    Money operator-(Money o) const;
+    Money operator-() const;
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
+    Money operator*(int64_t n) const;
     // Product with an exact decimal factor (months such as 1.5), rounded half away from zero to 4 decimals.
     Money times(Money factor) const;
     auto operator<=>(const Money &) const = default;

@@ -70,7 +70,7 @@ Money cellAmount(const QString &text)
     bool ok = false;
     Money m = Money::fromString(t.startsWith(QLatin1Char('+')) ? t.mid(1) : t, &ok);
     if (!ok)
-        m = Money::fromDouble(ListText::LeadingNumber(t));
+        m = Money::fromDouble(ListText::LeadingNumber(t)); // raises MoneyOverflow beyond the range
     return m;
 }
 
@@ -513,12 +513,19 @@ void fPView::TongJi()
     int N = 0;
     SkipOnError([&] { N = Lvw->columnCount(); });
     QVector<Money> S(qMax(0, N - 1) + 1);
+    // A column whose sum no amount can hold is left without one rather than shown wrapped.
+    QVector<bool> overflow(S.size(), false);
     for (int r = 0; r < Lvw->topLevelItemCount(); ++r) {
         const QTreeWidgetItem *row = Lvw->topLevelItem(r);
         for (int j = 1; j <= N - 1; ++j) {
             const QString t = row->text(j);
-            if (ListText::IsNumeric(t))
+            if (overflow[j] || !ListText::IsNumeric(t))
+                continue;
+            try {
                 S[j] += cellAmount(t);
+            } catch (const MoneyOverflow &) {
+                overflow[j] = true;
+            }
         }
     }
     auto *total = new QTreeWidgetItem;
@@ -531,7 +538,7 @@ void fPView::TongJi()
         const QString firstText = first->text(j);
         if (firstText.isEmpty() || !ListText::IsNumeric(firstText))
             continue;
-        if (head == QStringLiteral("电话") || head == QStringLiteral("身份证"))
+        if (head == QStringLiteral("电话") || head == QStringLiteral("身份证") || overflow[j])
             continue;
         total->setText(j, S[j].toPlainString());
     }

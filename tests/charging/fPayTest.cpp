@@ -558,6 +558,32 @@ TEST_F(fPayTest, OversizedInputIsRefusedInEveryAmountAndMonthBox)
     EXPECT_EQ(chargeRows(), 0);
 }
 
+TEST_F(fPayTest, AmountsFromAnOversizedStoredRentAreRefusedAndNothingIsStored)
+{
+    struct Case
+    {
+        double rent;
+        const char *due; // what the due box shows
+    };
+    // 2e7 × 6 fits the money type but passes the limit; 5e14 × 6 is beyond what the type can compute.
+    for (const Case &c : { Case { 2e7, "120000005.0" }, Case { 5e14, "" } }) {
+        SCOPED_TRACE(c.rent);
+        dbData->execute("UPDATE 用户资料 SET 月租 = ? WHERE 编号 = 'A001'", { c.rent });
+        seams->messages.clear();
+        fPay *w = open();
+        lookup(w, "A001");
+        EXPECT_EQ(w->txtYingJiao->text(), c.due);
+        seams->answers = { Seams::Ok, Seams::Yes, Seams::Yes };
+        for (int i = 0; i < 4; ++i)
+            w->cmdPay_Click();
+        EXPECT_EQ(chargeRows(), 0);
+        EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
+        EXPECT_FALSE(prompts().filter(QStringLiteral("金额")).isEmpty()) << prompts().join("|").toStdString();
+        EXPECT_TRUE(prompts().filter(kConfirmPrefix).isEmpty());
+        delete w;
+    }
+}
+
 TEST_F(fPayTest, KeywordOpensTheChooserAndThePickIsShown)
 {
     addSubscriber("K001", "关键甲", "路1");

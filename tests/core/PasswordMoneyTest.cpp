@@ -62,3 +62,42 @@ TEST(MoneyTest, ParsingRoundingAndText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoneyTest, OverflowIsReportedNeverWrapped)
+{
+    bool ok = true;
+    EXPECT_TRUE(Money::fromString("99999999999999999999", &ok).isZero());
+    EXPECT_FALSE(ok) << "twenty nines would wrap a 64-bit count";
+    EXPECT_TRUE(Money::fromString("922337203685478", &ok).isZero());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Money::fromString("922337203685477.5807", &ok).units(), INT64_MAX);
+    EXPECT_TRUE(ok);
+
+    const Money big = Money::fromUnits(INT64_MAX - 1);
+    const std::function<Money()> overflowing[] = {
+        [&] { return big + Money::fromInt(1); },
+        [&] { return -big - Money::fromInt(1); },
+        [&] { Money m = big; m += Money::fromUnits(2); return m; },
+        [&] { return big * 2; },
+        [&] { return Money::fromInt(1000000000000000); },
+        [&] { return Money::fromInt(1000000000).times(Money::fromInt(1000000000)); },
+        [&] { return big.rounded(0); },
+        [&] { return Money::fromDouble(1e15); },
+        [&] { return Money::fromDouble(-2.0037642052129369e18); },
+        [&] { return Money::fromVariant(QVariant(1e300)); },
+    };
+    for (size_t i = 0; i < std::size(overflowing); ++i) {
+        try {
+            const Money m = overflowing[i]();
+            ADD_FAILURE() << "case " << i << " gave " << m.toPlainString().toStdString();
+        } catch (const MoneyOverflow &e) {
+            EXPECT_EQ(e.number(), 6) << i;
+        }
+    }
+    // Large sums that fit stay exact.
+    EXPECT_EQ((Money::fromInt(600) * 9999999 + Money::fromString("0.99")).toPlainString(), "5999999400.99");
+}
+
+} // namespace

@@ -67,6 +67,17 @@ TEST_F(ListOutputTest, SubtotalSumsTheNumericColumnsExactly)
     EXPECT_EQ(lastRow(), QStringList({ "小计:", "", "", "12.6", "", "1000000.35", "", "" }));
 }
 
+TEST_F(ListOutputTest, SubtotalLeavesAColumnWithoutASumRatherThanWrapIt)
+{
+    // 金额 holds figures whose sum no amount can hold; 余额 stays summed.
+    add({ "A1", "3", "", "600000000000000", "", 1.5, "", true });
+    add({ "A2", "4", "", "600000000000000", "", 2.25, "", false });
+    add({ "A3", "5", "", "99999999999999999999", "", 0.0, "", false });
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("小计"), QStringLiteral("欠费用户")));
+    fPView::instance()->TongJi();
+    EXPECT_EQ(lastRow(), QStringList({ "小计:", "", "", "", "", "3.75", "", "" }));
+}
+
 TEST_F(ListOutputTest, SubtotalOfAnEmptyListIsALoneRow)
 {
     add({ "A1", "3", "", "1", "", 1.0, "", true });
