@@ -56,10 +56,13 @@ Money NewBalance(Money stored, bool rent, Money due, Money lateFee, Money extraF
     return rent ? stored + due - lateFee - extraFee : stored;
 }
 
-QString ConfirmationText(const QDate &paidUntil, Money newBalance)
+QString ConfirmationText(const QDate &paidUntil, Money newBalance, const QString &subscriber)
 {
-    return QStringLiteral("请确认收费金额！ 交费后服务期限至 ") + paidUntil.toString(QStringLiteral("yyyy年MM月"))
+    QString text = QStringLiteral("请确认收费金额！ 交费后服务期限至 ") + paidUntil.toString(QStringLiteral("yyyy年MM月"))
         + QStringLiteral("， 余额为：") + newBalance.toPlainString();
+    if (!subscriber.isEmpty())
+        text += QStringLiteral("\n收费用户：") + subscriber;
+    return text;
 }
 
 QColor Red()

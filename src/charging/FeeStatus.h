@@ -44,7 +44,8 @@ QDate PaidUntil(const QDate &base, const QString &monthsText);
 // The balance the confirmation names: for rent the stored balance + due - late fee - extra fee (what the rent
 // of the months adds), otherwise the stored balance.
 Money NewBalance(Money stored, bool rent, Money due, Money lateFee, Money extraFee);
-QString ConfirmationText(const QDate &paidUntil, Money newBalance);
+// subscriber (number and name) is named on a line of its own, so the cashier sees whom the payment goes to.
+QString ConfirmationText(const QDate &paidUntil, Money newBalance, const QString &subscriber = QString());
 
 // Colours of the shown values.
 QColor Red();

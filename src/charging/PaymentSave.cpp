@@ -1,5 +1,7 @@
 #include "PaymentSave.h"
 
+#include "FeeStatus.h"
+
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 
@@ -12,6 +14,18 @@ Money StoredBalance(engine::Database &db, const QString &subscriber)
     if (rs->eof())
         engine::raise(engine::ErrNoCurrentRecord, subscriber);
     return Money::fromVariant(rs->value(0));
+}
+
+QDate StoredPaidUntil(engine::Database &db, const QString &subscriber)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE 编号 = ?"),
+        engine::RecordsetType::Snapshot, { subscriber });
+    if (rs->eof())
+        engine::raise(engine::ErrNoCurrentRecord, subscriber);
+    const QVariant v = rs->value(0);
+    if (v.isNull())
+        return QDate();
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
 }
 
 Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &payment, const Hook &afterChargeRow)
@@ -34,14 +48,22 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
     if (payment.rent) {
         // Raised from what the row holds now, not from what the window showed; an empty amount counts as 0.
         const Money raise = payment.due - payment.lateFee - payment.extraFee;
+        QDate paidUntil = payment.paidUntil;
+        if (payment.months) {
+            // The transaction holds the write lock: the date read now is the one the new date follows.
+            const QDate stored = StoredPaidUntil(db, payment.subscriber);
+            outcome.periodBase = stored.isValid() ? stored : payment.payDate;
+            paidUntil = FeeStatus::PaidUntil(outcome.periodBase, payment.months->toPlainString());
+        }
         const int changed = db.execute(
             QStringLiteral("UPDATE 用户资料 SET 当前余额 = ROUND(COALESCE(当前余额, 0) + ?, 4), "
                            "优惠金额 = ROUND(COALESCE(优惠金额, 0) + ?, 4), 终止日期 = ?, 滞纳金 = 0 WHERE 编号 = ?"),
             { raise.toVariant(), payment.discount.toVariant(),
-                payment.paidUntil.isValid() ? QVariant(payment.paidUntil) : QVariant(), payment.subscriber });
+                paidUntil.isValid() ? QVariant(paidUntil) : QVariant(), payment.subscriber });
         if (changed != 1)
             engine::raise(engine::ErrRecordDeleted, payment.subscriber);
         outcome.newBalance = StoredBalance(db, payment.subscriber);
+        outcome.paidUntil = paidUntil;
     }
     tx.commit();
 

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Storing one payment: the charge row and, for monthly rent, the subscriber's four fields, as one unit.
 namespace PaymentSave {
@@ -20,7 +21,10 @@ struct Payment
     Money due; // amount due as shown
     Money lateFee;
     Money extraFee;
-    QDate paidUntil; // new 终止日期 (rent only)
+    QDate paidUntil; // new 终止日期 (rent only), stored as it stands when months is not given
+    // Months paid (rent only): when given, the new 终止日期 follows from the 终止日期 stored at the moment of the
+    // save (or from payDate when it is empty), so payments taken meanwhile elsewhere are not overwritten.
+    std::optional<Money> months;
     QDate payDate; // 收费日期
     QString method; // 收费方式
     QString operatorName; // 操作员
@@ -31,6 +35,8 @@ struct Outcome
 {
     QString receiptNumber; // the number the charge row was stored under
     Money newBalance; // the subscriber's stored balance after the payment (rent only)
+    QDate periodBase; // the 终止日期 the payment started from (payDate when it was empty; rent only)
+    QDate paidUntil; // the 终止日期 stored by the payment (rent only)
 };
 
 // Test hook: runs inside the transaction after the charge row was stored.
@@ -44,5 +50,7 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
 
 // The stored balance of a subscriber (0 when empty); throws 3021 when there is no such subscriber.
 Money StoredBalance(engine::Database &db, const QString &subscriber);
+// The stored 终止日期 of a subscriber (invalid when empty); throws 3021 when there is no such subscriber.
+QDate StoredPaidUntil(engine::Database &db, const QString &subscriber);
 
 } // namespace PaymentSave

@@ -299,7 +299,8 @@ void fPay::buildUi()
     connect(cmdPay, &QPushButton::clicked, this, &fPay::cmdPay_Click);
     connect(cmdPaiGong, &QPushButton::clicked, this, [this] { PayWorkOrder::NewOrder(*this); });
     connect(cmdDangAn, &QPushButton::clicked, this, [this] {
-        const QString number = txtBanHao->text();
+        // The subscriber shown, whatever the number box has been given since.
+        const QString number = m_loadedNumber;
         ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"),
             { number });
     });
@@ -777,16 +778,25 @@ void fPay::cmdPay_Click()
     const Money due = boxValue(txtYingJiao->text());
     const Money late = boxValue(txtXNJ->text());
     const Money extra = boxValue(txtAddFei->text());
+    // A date typed into the date box is stored as it stands; otherwise the new paid-until date follows from the
+    // stored one, which another workstation may have moved since the window read it.
+    const bool dateTyped = DtpEnd->date() != FeeStatus::PaidUntil(m_dPeriodBase, txtMonth->text());
     if (m_bReReadMony) {
         Money stored;
         try {
             stored = PaymentSave::StoredBalance(*dbData, m_loadedNumber);
+            if (rent && !dateTyped) {
+                const QDate storedEnd = PaymentSave::StoredPaidUntil(*dbData, m_loadedNumber);
+                m_dPeriodBase = storedEnd.isValid() ? storedEnd : Seams::today();
+                DtpEnd->setDate(FeeStatus::PaidUntil(m_dPeriodBase, txtMonth->text()));
+            }
         } catch (const engine::EngineError &e) {
             modGlobe::ReportError(e);
         }
         const Money balance = FeeStatus::NewBalance(stored, rent, due, late, extra);
-        if (Seams::MsgBox(
-                FeeStatus::ConfirmationText(DtpEnd->date(), balance), Seams::YesNo, Seams::Exclamation, QString(), 2)
+        if (Seams::MsgBox(FeeStatus::ConfirmationText(
+                              DtpEnd->date(), balance, m_loadedNumber + QLatin1Char(' ') + lblName->text()),
+                Seams::YesNo, Seams::Exclamation, QString(), 2)
             != Seams::Yes)
             return;
     }
@@ -801,6 +811,8 @@ void fPay::cmdPay_Click()
     p.lateFee = boxValue(txtXNJ->text());
     p.extraFee = boxValue(txtAddFei->text());
     p.paidUntil = DtpEnd->date();
+    if (rent && !dateTyped)
+        p.months = boxValue(txtMonth->text());
     p.payDate = Seams::today();
     p.method = cboPayModal->currentText();
     p.operatorName = sOperator;
@@ -815,8 +827,13 @@ void fPay::cmdPay_Click()
         return;
     }
     lblPayNum->setText(outcome.receiptNumber);
-    if (rent)
+    if (rent) {
         setBalanceText(outcome.newBalance.toString(2));
+        // What was stored, which the receipt shows: the period from the stored date the payment started from.
+        if (outcome.periodBase.isValid())
+            m_dPeriodBase = outcome.periodBase;
+        DtpEnd->setDate(outcome.paidUntil);
+    }
     SaveSetting(kSystem, QStringLiteral("PayNumStart"), outcome.receiptNumber);
 
     if (PrintAvailable()

@@ -15,7 +15,8 @@ void fPay::PrintPay(bool bShowSetup)
 {
     // The receipt takes copies of what the window shows now; the preview never reads the window again.
     ReceiptContent::PayValues v;
-    v.banHao = txtBanHao->text();
+    // The subscriber the payment is stored for: the number box may have been given another number since.
+    v.banHao = m_loadedNumber;
     v.name = lblName->text();
     v.payNum = lblPayNum->text();
     v.address = lblAddress->text();

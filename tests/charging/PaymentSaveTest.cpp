@@ -117,12 +117,65 @@ TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
     EXPECT_DOUBLE_EQ(field("S1", "优惠金额").toDouble(), 2 * perWorker * 0.5);
 }
 
-// One workstation of TwoProcessesLoseNoPaymentAndNoBalance, started by it.
+// Three workstations paying one month each, with the window's date long out of date.
+TEST_F(PaymentSaveTest, ProcessesPayingAMonthEachMoveThePaidUntilDateByTheSum)
+{
+    constexpr int perWorker = 20;
+    dbData->execute("UPDATE 用户资料 SET 当前余额 = 0, 终止日期 = '2008-05-15' WHERE 编号 = 'S1'");
+    CloseDataFile();
+    QList<QProcess *> workers;
+    for (const char *id : { "A", "B", "C" }) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KARDU_PAY_WORKER_FILE", path);
+        env.insert("KARDU_PAY_WORKER_COUNT", QString::number(perWorker));
+        env.insert("KARDU_PAY_WORKER_ID", QString::fromLatin1(id));
+        env.insert("KARDU_PAY_WORKER_MONTHS", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.PayWorker" });
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        delete p;
+    }
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    EXPECT_EQ(chargeRows(), 3 * perWorker);
+    // 60 months after May 2008: the end of May 2013.
+    EXPECT_EQ(field("S1", "终止日期").toDate(), QDate(2013, 5, 31));
+}
+
+TEST_F(PaymentSaveTest, MonthsFollowTheStoredDateAndADateGivenAsItStands)
+{
+    dbData->execute("UPDATE 用户资料 SET 终止日期 = '2010-02-10' WHERE 编号 = 'S1'");
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    PaymentSave::Payment p = rentPayment("S1", "30");
+    p.months = Money::fromString("1.5"); // 4.5 months counted from January: half to the even, March
+    auto out = PaymentSave::Save(*dbData, n, p);
+    EXPECT_EQ(out.periodBase, QDate(2010, 2, 10));
+    EXPECT_EQ(out.paidUntil, QDate(2010, 3, 31));
+    EXPECT_EQ(field("S1", "终止日期").toDate(), QDate(2010, 3, 31));
+    // An empty date starts from the day of payment.
+    dbData->execute("UPDATE 用户资料 SET 终止日期 = NULL WHERE 编号 = 'S1'");
+    p.months = Money::fromInt(1);
+    out = PaymentSave::Save(*dbData, n, p);
+    EXPECT_EQ(out.periodBase, QDate(2026, 12, 17));
+    EXPECT_EQ(field("S1", "终止日期").toDate(), QDate(2027, 1, 31));
+    // Without months the date stands as given (typed by hand).
+    p.months.reset();
+    out = PaymentSave::Save(*dbData, n, p);
+    EXPECT_EQ(field("S1", "终止日期").toDate(), QDate(2009, 1, 31));
+}
+
+// One workstation of the tests with several processes, started by them.
 TEST(ChildProcess, PayWorker)
 {
     const QString path = qEnvironmentVariable("KARDU_PAY_WORKER_FILE");
     if (path.isEmpty())
-        GTEST_SKIP() << "runs only as a worker of TwoProcessesLoseNoPaymentAndNoBalance";
+        GTEST_SKIP() << "runs only as a worker of the tests with several processes";
     const int count = qEnvironmentVariableIntValue("KARDU_PAY_WORKER_COUNT");
     const QString id = qEnvironmentVariable("KARDU_PAY_WORKER_ID");
     auto db = engine::Database::open(path, databasePassword());
@@ -131,6 +184,8 @@ TEST(ChildProcess, PayWorker)
         PaymentSave::Payment p = rentPayment("S1", "10.5");
         p.discount = Money::fromString("0.5");
         p.operatorName = id;
+        if (qEnvironmentVariableIsSet("KARDU_PAY_WORKER_MONTHS"))
+            p.months = Money::fromString(qEnvironmentVariable("KARDU_PAY_WORKER_MONTHS"));
         ASSERT_NO_THROW(PaymentSave::Save(*db, n, p)) << i;
     }
     db->close();

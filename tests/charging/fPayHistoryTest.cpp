@@ -61,6 +61,19 @@ TEST_F(fPayHistoryTest, HistoryListsTheShownSubscribersChargesOnly)
     EXPECT_EQ(list.shown->type(), engine::RecordsetType::Snapshot);
 }
 
+TEST_F(fPayHistoryTest, HistoryIsTheShownSubscribersAfterTheBoxWasOverwritten)
+{
+    addSubscriber(QStringLiteral("A1"), QStringLiteral("张三"));
+    addSubscriber(QStringLiteral("B2"), QStringLiteral("李四"));
+    FakeListWindow list;
+    ListWindow::setProvider([&list](bool) { return &list; });
+    fPay *w = fPay::Open();
+    lookup(w, QStringLiteral("A1"));
+    w->txtBanHao->setText(QStringLiteral("B2"));
+    w->cmdDangAn->click();
+    EXPECT_EQ(list.titles, QStringList({ "A1 缴费档案" }));
+}
+
 TEST_F(fPayHistoryTest, NotOfferedWithoutTheListWindow)
 {
     addSubscriber(QStringLiteral("B2"), QStringLiteral("李四"));

@@ -106,4 +106,21 @@ TEST_F(fPayReceiptTest, WithoutThePrintRightTheOfferPrintsNothing)
     EXPECT_TRUE(basPrintTv::cPrintContent.isEmpty());
 }
 
+TEST_F(fPayReceiptTest, ReceiptHistoryAndConfirmationNameTheSubscriberCharged)
+{
+    addSubscriber(QStringLiteral("B001"), QStringLiteral("李四"));
+    fPay *w = openOn("A001");
+    ASSERT_TRUE(w->bLoaded());
+    // The work-order window's charge button writes another number while A001 is shown.
+    w->txtBanHao->setText("B001");
+    pay(w, Seams::No);
+    ASSERT_EQ(chargeRows("编号 = 'A001'"), 1);
+    EXPECT_TRUE(seams->prompts()[0].endsWith(QStringLiteral("收费用户：A001 张三"))) << seams->prompts()[0].toStdString();
+    w->cmdPrintSetup->setEnabled(true);
+    w->cmdPrintSetup->click();
+    ASSERT_GE(basPrintTv::cPrintContent.size(), 12);
+    EXPECT_EQ(basPrintTv::cPrintContent[0].toString(), "A001");
+    EXPECT_EQ(basPrintTv::cPrintContent[1].toString(), "张三");
+}
+
 } // namespace

@@ -39,6 +39,7 @@ void typeInto(QWidget *box, const QString &text)
 
 const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
 const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
+const QString kForA001 = QStringLiteral("\n收费用户：A001 张三");
 
 class fPayTest : public PayFixture
 {
@@ -140,7 +141,7 @@ TEST_F(fPayTest, RentPaymentEndToEnd)
 
     seams->answers = { Seams::Yes };
     enter(w); // asks and saves
-    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600" + kForA001, kPrintOffer }));
     EXPECT_EQ(seams->messages[0].icon, Seams::Exclamation);
     EXPECT_EQ(seams->messages[0].defaultButton, 2);
     // The offer comes after the save and is declined by its default button.
@@ -224,7 +225,7 @@ TEST_F(fPayTest, OneTimeFeeLeavesTheSubscriberAndAdvancesTheNumber)
     seams->answers = { Seams::Yes };
     enter(w);
     // The date box moved to the end of the month after the base month; the balance is unchanged.
-    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年06月， 余额为：0", kPrintOffer }))
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年06月， 余额为：0" + kForA001, kPrintOffer }))
         << "the receipt is offered for a one-time fee too";
     ASSERT_EQ(chargeRows(), 1);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 55.0);
@@ -366,10 +367,27 @@ TEST_F(fPayTest, BalanceIsRaisedFromTheStoredValue)
     w->cmdPay_Click();
     seams->answers = { Seams::Yes };
     w->cmdPay_Click();
-    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年07月， 余额为：240", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年07月， 余额为：240" + kForA001, kPrintOffer }));
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 240.0);
     EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 3.0);
     EXPECT_EQ(w->lblYuE->text(), "240.00");
+}
+
+TEST_F(fPayTest, PaidUntilFollowsTheStoredDateOfTheMomentOfPaying)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2008, 11, 30));
+    // Another workstation takes three months after the window read the row.
+    dbData->execute("UPDATE 用户资料 SET 终止日期 = '2008-08-31' WHERE 编号 = 'A001'");
+    seams->answers = { Seams::Yes, Seams::No };
+    for (int i = 0; i < 4; ++i)
+        w->cmdPay_Click();
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts()[0], kConfirmPrefix + "2009年02月， 余额为：600" + kForA001);
+    EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2009, 2, 28));
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2009, 2, 28));
+    EXPECT_EQ(w->dPeriodBase(), QDate(2009, 2, 28));
 }
 
 TEST_F(fPayTest, HandEditedDateIsStored)
@@ -382,7 +400,7 @@ TEST_F(fPayTest, HandEditedDateIsStored)
     w->cmdPay_Click();
     seams->answers = { Seams::Yes };
     w->cmdPay_Click();
-    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2010年03月， 余额为：600", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2010年03月， 余额为：600" + kForA001, kPrintOffer }));
     EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2010, 3, 3));
 }
 
