@@ -115,15 +115,10 @@ Table Build(engine::Database &db, const Period &period, const QString &operatorT
         table.cells << row(operatorText, p, t, QStringLiteral("按操作员统计收费记录"));
         return table;
     }
-    Totals all;
-    for (const QString &name : operators) {
-        const Totals t = Sum(db, period, name);
-        all.count += t.count;
-        all.paid += t.paid;
-        all.discount += t.discount;
-        table.cells << row(name, p, t, QStringLiteral("操作员收费记录"));
-    }
-    table.cells << row(AllOperators, p, all, QStringLiteral("所有操作员收费记录"));
+    for (const QString &name : operators)
+        table.cells << row(name, p, Sum(db, period, name), QStringLiteral("操作员收费记录"));
+    // Every charge of the period, also those of operators since deleted or stored without one.
+    table.cells << row(AllOperators, p, Sum(db, period, AllOperators), QStringLiteral("所有操作员收费记录"));
     return table;
 }
 
