@@ -4,6 +4,7 @@
 #include "Recordset.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -186,8 +187,16 @@ int Database::execute(const QString &sql, const QVariantList &params)
 std::shared_ptr<Recordset> Database::openRecordset(const QString &source, RecordsetType type,
                                                    const QVariantList &params)
 {
+    const QString t = source.trimmed();
+    const bool blank = std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSpace(); });
+    return openRecordset(blank ? SourceKind::Sql : SourceKind::Name, t, type, params);
+}
+
+std::shared_ptr<Recordset> Database::openRecordset(SourceKind kind, const QString &source, RecordsetType type,
+                                                   const QVariantList &params)
+{
     m_conn->ensureOpen();
-    return std::make_shared<Recordset>(m_conn, source, type, params);
+    return std::make_shared<Recordset>(m_conn, kind, source, type, params);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)

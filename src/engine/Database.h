@@ -16,6 +16,9 @@ struct Connection;
 
 enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
 
+// What the text given to openRecordset is: the name of a table or stored query, or an SQL text.
+enum class SourceKind { Name, Sql };
+
 enum class OpenMode {
     Shared, // read/write, waits for other workstations' locks
     Exclusive, // read/write, keeps every other opener out until closed
@@ -77,7 +80,12 @@ public:
     QString path() const;
 
     int execute(const QString &sql, const QVariantList &params = {});
-    // Source: a table name, a stored query name or an SQL text.
+    // Source of the stated kind. A name is only ever looked up as a table or stored query, whatever it reads like.
+    std::shared_ptr<Recordset> openRecordset(SourceKind kind, const QString &source,
+                                             RecordsetType type = RecordsetType::Dynaset,
+                                             const QVariantList &params = {});
+    // Sources the program writes itself: a text without blanks is a table name, anything else SQL. Names that
+    // come from data or from the operator go through the overload above.
     std::shared_ptr<Recordset> openRecordset(const QString &source, RecordsetType type = RecordsetType::Dynaset,
                                              const QVariantList &params = {});
     // First column of the first row, or a null QVariant when there is no row.

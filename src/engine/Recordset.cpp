@@ -78,9 +78,10 @@ QByteArray rowidBookmark(qint64 rowid)
 
 } // namespace
 
-Recordset::Recordset(std::shared_ptr<Connection> conn, const QString &source, RecordsetType type,
+Recordset::Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
                      const QVariantList &params)
     : m_conn(std::move(conn))
+    , m_kind(kind)
     , m_source(source)
     , m_type(type)
     , m_params(params)
@@ -93,8 +94,8 @@ Recordset::~Recordset() = default;
 void Recordset::open()
 {
     m_conn->ensureOpen();
-    const QString src = m_source.trimmed();
-    const bool isSql = src.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    const bool isSql = m_kind == SourceKind::Sql;
+    const QString src = isSql ? m_source.trimmed() : m_source;
     const bool wantsKeys = m_type == RecordsetType::Table || m_type == RecordsetType::Dynaset;
     m_keyed = false;
     if (!isSql) {

@@ -18,7 +18,7 @@ enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 class Recordset
 {
 public:
-    Recordset(std::shared_ptr<Connection> conn, const QString &source, RecordsetType type,
+    Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
               const QVariantList &params);
     ~Recordset();
     Recordset(const Recordset &) = delete;
@@ -89,6 +89,7 @@ private:
     QString keysetSql() const;
 
     std::shared_ptr<Connection> m_conn;
+    SourceKind m_kind;
     QString m_source;
     RecordsetType m_type;
     QVariantList m_params;

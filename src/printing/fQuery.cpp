@@ -211,11 +211,11 @@ void fQuery::cmdRun_Click()
         const QString tag = entryTag(item);
         RecordsetPtr rs;
         if (tag == QStringLiteral("T"))
-            rs = dbData->openRecordset(entryName(item), engine::RecordsetType::Snapshot);
+            rs = dbData->openRecordset(engine::SourceKind::Name, entryName(item), engine::RecordsetType::Snapshot);
         else if (tag == QStringLiteral("Q")) {
             if (!dbData->queryNames().contains(entryName(item), Qt::CaseInsensitive))
                 engine::raise(engine::ErrItemNotFound, entryName(item));
-            rs = dbData->openRecordset(entryName(item), engine::RecordsetType::Dynaset);
+            rs = dbData->openRecordset(engine::SourceKind::Name, entryName(item), engine::RecordsetType::Dynaset);
         } else
             return;
         ResetHideField(rs->fieldCount());
@@ -298,7 +298,7 @@ void fQuery::P_FindUnload(const QString &sAllSQL, const QString &sQureySql, bool
         return;
     try {
         m_source = P->CboView();
-        R = dbData->openRecordset(m_source, engine::RecordsetType::Dynaset);
+        R = dbData->openRecordset(engine::SourceKind::Name, m_source, engine::RecordsetType::Dynaset);
         ResetHideField(R->fieldCount());
         sListMode = QStringLiteral("IsQuery");
         sCondition = sQureySql;

@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/ListWindow.h"
+#include "engine/Recordset.h"
 #include "printing/QueryCommands.h"
 #include "printing/fQuery.h"
 #include "report/AbstractQueryBuilder.h"
@@ -199,6 +200,33 @@ TEST_F(SavedQueryTest, CreateRunAndDeleteAQueryWhoseNameHoldsQuotes)
     EXPECT_FALSE(dbData->queryNames().contains(name));
     EXPECT_EQ(entry(w->Lvw, name), nullptr);
     EXPECT_FALSE(w->cmdDel->isEnabled());
+}
+
+TEST_F(SavedQueryTest, AQueryNamedLikeSqlIsViewedByItsNameOnly)
+{
+    fQuery *w = open();
+    for (const QString &name : { QStringLiteral("SELECT * FROM SysUser"), QStringLiteral("Select用户"),
+             QStringLiteral(" select 编号 from 用户资料 ") }) {
+        SCOPED_TRACE(name.toStdString());
+        list.shown.reset();
+        build(w, name);
+        QTreeWidgetItem *e = entry(w->Lvw, name);
+        ASSERT_NE(e, nullptr);
+        w->Lvw->setCurrentItem(e);
+        w->cmdRun->click();
+        ASSERT_TRUE(list.shown) << seams.prompts().join("|").toStdString();
+        EXPECT_EQ(list.shown->fieldNames(), (QStringList { "编号", "名称" })) << "the saved query, not the name as SQL";
+        ASSERT_EQ(list.shown->recordCount(), 1);
+        EXPECT_EQ(list.shown->value(0).toString(), QStringLiteral("0001"));
+    }
+    // The engine is told which it gets.
+    EXPECT_THROW(dbData->openRecordset(engine::SourceKind::Name, QStringLiteral("SELECT * FROM SysUser WHERE 0 = 1")),
+        engine::EngineError);
+    EXPECT_EQ(dbData->openRecordset(engine::SourceKind::Sql, QStringLiteral("select 名称 from 用户资料 where 编号 = '0002'"),
+                  engine::RecordsetType::Snapshot)
+                  ->value(0)
+                  .toString(),
+        QStringLiteral("李四"));
 }
 
 TEST_F(SavedQueryTest, NothingIsSavedWithoutConditionOrName)
