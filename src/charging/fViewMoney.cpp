@@ -1,5 +1,6 @@
 #include "fViewMoney.h"
 
+#include "core/EraseQuestion.h"
 #include "core/Globals.h"
 #include "core/Help.h"
 #include "core/ListWindow.h"
@@ -195,6 +196,8 @@ void fViewMoney::cmdDelAll_Click()
     try {
         if (!dbData)
             engine::raise(engine::ErrObjectInvalid);
+        if (!ConfirmEraseAll(*dbData, QStringLiteral("收费资料"), QStringLiteral("收费记录")))
+            return;
         ChargeRecords::DeleteAll(*dbData);
     } catch (...) {
         modGlobe::ReportError();

@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "Commands.h"
+#include "EraseQuestion.h"
 #include "Globals.h"
 #include "Help.h"
 #include "ListLook.h"
@@ -839,6 +840,8 @@ void fMain::mnuDelet_Click()
 {
     try {
         // An empty log is left as it is and gets no row of its own.
+        if (!ConfirmEraseAll(*dbData, QStringLiteral("上机日志"), QStringLiteral("上机日志")))
+            return;
         if (dbData->execute(QStringLiteral("DELETE FROM 上机日志")) == 0)
             return;
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "fPaiGongDan.h"
 
 #include "InputCheck.h"
+#include "core/EraseQuestion.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
@@ -783,6 +784,8 @@ void fPaiGongDan::cmdDeleteAll_Click()
         return;
     }
     try {
+        if (!dbData || !ConfirmEraseAll(*dbData, QStringLiteral("工程申请"), QStringLiteral("派工单")))
+            return;
         m_store->deleteAll();
     } catch (...) {
         modGlobe::ReportError();

@@ -1,3 +1,4 @@
+#include "core/EraseQuestion.h"
 #include "charging/ChargeRecords.h"
 #include "ChargeWindowFakes.h"
 #include "DataFileFixture.h"
@@ -194,8 +195,14 @@ TEST_F(ChargeRecordsTest, OnlyTheAdministratorDeletesEveryRecord)
 
     sOperator = QStringLiteral("管理员");
     seams.messages.clear();
+    w->cmdDelAll->click(); // the question's default, No
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, EraseQuestionText(QStringLiteral("收费记录"), 5));
+    EXPECT_EQ(seams.messages[0].buttons, Seams::YesNo);
+    EXPECT_EQ(seams.messages[0].defaultButton, 2);
+    EXPECT_EQ(receipts().size(), 5);
+    seams.answers = { Seams::Yes };
     w->cmdDelAll->click();
-    EXPECT_TRUE(seams.messages.isEmpty());
     EXPECT_TRUE(receipts().isEmpty());
     EXPECT_EQ(w->trvMoeny->topLevelItem(0)->childCount(), 3);
 }

@@ -1,3 +1,4 @@
+#include "core/EraseQuestion.h"
 #include "LoggedInFixture.h"
 #include "TestSupport.h"
 #include "core/Commands.h"
@@ -561,6 +562,11 @@ TEST_F(MainFixture, LogViewBelongsToTheAdministratorAndAnyOperatorClearsTheLog)
         EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("您无此权限") }));
         EXPECT_TRUE(spy.runs.isEmpty());
         main->menuItem(QStringLiteral("mnuNewUser"))->trigger();
+        const int rows = dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt();
+        logItem(QStringLiteral("删除 &D"))->trigger(); // the question's default, No
+        EXPECT_EQ(seams.prompts().last(), EraseQuestionText(QStringLiteral("上机日志"), rows));
+        EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), rows);
+        seams.answers = { Seams::Yes };
         logItem(QStringLiteral("删除 &D"))->trigger();
         EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
         EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
@@ -577,10 +583,11 @@ TEST_F(MainFixture, LogViewBelongsToTheAdministratorAndAnyOperatorClearsTheLog)
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 0) << "an empty log gets no row";
     main->menuItem(QStringLiteral("mnuNewUser"))->trigger();
     main->menuItem(QStringLiteral("mnuViewUser"))->trigger();
+    seams.answers = { Seams::Yes };
     logItem(QStringLiteral("删除 &D"))->trigger();
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志")).toInt(), 1);
     EXPECT_EQ(logRows(QStringLiteral("删除上机日志")), 1);
-    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
+    EXPECT_EQ(seams.prompts(), QStringList { EraseQuestionText(QStringLiteral("上机日志"), 2) });
 }
 
 TEST_F(MainFixture, CommandsWithoutALogRowOfTheirOwn)

@@ -1,3 +1,4 @@
+#include "core/EraseQuestion.h"
 #include "subscribers/fPaiGongDan.h"
 #include "FormKeys.h"
 #include "SubscriberFixture.h"
@@ -391,7 +392,7 @@ TEST_F(fPaiGongDanTest, DeleteAsksThenMovesOnAndReportsAnEmptyTable)
     EXPECT_TRUE(seams.messages[1].prompt.contains("没有当前记录")) << seams.messages[1].prompt.toStdString();
 }
 
-TEST_F(fPaiGongDanTest, OnlyTheAdministratorDeletesAllOrdersWithoutAQuestion)
+TEST_F(fPaiGongDanTest, OnlyTheAdministratorDeletesAllOrdersAfterAQuestion)
 {
     addWorkOrder("0000001", "A1");
     addWorkOrder("0000002", "A1");
@@ -404,8 +405,13 @@ TEST_F(fPaiGongDanTest, OnlyTheAdministratorDeletesAllOrdersWithoutAQuestion)
     EXPECT_EQ(countAll("工程申请"), 2);
     sOperator = QStringLiteral("管理员");
     seams.messages.clear();
+    seams.answers = { Seams::No };
     w->cmdDeleteAll_Click();
-    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(seams.prompts(), QStringList { EraseQuestionText(QStringLiteral("派工单"), 2) });
+    EXPECT_EQ(seams.messages[0].defaultButton, 2);
+    EXPECT_EQ(countAll("工程申请"), 2);
+    seams.answers = { Seams::Yes };
+    w->cmdDeleteAll_Click();
     EXPECT_EQ(countAll("工程申请"), 0);
 }
 
