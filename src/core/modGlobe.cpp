@@ -4,6 +4,7 @@
 #include "Seams.h"
 
 #include <QVariant>
+#include <new>
 
 namespace modGlobe {
 
@@ -114,8 +115,11 @@ void ReportError()
         std::rethrow_exception(current);
     } catch (const engine::EngineError &e) {
         ReportError(e);
-    } catch (const std::exception &e) {
-        ReportError(engine::ErrGeneral, QString::fromLocal8Bit(e.what()));
+    } catch (const std::bad_alloc &) {
+        ReportError(engine::ErrOutOfMemory, engine::describe(engine::ErrOutOfMemory));
+    } catch (const std::exception &) {
+        // The library's own text is English; the operator gets ours.
+        ReportError(engine::ErrGeneral, engine::describe(engine::ErrGeneral));
     } catch (...) {
         ReportError(engine::ErrGeneral, QStringLiteral("未知错误。"));
     }

@@ -7,6 +7,7 @@
 #include "engine/EngineError.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGroupBox>
@@ -419,6 +420,33 @@ TEST(SmallHelpersTest, IsLetterFileExistsAndCancelPendingEdit)
     modGlobe::CancelPendingEdit(nullptr);
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT liushuihao FROM System")).toInt(), 0);
     CloseDataFile();
+}
+
+} // namespace
+
+namespace {
+
+// Whatever fails underneath, the operator reads Chinese only.
+TEST(ReportErrorTest, NoEnglishReachesTheMessage)
+{
+    testsupport::ScriptedSeams seams;
+    const std::function<void()> failures[] = {
+        [] { throw std::bad_alloc(); },
+        [] { throw std::runtime_error("database or disk is full"); },
+        [] { engine::raise(engine::ErrDiskFull); },
+        [] { engine::raise(engine::ErrCorrupt); },
+        [] { engine::raise(engine::ErrTransactionLost); },
+    };
+    for (const auto &f : failures) {
+        try {
+            f();
+        } catch (...) {
+            modGlobe::ReportError();
+        }
+    }
+    ASSERT_EQ(seams.messages.size(), int(std::size(failures)));
+    for (const QString &p : seams.prompts())
+        EXPECT_FALSE(p.contains(QRegularExpression("[A-Za-z]"))) << p.toStdString();
 }
 
 } // namespace
