@@ -58,8 +58,8 @@ Money NewBalance(Money stored, bool rent, Money due, Money lateFee, Money extraF
 
 QString ConfirmationText(const QDate &paidUntil, Money newBalance, const QString &subscriber)
 {
-    QString text = QStringLiteral("请确认收费金额！ 交费后服务期限至 ") + paidUntil.toString(QStringLiteral("yyyy年MM月"))
-        + QStringLiteral("， 余额为：") + newBalance.toPlainString();
+    QString text = QStringLiteral("请确认收费金额！ 交费后服务期限至 ")
+        + paidUntil.toString(QStringLiteral("yyyy年MM月")) + QStringLiteral("， 余额为：") + newBalance.toPlainString();
     if (!subscriber.isEmpty())
         text += QStringLiteral("\n收费用户：") + subscriber;
     return text;

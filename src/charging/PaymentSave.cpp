@@ -58,8 +58,8 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
         const int changed = db.execute(
             QStringLiteral("UPDATE 用户资料 SET 当前余额 = ROUND(COALESCE(当前余额, 0) + ?, 4), "
                            "优惠金额 = ROUND(COALESCE(优惠金额, 0) + ?, 4), 终止日期 = ?, 滞纳金 = 0 WHERE 编号 = ?"),
-            { raise.toVariant(), payment.discount.toVariant(),
-                paidUntil.isValid() ? QVariant(paidUntil) : QVariant(), payment.subscriber });
+            { raise.toVariant(), payment.discount.toVariant(), paidUntil.isValid() ? QVariant(paidUntil) : QVariant(),
+                payment.subscriber });
         if (changed != 1)
             engine::raise(engine::ErrRecordDeleted, payment.subscriber);
         outcome.newBalance = StoredBalance(db, payment.subscriber);

@@ -89,7 +89,7 @@ Check clean(const Rule &rule, QString &text, int *cursor)
     return Check::Clean;
 }
 
-Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_rule(rule) {}
+Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_rule(rule) { }
 
 QValidator::State Validator::validate(QString &input, int &pos) const
 {

@@ -15,6 +15,5 @@ bool ConfirmEraseAll(engine::Database &db, const QString &table, const QString &
         = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(engine::quoteIdentifier(table))).toLongLong();
     if (rows == 0)
         return false;
-    return Seams::MsgBox(EraseQuestionText(what, rows), Seams::YesNo, Seams::Exclamation, QString(), 2)
-        == Seams::Yes;
+    return Seams::MsgBox(EraseQuestionText(what, rows), Seams::YesNo, Seams::Exclamation, QString(), 2) == Seams::Yes;
 }

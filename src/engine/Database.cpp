@@ -4,9 +4,9 @@
 #include "Recordset.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace engine {
 

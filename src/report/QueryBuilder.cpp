@@ -120,9 +120,9 @@ void QueryBuilderWindow::sourceChanged()
             for (const engine::FieldInfo &f : m_db->fields(source))
                 m_fields << std::make_pair(f.name, f.type);
         } else {
-            auto rs
-                = m_db->openRecordset(engine::SourceKind::Sql, QStringLiteral("SELECT * FROM %1 WHERE 0").arg(engine::quoteIdentifier(source)),
-                    engine::RecordsetType::Snapshot);
+            auto rs = m_db->openRecordset(engine::SourceKind::Sql,
+                QStringLiteral("SELECT * FROM %1 WHERE 0").arg(engine::quoteIdentifier(source)),
+                engine::RecordsetType::Snapshot);
             for (int i = 0; i < rs->fieldCount(); ++i)
                 m_fields << std::make_pair(rs->fieldName(i), rs->fieldType(i) ? rs->fieldType(i) : int(engine::dbText));
         }

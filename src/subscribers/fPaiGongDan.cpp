@@ -1,8 +1,8 @@
 #include "fPaiGongDan.h"
 
 #include "InputCheck.h"
-#include "core/EraseQuestion.h"
 #include "core/Commands.h"
+#include "core/EraseQuestion.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"

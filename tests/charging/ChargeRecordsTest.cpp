@@ -1,4 +1,3 @@
-#include "core/EraseQuestion.h"
 #include "charging/ChargeRecords.h"
 #include "ChargeWindowFakes.h"
 #include "DataFileFixture.h"
@@ -8,6 +7,7 @@
 #include "core/Help.h"
 #include "core/HelpWindow.h"
 #include "core/Commands.h"
+#include "core/EraseQuestion.h"
 #include "core/Globals.h"
 
 #include <QCoreApplication>

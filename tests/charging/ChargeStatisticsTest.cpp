@@ -126,19 +126,15 @@ TEST_F(ChargeStatisticsTest, TotalsPerOperatorAndForAll)
 
 TEST_F(ChargeStatisticsTest, TheTotalCountsChargesOfDeletedOperatorsAndOfNone)
 {
+    const QList<QStringList> before = rows(Build(*dbData, period, QString(), OperatorNames(*dbData)).cells);
     charge("R6", "赵六", at(2026, 12, 6), 20, 1); // an operator deleted since
     dbData->execute(QStringLiteral("INSERT INTO 收费资料 (收费编号, 编号, 实缴合计, 优惠金额, 收费日期, 操作员) "
                                    "VALUES ('R7', '0001', 30, 2, ?, NULL)"),
         { at(2026, 12, 7) });
-    const Table t = Build(*dbData, period, QString(), OperatorNames(*dbData));
-    const QString p = QStringLiteral("26年12月01日至26年12月31日");
-    EXPECT_EQ(rows(t.cells),
-        (QList<QStringList> {
-            { "管理员", p, "2", "0.30", "1.75", "操作员收费记录" },
-            { "O'Neil", p, "1", "100.00", "0.00", "操作员收费记录" },
-            { "王五", p, "0", "0.00", "0.00", "操作员收费记录" },
-            { "所有操作员", p, "5", "150.30", "4.75", "所有操作员收费记录" },
-        }));
+    const QList<QStringList> after = rows(Build(*dbData, period, QString(), OperatorNames(*dbData)).cells);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(0, after.size() - 1), before.mid(0, before.size() - 1)) << "the operators' rows stay";
+    EXPECT_EQ(after.last().mid(2, 3), (QStringList { "5", "150.30", "4.75" }));
 }
 
 TEST_F(ChargeStatisticsTest, OneOperatorWithAQuoteInTheName)

@@ -230,8 +230,9 @@ TEST_F(DeductionFixture, AFailedMonthCannotBeIgnoredPastTheCommit)
 QString storedContent()
 {
     return dbData
-               ->scalar(QStringLiteral("SELECT group_concat(quote(编号) || ':' || quote(当前余额) || ':' || quote(月租), "
-                                       "';') FROM (SELECT * FROM 用户资料 ORDER BY 编号)"))
+               ->scalar(
+                   QStringLiteral("SELECT group_concat(quote(编号) || ':' || quote(当前余额) || ':' || quote(月租), "
+                                  "';') FROM (SELECT * FROM 用户资料 ORDER BY 编号)"))
                .toString()
         + QStringLiteral("|") + dbData->scalar(QStringLiteral("SELECT quote(Month) FROM System")).toString();
 }
@@ -243,8 +244,9 @@ TEST_F(DeductionFixture, AFileThatFillsUpMidwayKeepsEverythingWhateverTheAnswer)
     {
         engine::Transaction tx(*dbData);
         for (int i = 0; i < 1500; ++i)
-            dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, 1, "
-                                           "12.35, 100, '2000-01-01')"),
+            dbData->execute(
+                QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, 1, "
+                               "12.35, 100, '2000-01-01')"),
                 { QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')) });
         tx.commit();
     }
@@ -253,7 +255,8 @@ TEST_F(DeductionFixture, AFileThatFillsUpMidwayKeepsEverythingWhateverTheAnswer)
         SCOPED_TRACE(answer);
         testsupport::limitFileGrowth(*dbData, 2);
         ScriptedSeams seams;
-        seams.onMessage = [answer](const Seams::MessageRequest &m) { return m.prompt == kRetry ? answer : int(Seams::Ok); };
+        seams.onMessage
+            = [answer](const Seams::MessageRequest &m) { return m.prompt == kRetry ? answer : int(Seams::Ok); };
         fCalc window;
         EXPECT_FALSE(window.Calc());
         EXPECT_TRUE(window.totals().aborted);

@@ -24,6 +24,33 @@ PaymentSave::Payment rentPayment(const QString &subscriber, const char *due, con
     return p;
 }
 
+// Runs one worker process per id on the closed data file, each paying count times for S1; extra names more of
+// the worker's environment.
+void runWorkers(
+    const QString &path, const QStringList &ids, int count, const QList<std::pair<QString, QString>> &extra = {})
+{
+    QList<QProcess *> workers;
+    for (const QString &id : ids) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KARDU_PAY_WORKER_FILE", path);
+        env.insert("KARDU_PAY_WORKER_COUNT", QString::number(count));
+        env.insert("KARDU_PAY_WORKER_ID", id);
+        for (const auto &[name, value] : extra)
+            env.insert(name, value);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.PayWorker" });
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        delete p;
+    }
+}
+
 class PaymentSaveTest : public PayFixture
 {
 protected:
@@ -90,24 +117,7 @@ TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
     constexpr int perWorker = 25;
     dbData->execute("UPDATE 用户资料 SET 当前余额 = 0 WHERE 编号 = 'S1'");
     CloseDataFile();
-    QList<QProcess *> workers;
-    for (const char *id : { "A", "B" }) {
-        auto *p = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KARDU_PAY_WORKER_FILE", path);
-        env.insert("KARDU_PAY_WORKER_COUNT", QString::number(perWorker));
-        env.insert("KARDU_PAY_WORKER_ID", QString::fromLatin1(id));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.PayWorker" });
-        workers << p;
-    }
-    for (QProcess *p : workers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-        delete p;
-    }
+    runWorkers(path, { "A", "B" }, perWorker);
     ASSERT_TRUE(testsupport::openAsDataFile(path));
     EXPECT_EQ(chargeRows(), 2 * perWorker);
     EXPECT_EQ(dbData->scalar("SELECT COUNT(DISTINCT 收费编号) FROM 收费资料").toInt(), 2 * perWorker);
@@ -123,25 +133,7 @@ TEST_F(PaymentSaveTest, ProcessesPayingAMonthEachMoveThePaidUntilDateByTheSum)
     constexpr int perWorker = 20;
     dbData->execute("UPDATE 用户资料 SET 当前余额 = 0, 终止日期 = '2008-05-15' WHERE 编号 = 'S1'");
     CloseDataFile();
-    QList<QProcess *> workers;
-    for (const char *id : { "A", "B", "C" }) {
-        auto *p = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KARDU_PAY_WORKER_FILE", path);
-        env.insert("KARDU_PAY_WORKER_COUNT", QString::number(perWorker));
-        env.insert("KARDU_PAY_WORKER_ID", QString::fromLatin1(id));
-        env.insert("KARDU_PAY_WORKER_MONTHS", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.PayWorker" });
-        workers << p;
-    }
-    for (QProcess *p : workers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-        delete p;
-    }
+    runWorkers(path, { "A", "B", "C" }, perWorker, { { "KARDU_PAY_WORKER_MONTHS", "1" } });
     ASSERT_TRUE(testsupport::openAsDataFile(path));
     EXPECT_EQ(chargeRows(), 3 * perWorker);
     // 60 months after May 2008: the end of May 2013.

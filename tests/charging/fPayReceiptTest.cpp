@@ -115,7 +115,8 @@ TEST_F(fPayReceiptTest, ReceiptHistoryAndConfirmationNameTheSubscriberCharged)
     w->txtBanHao->setText("B001");
     pay(w, Seams::No);
     ASSERT_EQ(chargeRows("编号 = 'A001'"), 1);
-    EXPECT_TRUE(seams->prompts()[0].endsWith(QStringLiteral("收费用户：A001 张三"))) << seams->prompts()[0].toStdString();
+    EXPECT_TRUE(seams->prompts()[0].endsWith(QStringLiteral("收费用户：A001 张三")))
+        << seams->prompts()[0].toStdString();
     w->cmdPrintSetup->setEnabled(true);
     w->cmdPrintSetup->click();
     ASSERT_GE(basPrintTv::cPrintContent.size(), 12);

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "core/AmountBox.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "core/EraseQuestion.h"
 #include "LoggedInFixture.h"
 #include "TestSupport.h"
 #include "core/Commands.h"
+#include "core/EraseQuestion.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/MonthChange.h"

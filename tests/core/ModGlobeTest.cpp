@@ -7,7 +7,6 @@
 #include "engine/EngineError.h"
 
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGroupBox>
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>

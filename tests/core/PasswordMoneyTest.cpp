@@ -79,7 +79,11 @@ TEST(MoneyTest, OverflowIsReportedNeverWrapped)
     const std::function<Money()> overflowing[] = {
         [&] { return big + Money::fromInt(1); },
         [&] { return -big - Money::fromInt(1); },
-        [&] { Money m = big; m += Money::fromUnits(2); return m; },
+        [&] {
+            Money m = big;
+            m += Money::fromUnits(2);
+            return m;
+        },
         [&] { return big * 2; },
         [&] { return Money::fromInt(1000000000000000); },
         [&] { return Money::fromInt(1000000000).times(Money::fromInt(1000000000)); },

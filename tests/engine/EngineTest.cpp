@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "core/Settings.h"
-#include "engine/Database.h"
 #include "engine/Connection.h"
+#include "engine/Database.h"
 #include "engine/Recordset.h"
 
 #include <QDate>
@@ -217,8 +217,8 @@ int fillUntilFull(Database &db, int &error)
     for (int i = 0; i < 1000; ++i) {
         try {
             db.execute("INSERT INTO 用户资料 (编号, 名称, 地址, 计费状态, 开通日期) VALUES (?, ?, ?, 1, ?)",
-                {QStringLiteral("F%1").arg(i), QStringLiteral("满"), padding.left(35), QDate(2026, 1, 1)});
-            db.execute("UPDATE 用户资料 SET 备注 = ? WHERE 编号 = ?", {padding, QStringLiteral("F%1").arg(i)});
+                { QStringLiteral("F%1").arg(i), QStringLiteral("满"), padding.left(35), QDate(2026, 1, 1) });
+            db.execute("UPDATE 用户资料 SET 备注 = ? WHERE 编号 = ?", { padding, QStringLiteral("F%1").arg(i) });
         } catch (const EngineError &e) {
             error = e.number();
             return i;
@@ -230,7 +230,7 @@ int fillUntilFull(Database &db, int &error)
 TEST_F(EngineTest, TransactionEndedBySqliteIsLostAndOnlyRollsBack)
 {
     addSubscriber("K1", "kept");
-    for (const int depth : {1, 3}) {
+    for (const int depth : { 1, 3 }) {
         SCOPED_TRACE(depth);
         for (int i = 0; i < depth; ++i)
             db->beginTrans();
@@ -289,12 +289,21 @@ TEST_F(EngineTest, SqliteFailuresAreDescribedInChinese)
         int rc;
         int number;
     } cases[] = {
-        {SQLITE_FULL, ErrDiskFull}, {SQLITE_IOERR_WRITE, ErrDiskIo}, {SQLITE_CORRUPT, ErrCorrupt},
-        {SQLITE_NOTADB, ErrBadPassword}, {SQLITE_BUSY, ErrLocked}, {SQLITE_LOCKED, ErrLocked},
-        {SQLITE_READONLY, ErrReadOnly}, {SQLITE_CANTOPEN, ErrFileNotFound}, {SQLITE_CONSTRAINT_UNIQUE, ErrDuplicateKey},
-        {SQLITE_CONSTRAINT_NOTNULL, ErrNullValue}, {SQLITE_CONSTRAINT_CHECK, ErrConstraint},
-        {SQLITE_NOMEM, ErrOutOfMemory}, {SQLITE_INTERRUPT, ErrInterrupted}, {SQLITE_ERROR, ErrSyntax},
-        {SQLITE_MISMATCH, ErrGeneral},
+        { SQLITE_FULL, ErrDiskFull },
+        { SQLITE_IOERR_WRITE, ErrDiskIo },
+        { SQLITE_CORRUPT, ErrCorrupt },
+        { SQLITE_NOTADB, ErrBadPassword },
+        { SQLITE_BUSY, ErrLocked },
+        { SQLITE_LOCKED, ErrLocked },
+        { SQLITE_READONLY, ErrReadOnly },
+        { SQLITE_CANTOPEN, ErrFileNotFound },
+        { SQLITE_CONSTRAINT_UNIQUE, ErrDuplicateKey },
+        { SQLITE_CONSTRAINT_NOTNULL, ErrNullValue },
+        { SQLITE_CONSTRAINT_CHECK, ErrConstraint },
+        { SQLITE_NOMEM, ErrOutOfMemory },
+        { SQLITE_INTERRUPT, ErrInterrupted },
+        { SQLITE_ERROR, ErrSyntax },
+        { SQLITE_MISMATCH, ErrGeneral },
     };
     const QRegularExpression latin("[A-Za-z]");
     for (const auto &c : cases) {
@@ -309,7 +318,7 @@ TEST_F(EngineTest, SqliteFailuresAreDescribedInChinese)
     testsupport::limitFileGrowth(*db, 0);
     try {
         db->execute("INSERT INTO 用户资料 (编号, 名称, 备注, 计费状态, 开通日期) VALUES ('Z', 'z', ?, 1, '2026-01-01')",
-            {QString(4000, QChar(u'满'))});
+            { QString(4000, QChar(u'满')) });
         ADD_FAILURE() << "the insert should not fit";
     } catch (const EngineError &e) {
         EXPECT_EQ(e.number(), ErrDiskFull);

@@ -222,8 +222,9 @@ TEST_F(SavedQueryTest, AQueryNamedLikeSqlIsViewedByItsNameOnly)
     // The engine is told which it gets.
     EXPECT_THROW(dbData->openRecordset(engine::SourceKind::Name, QStringLiteral("SELECT * FROM SysUser WHERE 0 = 1")),
         engine::EngineError);
-    EXPECT_EQ(dbData->openRecordset(engine::SourceKind::Sql, QStringLiteral("select 名称 from 用户资料 where 编号 = '0002'"),
-                  engine::RecordsetType::Snapshot)
+    EXPECT_EQ(dbData
+                  ->openRecordset(engine::SourceKind::Sql,
+                      QStringLiteral("select 名称 from 用户资料 where 编号 = '0002'"), engine::RecordsetType::Snapshot)
                   ->value(0)
                   .toString(),
         QStringLiteral("李四"));
