@@ -202,7 +202,7 @@ TEST_F(fPayTest, RentWithAnExtraFeeStoresTheConfirmedBalance)
     ASSERT_EQ(chargeRows(), 1);
     EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 655.0);
     // Neither the late fee nor the extra fee goes onto the account: only the rent of the months paid.
-    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }));
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600" + kForA001, kPrintOffer }));
     EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 600.0);
     EXPECT_EQ(w->lblYuE->text(), "600.00");
 }
@@ -295,7 +295,7 @@ TEST_F(fPayTest, TakenNumberIsSkippedAndKept)
     EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 收费资料 WHERE 收费编号 = '0000002'").toString(), "OTHER");
     EXPECT_EQ(w->lblPayNum->text(), "0000003");
     EXPECT_EQ(GetSetting("System", "PayNumStart"), "0000003");
-    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600", kPrintOffer }))
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2008年11月， 余额为：600" + kForA001, kPrintOffer }))
         << "renumbering says nothing";
 }
 
