@@ -147,6 +147,11 @@ TEST(DtpEndTest, LastDayOfTheMonthTheMonthsReach)
         // A one-time fee counts 1: the end of the month after the base month.
         { QDate(2008, 12, 5), "1", QDate(2009, 1, 31) },
         { QDate(2008, 3, 5), "25", QDate(2010, 4, 30) },
+        // The months box's limit: 600 months still give a date, beyond it none (never a wrapped year).
+        { QDate(2008, 5, 15), "600", QDate(2058, 5, 31) },
+        { QDate(2008, 5, 15), "601", QDate() },
+        { QDate(2008, 5, 15), "2147483647", QDate() },
+        { QDate(2008, 5, 15), "99999999999999999999", QDate(2008, 5, 31) }, // unreadable: no months
     };
     for (const auto &c : cases)
         EXPECT_EQ(FeeStatus::PaidUntil(c.base, QString::fromUtf8(c.months)), c.expected)
