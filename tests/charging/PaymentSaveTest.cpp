@@ -111,6 +111,34 @@ TEST_F(PaymentSaveTest, RentForAVanishedSubscriberStoresNothing)
     EXPECT_EQ(chargeRows(), 1);
 }
 
+TEST_F(PaymentSaveTest, AFullDiskStoresNothingOfThatPaymentAndTheNextOneGoesThrough)
+{
+    dbData->execute("UPDATE 用户资料 SET 当前余额 = 0 WHERE 编号 = 'S1'");
+    testsupport::limitFileGrowth(*dbData, 0);
+    DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
+    PaymentSave::Payment p = rentPayment("S1", "10");
+    p.remark = QString(200, QChar(u'注'));
+    int stored = 0;
+    int error = 0;
+    while (!error && stored < 2000) {
+        try {
+            PaymentSave::Save(*dbData, n, p);
+            ++stored;
+        } catch (const engine::EngineError &e) {
+            error = e.number();
+        }
+    }
+    ASSERT_EQ(error, engine::ErrDiskFull);
+    EXPECT_GT(stored, 0) << "the disk filled after some payments, not at the first";
+    EXPECT_EQ(dbData->transactionDepth(), 0);
+    EXPECT_FALSE(dbData->transactionLost());
+    EXPECT_EQ(chargeRows(), stored);
+    EXPECT_DOUBLE_EQ(field("S1", "当前余额").toDouble(), 10.0 * stored) << "no balance without its charge row";
+    dbData->scalar("PRAGMA max_page_count = 1000000");
+    EXPECT_NO_THROW(PaymentSave::Save(*dbData, n, p));
+    EXPECT_EQ(chargeRows(), stored + 1);
+}
+
 // Two workstations paying for one subscriber at once, each process counting its receipt numbers on its own.
 TEST_F(PaymentSaveTest, TwoProcessesLoseNoPaymentAndNoBalance)
 {
