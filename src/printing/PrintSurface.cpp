@@ -10,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 PrintError::PrintError(const QString &description)
     : std::runtime_error(description.toStdString()), m_description(description)
@@ -43,7 +44,20 @@ QString numberText(double v)
 
 QString PrintTypeface()
 {
-    return GetSetting(QStringLiteral("Print"), QStringLiteral("FontName"), QStringLiteral("Noto Serif CJK SC"));
+    return GetSetting(QStringLiteral("Print"), QStringLiteral("FontName"), QStringLiteral("AR PL SungtiL GB"));
+}
+
+QStringList PrintTypefaces()
+{
+    QStringList families { PrintTypeface() };
+    // Song faces whose character maps give every ideograph back as itself in a PDF's text, before the Noto faces
+    // (which share glyphs between ideographs and Kangxi radicals) as the last resort.
+    for (const char16_t *f : { u"AR PL SungtiL GB", u"AR PL UMing CN", u"SimSun", u"宋体", u"Noto Serif CJK SC" }) {
+        const QString family = QString::fromUtf16(f);
+        if (!families.contains(family, Qt::CaseInsensitive))
+            families << family;
+    }
+    return families;
 }
 
 void PrintSurface::setFontSize(double points)
@@ -54,7 +68,8 @@ void PrintSurface::setFontSize(double points)
 
 QFont PrintSurface::currentFont() const
 {
-    QFont f(PrintTypeface());
+    QFont f;
+    f.setFamilies(PrintTypefaces());
     f.setPointSizeF(m_fontSize);
     f.setBold(m_bold);
     f.setUnderline(m_underline);
@@ -116,7 +131,27 @@ double PrintSurface::textWidth(const QString &text) const
 
 double PrintSurface::textHeight() const
 {
-    return QFontMetricsF(currentFont(), twipsDevice()).height();
+    return emSize();
+}
+
+double PrintSurface::emSize() const
+{
+    return m_fontSize * 20.0;
+}
+
+QRectF PrintSurface::inkBox(const QString &text) const
+{
+    const QFont font = currentFont();
+    const QFontMetricsF metrics(font, twipsDevice());
+    const double baseline = SongAscent * emSize();
+    QRectF ink = metrics.tightBoundingRect(text).translated(0, baseline);
+    if (m_underline) {
+        const double bottom = baseline + metrics.underlinePos() + std::max(1.0, metrics.lineWidth());
+        ink.setLeft(std::min(ink.left(), 0.0));
+        ink.setRight(std::max(ink.right(), metrics.horizontalAdvance(text)));
+        ink.setBottom(std::max(ink.bottom(), bottom));
+    }
+    return ink;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -150,9 +185,9 @@ void PainterSurface::drawText(double x, double y, const QString &text)
     const QFont font = currentFont();
     m_painter.setFont(font);
     m_painter.setPen(Qt::black);
-    const QFontMetricsF metrics(font, m_painter.device());
-    const QPointF topLeft = toDevice(x, y);
-    m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    // The baseline stands where a Song face puts it, whatever the ascent of the face actually used.
+    const QPointF baseline = toDevice(x, y + SongAscent * emSize());
+    m_painter.drawText(baseline, text);
 }
 
 void PainterSurface::drawLine(double x1, double y1, double x2, double y2)

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <stdexcept>
@@ -49,7 +51,17 @@ public:
     void box(double x1, double y1, double x2, double y2);
     // Width of a text in the current font, in twips.
     double textWidth(const QString &text) const;
+    // The height of a line: one em, as a Song face sets its lines.
     double textHeight() const;
+    // The font size in twips.
+    double emSize() const;
+    // Where the glyphs (and the underline, when set) of a text in the current font stand, in twips from the
+    // position it is printed at.
+    QRectF inkBox(const QString &text) const;
+
+    // Text is placed from its em: the baseline lies this far below the given point, where Song faces put it, so
+    // that glyph tops reach down to the same place whichever face stands in.
+    static constexpr double SongAscent = 0.88;
 
     // The font the surface draws with at a given size: the one typeface of the settings, bold and underline as set.
     QFont currentFont() const;
@@ -127,3 +139,5 @@ private:
 
 // The typeface all documents print in (setting "FontName" of section "Print").
 QString PrintTypeface();
+// That typeface followed by the faces that stand in for characters it lacks.
+QStringList PrintTypefaces();

@@ -44,18 +44,6 @@ void showWithMessageBox(const QString &message)
     throw ComponentError(QStringLiteral("导出失败：无法写入文件“%1”（%2）。").arg(QDir::toNativeSeparators(path), why));
 }
 
-// A title turned into something every file system accepts as a name.
-QString fileNameFromTitle(const QString &title)
-{
-    QString name;
-    for (const QChar c : title.trimmed()) {
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            continue;
-        name += c;
-    }
-    return name.isEmpty() ? QStringLiteral("输出资料") : name;
-}
-
 // Excel refuses sheet names longer than 31 characters or holding []:*?/\ .
 QString sheetNameFromTitle(const QString &title)
 {
@@ -228,7 +216,7 @@ int ListExporter::Export(short code, const QString &folder, const QString &title
     const ListTable table = readListView(m_list);
 
     const QString proposed = QDir(folder.isEmpty() ? QDir::currentPath() : folder)
-                                 .filePath(fileNameFromTitle(title) + QStringLiteral(".xlsx"));
+                                 .filePath(fileNameFromTitle(title, QStringLiteral("输出资料")) + QStringLiteral(".xlsx"));
     const QString filter = QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件（逗号分隔） (*.csv)");
     const FileChooser &chooser = m_chooser ? m_chooser : defaultChooser();
     QString path = chooser ? chooser(QStringLiteral("导出到文件"), proposed, filter)

@@ -51,4 +51,15 @@ QString displayText(const QVariant &value)
     }
 }
 
+QString fileNameFromTitle(const QString &title, const QString &fallback)
+{
+    QString name;
+    for (const QChar c : title.trimmed()) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            continue;
+        name += c;
+    }
+    return name.isEmpty() ? fallback : name;
+}
+
 } // namespace report

@@ -22,4 +22,7 @@ ListTable readListView(const QTreeWidget *list);
 // numbers in the C locale.
 QString displayText(const QVariant &value);
 
+// A title turned into something every file system accepts as a name; fallback when nothing of it is left.
+QString fileNameFromTitle(const QString &title, const QString &fallback);
+
 } // namespace report
