@@ -80,19 +80,26 @@ void PrintUserTable()
         PrintLabels(x0, yb, labels);
     }
 
-    const FormValue values[] = {
-        { 23, 2, 1 },
-        { 70, 2, 2 },
-        { 23, 10, 3 },
-        { 70, 10, 4 },
-        { 23, 20, 5 },
-        { 70, 20, 6 },
-        { 23, 28, 7 },
-        { 23, 37, 8 },
-        { 70, 37, 9 },
+    // Each value stays inside its cell (the rule or the frame on its right).
+    struct CellValue
+    {
+        double x, y;
+        int item;
+        double rightMm;
     };
-    for (const FormValue &v : values)
-        step([&] { PrintAt(x0 + Mm(v.x), yb + Mm(v.y), Resolve(Item(v.item))); });
+    const CellValue values[] = {
+        { 23, 2, 1, 48 },
+        { 70, 2, 2, CardWidthMm },
+        { 23, 10, 3, 48 },
+        { 70, 10, 4, CardWidthMm },
+        { 23, 20, 5, 48 },
+        { 70, 20, 6, CardWidthMm },
+        { 23, 28, 7, CardWidthMm },
+        { 23, 37, 8, 48 },
+        { 70, 37, 9, CardWidthMm },
+    };
+    for (const CellValue &v : values)
+        step([&] { PrintWithin(x0 + Mm(v.x), yb + Mm(v.y), Resolve(Item(v.item)), x0 + Mm(v.rightMm - 1)); });
     // The date of issue is the day the card is drawn, whatever the list's item 10 holds.
     step([&] { PrintAt(x0 + Mm(25), yb + Mm(46), today.year()); });
     step([&] { PrintAt(x0 + Mm(46), yb + Mm(46), today.month()); });
