@@ -13,6 +13,8 @@ struct ListTable
 {
     QStringList headers;
     QVector<QStringList> rows;
+    // The field type of each column (engine::FieldType) where the list keeps it; 0 (or missing) for text.
+    QVector<int> types;
 };
 
 // Reads the shown columns and the shown rows (top-level entries) of a list view; an empty table for no list.

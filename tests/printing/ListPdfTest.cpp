@@ -8,6 +8,7 @@
 #include "printing/fPView.h"
 #include "printing/modPrintOut.h"
 #include "report/ListPrinter.h"
+#include "report/ListTable.h"
 #include "report/ReportComponents.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,18 @@ TEST_P(ListPdfTest, APrintedListOfThirtySubscribersShowsEveryValueWhole)
     EXPECT_TRUE(text.contains(QStringLiteral("小计:")));
     EXPECT_TRUE(text.contains(QStringLiteral("3465")));
     EXPECT_TRUE(text.contains(QStringLiteral("2812.5")));
+}
+
+TEST_P(ListPdfTest, TheListKeepsTheFieldTypeOfEachColumnForTheExport)
+{
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("用户资料"), QStringLiteral("计费用户")));
+    const report::ListTable table = report::readListView(fPView::instance()->Lvw);
+    ASSERT_EQ(table.types.size(), table.headers.size());
+    const auto typeOf = [&](const char16_t *header) { return table.types.value(table.headers.indexOf(QString::fromUtf16(header))); };
+    EXPECT_EQ(typeOf(u"编号"), engine::dbText);
+    EXPECT_EQ(typeOf(u"月租"), engine::dbDouble);
+    EXPECT_EQ(typeOf(u"开通日期"), engine::dbDate);
+    EXPECT_EQ(typeOf(u"计费状态"), engine::dbBoolean);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ListPdfTest, ::testing::Values("portrait", "landscape"));
