@@ -44,7 +44,9 @@ public:
     double drawWidth() const { return m_drawWidth; }
     void setDrawWidth(double pixels) { m_drawWidth = pixels; }
 
-    // Draws one value at the current position and moves to the start of the next line.
+    // Draws one value at the current position and moves to the start of the next line. A text that would run
+    // across a vertical rule drawn before it on its line is set in a smaller size (its top where it was) so that it
+    // ends before the rule.
     void print(const QVariant &value);
     // A straight line, or the outline of the rectangle with corners (x1, y1) and (x2, y2).
     void line(double x1, double y1, double x2, double y2);
@@ -69,12 +71,26 @@ public:
     // (or its minus sign) and a blank after.
     static QString printText(const QVariant &value);
 
+    // A rule that text keeps clear of as of one drawn, though it is not drawn (it is on pre-printed paper).
+    void keepClearOf(double x1, double y1, double x2, double y2) { noteRule(x1, y1, x2, y2); }
+    // Forgets the rules drawn so far (a new page).
+    void forgetRules() { m_verticalRules.clear(); }
+
 protected:
     virtual void drawText(double x, double y, const QString &text) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void drawBox(double x1, double y1, double x2, double y2) = 0;
 
 private:
+    struct VerticalRule
+    {
+        double x, top, bottom;
+    };
+    void noteRule(double x1, double y1, double x2, double y2);
+    // The size a text at the current position is set in so that it ends before the nearest rule it would cross.
+    double fittedSize(const QString &text) const;
+
+    QVector<VerticalRule> m_verticalRules;
     double m_x = 0;
     double m_y = 0;
     double m_fontSize = 9;
@@ -124,7 +140,11 @@ public:
     const QVector<Op> &ops() const { return m_ops; }
     // Draws everything again, in the same order, on another surface.
     void replay(PrintSurface &target) const;
-    void clear() { m_ops.clear(); }
+    void clear()
+    {
+        m_ops.clear();
+        forgetRules();
+    }
 
 protected:
     void drawText(double x, double y, const QString &text) override;

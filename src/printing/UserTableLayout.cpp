@@ -44,20 +44,24 @@ void PrintUserTable()
             statement();
     };
 
+    const double right = x0 + Mm(CardWidthMm);
+    const double top = yt + Tw(CardTopTw);
+    // The column rules; a printed card has them on the paper, and its values keep clear of them all the same.
+    const double columns[][3] = { { 20, 0, 54 }, { 48, 0, 36 }, { 68, 0, 36 }, { 48, 45, 54 }, { 68, 45, 54 } };
     if (full) {
-        const double right = x0 + Mm(CardWidthMm);
-        const double top = yt + Tw(CardTopTw);
         step([&] {
             p.setDrawWidth(2 * sngPrintScale);
             p.box(x0, top, right, yt + Mm(62));
         });
         for (int i = 2; i <= 6; ++i)
             step([&] { p.line(x0, yt + Mm(9 * i), right, yt + Mm(9 * i)); });
-        step([&] { p.line(x0 + Mm(20), top, x0 + Mm(20), yt + Mm(54)); });
-        step([&] { p.line(x0 + Mm(48), top, x0 + Mm(48), yt + Mm(36)); });
-        step([&] { p.line(x0 + Mm(68), top, x0 + Mm(68), yt + Mm(36)); });
-        step([&] { p.line(x0 + Mm(48), yt + Mm(45), x0 + Mm(48), yt + Mm(54)); });
-        step([&] { p.line(x0 + Mm(68), yt + Mm(45), x0 + Mm(68), yt + Mm(54)); });
+        for (const auto &c : columns)
+            step([&] { p.line(x0 + Mm(c[0]), c[1] > 0 ? yt + Mm(c[1]) : top, x0 + Mm(c[0]), yt + Mm(c[2])); });
+    } else {
+        p.keepClearOf(x0, top, x0, yt + Mm(62));
+        p.keepClearOf(right, top, right, yt + Mm(62));
+        for (const auto &c : columns)
+            p.keepClearOf(x0 + Mm(c[0]), c[1] > 0 ? yt + Mm(c[1]) : top, x0 + Mm(c[0]), yt + Mm(c[2]));
     }
     step([&] { ContentFont(); });
 
@@ -80,26 +84,19 @@ void PrintUserTable()
         PrintLabels(x0, yb, labels);
     }
 
-    // Each value stays inside its cell (the rule or the frame on its right).
-    struct CellValue
-    {
-        double x, y;
-        int item;
-        double rightMm;
+    const FormValue values[] = {
+        { 23, 2, 1 },
+        { 70, 2, 2 },
+        { 23, 10, 3 },
+        { 70, 10, 4 },
+        { 23, 20, 5 },
+        { 70, 20, 6 },
+        { 23, 28, 7 },
+        { 23, 37, 8 },
+        { 70, 37, 9 },
     };
-    const CellValue values[] = {
-        { 23, 2, 1, 48 },
-        { 70, 2, 2, CardWidthMm },
-        { 23, 10, 3, 48 },
-        { 70, 10, 4, CardWidthMm },
-        { 23, 20, 5, 48 },
-        { 70, 20, 6, CardWidthMm },
-        { 23, 28, 7, CardWidthMm },
-        { 23, 37, 8, 48 },
-        { 70, 37, 9, CardWidthMm },
-    };
-    for (const CellValue &v : values)
-        step([&] { PrintWithin(x0 + Mm(v.x), yb + Mm(v.y), Resolve(Item(v.item)), x0 + Mm(v.rightMm - 1)); });
+    for (const FormValue &v : values)
+        step([&] { PrintAt(x0 + Mm(v.x), yb + Mm(v.y), Resolve(Item(v.item))); });
     // The date of issue is the day the card is drawn, whatever the list's item 10 holds.
     step([&] { PrintAt(x0 + Mm(25), yb + Mm(46), today.year()); });
     step([&] { PrintAt(x0 + Mm(46), yb + Mm(46), today.month()); });

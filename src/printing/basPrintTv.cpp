@@ -144,34 +144,6 @@ void PrintAt(double x, double y, const QVariant &value)
     p.print(value);
 }
 
-void PrintWithin(double x, double y, const QVariant &value, double right)
-{
-    PrintSurface &p = Device();
-    const double width = p.textWidth(PrintSurface::printText(value));
-    const double room = right - x;
-    if (width <= room || room <= 0) {
-        PrintAt(x, y, value);
-        return;
-    }
-    struct SizeBack
-    {
-        PrintSurface &p;
-        double size;
-        ~SizeBack() { p.setFontSize(size); }
-    } back { p, p.fontSize() };
-    // Advances do not shrink exactly in proportion to the size, so the size is brought down until the text fits.
-    const QString text = PrintSurface::printText(value);
-    double fitted = back.size * room / width;
-    for (int i = 0; i < 8; ++i) {
-        p.setFontSize(fitted);
-        const double now = p.textWidth(text);
-        if (now <= room)
-            break;
-        fitted *= room / now * 0.995;
-    }
-    PrintAt(x, y, value);
-}
-
 void PrintTitleCentred(const QString &title, double frameWidthMm, double y)
 {
     PrintSurface &p = Device();

@@ -54,8 +54,6 @@ void TitleFont();
 void ContentFont();
 // Writes a text on the surface at a position.
 void PrintAt(double x, double y, const QVariant &value);
-// The same, set narrower (in a smaller size, its top where it was) when the text would otherwise run past right.
-void PrintWithin(double x, double y, const QVariant &value, double right);
 // Places a title centred over a frame of the given width in millimetres, from X0, at y.
 void PrintTitleCentred(const QString &title, double frameWidthMm, double y);
 // A document's title from section "Print", with the layout's own default.

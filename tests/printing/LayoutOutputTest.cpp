@@ -112,14 +112,13 @@ QList<QLineF> rulesOf(const RecordingSurface &s)
     return rules;
 }
 
-// A rule across the glyphs of a text. Across a row (a horizontal rule) at every setting; along it (a vertical rule)
-// at the default sizes, since a larger content size than the scale widens labels past the cells the form fixes.
-bool crosses(const QLineF &rule, const QRectF &ink, bool alongToo)
+// A rule across the glyphs of a text.
+bool crosses(const QLineF &rule, const QRectF &ink)
 {
     if (qFuzzyCompare(rule.y1(), rule.y2()))
         return rule.y1() > ink.top() && rule.y1() < ink.bottom() && std::max(rule.x1(), rule.x2()) > ink.left()
             && std::min(rule.x1(), rule.x2()) < ink.right();
-    if (alongToo && qFuzzyCompare(rule.x1(), rule.x2()))
+    if (qFuzzyCompare(rule.x1(), rule.x2()))
         return rule.x1() > ink.left() && rule.x1() < ink.right() && std::max(rule.y1(), rule.y2()) > ink.top()
             && std::min(rule.y1(), rule.y2()) < ink.bottom();
     return false;
@@ -148,7 +147,7 @@ TEST_P(LayoutOutputTest, NoTextCrossesARuleAndGlyphsHangFromTheirPoint)
             EXPECT_GE(ink.top() - op.y1, -0.1 * em) << op.text.toStdString();
         }
         for (const QLineF &rule : rules)
-            EXPECT_FALSE(crosses(rule, ink, !std::get<1>(GetParam()).scale))
+            EXPECT_FALSE(crosses(rule, ink))
                 << "\"" << op.text.toStdString() << "\" ink " << ink.top() << ".." << ink.bottom() << " x "
                 << ink.left() << ".." << ink.right() << " crosses the rule (" << rule.x1() << ", " << rule.y1()
                 << ")-(" << rule.x2() << ", " << rule.y2() << ")";

@@ -80,10 +80,10 @@ protected:
         ASSERT_TRUE(op) << "not drawn: " << text.toStdString();
         EXPECT_NEAR(op->x1, g.x * MmTw * r, 1e-3) << text.toStdString();
         EXPECT_NEAR(op->y1, (g.y + shift) * MmTw * r, 1e-3) << text.toStdString();
-        // A value too wide for the card (the 18-digit ID number) is set smaller, so that it ends inside the frame.
+        // A value too wide for the card (the 18-digit ID number) is set smaller, so that it ends before the frame.
         RecordingSurface probe;
         probe.setFontSize(10 * r);
-        const double cardRight = (10 + 99) * MmTw * r;
+        const double cardRight = (10 + 100) * MmTw * r;
         if (op->x1 + probe.textWidth(text) > cardRight) {
             EXPECT_LT(op->fontSize, 10 * r) << text.toStdString();
             probe.setFontSize(op->fontSize);
