@@ -208,9 +208,11 @@ TEST_P(LayoutOutputTest, APdfOfTheLayoutReadsBackAsExactlyTheTextDrawn)
             differences += QStringLiteral(" %1(U+%2): not read, drawn %3").arg(it.key()).arg(it.key().unicode(), 4, 16).arg(it.value());
     EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
     // Whole texts without blanks come back as words of their own.
-    for (const QString &text : drawn)
-        if (!text.isEmpty() && !text.contains(u' ') && hasIdeograph(text))
+    for (const QString &text : drawn) {
+        if (!text.isEmpty() && !text.contains(u' ') && hasIdeograph(text)) {
             EXPECT_TRUE(read.contains(text) || read.join(QString()).contains(text)) << text.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutOutputTest, ::testing::Combine(::testing::ValuesIn(Layouts),

@@ -139,16 +139,6 @@ TEST(ListLayout, AnEmptyListIsOnePageOfHeaders)
     EXPECT_TRUE(texts.contains(QStringLiteral("第 1 页，共 1 页")));
 }
 
-// The texts drawn in a column band of a page, top to bottom, joined.
-QString textInBand(const RecordingDevice &device, int page, qreal left, qreal right)
-{
-    QString out;
-    for (const auto &t : device.textsOn(page))
-        if (t.position.x() >= left && t.position.x() < right)
-            out += t.text;
-    return out;
-}
-
 TEST(ListLayout, TooWideATextWrapsInsideItsColumnAndIsPrintedWhole)
 {
     ListDocument doc = listOfRows(2);
@@ -209,23 +199,28 @@ TEST(ListLayout, AListWiderThanThePageGoesOnOverSheetsAcrossRepeatingNumberAndNa
         }
         EXPECT_TRUE(texts.contains(QStringLiteral("第 1 页 第 %1/%2 张，共 1 页").arg(page + 1).arg(pages)))
             << texts.join('|').toStdString();
-        for (const QString &t : texts)
-            if (t.startsWith(QStringLiteral("字段")))
+        for (const QString &t : texts) {
+            if (t.startsWith(QStringLiteral("字段"))) {
                 EXPECT_FALSE(headersSeen.contains(t)) << "a column on two sheets: " << t.toStdString();
+            }
+        }
         for (const QString &t : texts)
             if (t.startsWith(QStringLiteral("字段")))
                 headersSeen.insert(t);
         // Nothing is drawn past the page's right edge.
-        for (const auto &r : device.rects)
-            if (r.page == page)
+        for (const auto &r : device.rects) {
+            if (r.page == page) {
                 EXPECT_LE(r.rect.right(), device.width() + 1);
+            }
+        }
     }
     EXPECT_EQ(headersSeen.size(), 10) << "every column on some sheet";
     // Every value is printed whole, exactly once.
     const QStringList all = textsOf(device.texts);
-    for (const QStringList &row : doc.rows)
+    for (const QStringList &row : doc.rows) {
         for (int c = 2; c < row.size(); ++c)
             EXPECT_EQ(all.count(row[c]), 1) << row[c].toStdString();
+    }
 }
 
 TEST(ListLayout, SheetsOfALongWideListFollowEachOtherPageByPage)
