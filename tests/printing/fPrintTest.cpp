@@ -143,12 +143,12 @@ TEST_F(fPrintTest, ASecondJobReplacesTheStateAndIsStoredUnderItsOwnMode)
 
 TEST_F(fPrintTest, ASecondJobInAnOpenPreviewIsAdjustedFromItsOwnSettingsAndKeepsTheFirstJobsApart)
 {
+    // The dispatch order's own settings, set apart from the receipt's.
+    const std::pair<const char *, const char *> order40[]
+        = { { "sngTop", "30" }, { "sngBi", "1.2" }, { "TitleSize", "20" }, { "ContenSize", "12" }, { "bTaoDa", "True" } };
+    for (const auto &[key, value] : order40)
+        SaveSetting("Print40", key, value);
     SaveSetting("Print30", "sngTop", "15");
-    SaveSetting("Print40", "sngTop", "30");
-    SaveSetting("Print40", "sngBi", "1.2");
-    SaveSetting("Print40", "TitleSize", "20");
-    SaveSetting("Print40", "ContenSize", "12");
-    SaveSetting("Print40", "bTaoDa", "True");
     fPrint *w = openPreview(30);
     ASSERT_TRUE(w);
     w->UpDown4->stepBy(1); // the receipt's left margin: 11
@@ -176,10 +176,11 @@ TEST_F(fPrintTest, ASecondJobInAnOpenPreviewIsAdjustedFromItsOwnSettingsAndKeeps
     closePreview();
     EXPECT_EQ(GetSetting("Print40", "sngTop"), "31");
     EXPECT_EQ(GetSetting("Print40", "sngLeft"), "10");
-    EXPECT_EQ(GetSetting("Print40", "sngBi"), "1.2");
-    EXPECT_EQ(GetSetting("Print40", "TitleSize"), "20");
-    EXPECT_EQ(GetSetting("Print40", "ContenSize"), "12");
-    EXPECT_EQ(GetSetting("Print40", "bTaoDa"), "True");
+    for (const auto &[key, value] : order40) {
+        if (QString::fromLatin1(key) != QStringLiteral("sngTop")) {
+            EXPECT_EQ(GetSetting("Print40", key), value) << key;
+        }
+    }
     EXPECT_EQ(GetSetting("Print30", "sngTop"), "15") << "nothing of the order reaches the receipt";
     EXPECT_EQ(GetSetting("Print30", "sngLeft"), "11");
 }
