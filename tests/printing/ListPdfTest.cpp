@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,11 +93,56 @@ protected:
         EXPECT_TRUE(m.hasMatch()) << infoText.toStdString();
         const bool landscape = m.captured(1).toDouble() > m.captured(2).toDouble();
         EXPECT_EQ(landscape, QString::fromLatin1(GetParam()) == QStringLiteral("landscape"));
+        lastPdf = pdf;
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     testsupport::ScriptedSeams seams;
+    QString lastPdf;
 };
+
+struct Word
+{
+    QString text;
+    double left, right; // points
+};
+
+// The words of each page of a PDF with their horizontal extent, as pdftotext finds them.
+QList<QList<Word>> wordsByPage(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    QList<QList<Word>> pages;
+    for (const QString &page : html.split(QStringLiteral("<page ")).mid(1)) {
+        QList<Word> words;
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            words << Word { m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() };
+        }
+        pages << words;
+    }
+    return pages;
+}
+
+// True when, on some page, the value stands under the header: both start at the left of the same cell.
+bool standsUnder(const QList<QList<Word>> &pages, const QString &value, const QString &header)
+{
+    for (const QList<Word> &words : pages) {
+        for (const Word &h : words) {
+            if (h.text != header)
+                continue;
+            for (const Word &v : words) {
+                if (v.text == value && std::abs(v.left - h.left) < 3)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 TEST_P(ListPdfTest, APrintedListOfThirtySubscribersShowsEveryValueWhole)
 {
@@ -126,8 +172,10 @@ TEST_P(ListPdfTest, APrintedListOfThirtySubscribersShowsEveryValueWhole)
     EXPECT_FALSE(text.contains(QChar(u'…'))) << "nothing cut short";
     // The subtotal row: its sums under their columns (the rents add up to 3465, the balances to 2812.5).
     EXPECT_TRUE(text.contains(QStringLiteral("小计:")));
-    EXPECT_TRUE(text.contains(QStringLiteral("3465")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2812.5")));
+    const QList<QList<Word>> words = wordsByPage(lastPdf);
+    EXPECT_TRUE(standsUnder(words, QStringLiteral("3465"), QStringLiteral("月租")));
+    EXPECT_TRUE(standsUnder(words, QStringLiteral("2812.5"), QStringLiteral("当前余额")));
+    EXPECT_FALSE(standsUnder(words, QStringLiteral("3465"), QStringLiteral("初装费")));
 }
 
 TEST_P(ListPdfTest, TheListKeepsTheFieldTypeOfEachColumnForTheExport)
