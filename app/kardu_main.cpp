@@ -3,14 +3,12 @@
 #include "charging/PaymentCommands.h"
 #include "core/BackupCommands.h"
 #include "core/LockWaitDisplay.h"
-#include "core/Seams.h"
 #include "core/SystemDialogCommands.h"
 #include "core/fMain.h"
 #include "core/fSplash.h"
 #include "printing/ListCommands.h"
 #include "printing/PrintCommands.h"
 #include "printing/QueryCommands.h"
-#include "report/ListExporter.h"
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/SubscriberCommands.h"
 #include "subscribers/SubscriberDocumentCommands.h"
@@ -45,13 +43,6 @@ int main(int argc, char **argv)
     installPrintCommands();
     installListCommands();
     installDeductionCommands();
-
-    // The report components ask and tell through the same dialogs as every other window.
-    report::ListExporter::setDefaultFileChooser([](const QString &caption, const QString &proposed, const QString &filter) {
-        return Seams::GetSaveFileName(caption, proposed, filter);
-    });
-    report::ListExporter::setDefaultMessageSink(
-        [](const QString &message) { Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation); });
 
     fSplash splash;
     QObject::connect(&splash, &fSplash::programEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

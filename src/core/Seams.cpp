@@ -94,14 +94,15 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     return accepted ? text : QString();
 }
 
-static QString fileRequest(FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter)
+static QString fileRequest(FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter,
+                           QString *selectedFilter = nullptr)
 {
-    const FileRequest r{kind, caption, dir, filter};
+    const FileRequest r{kind, caption, dir, filter, selectedFilter};
     if (g_handler)
         return g_handler->file(r);
     switch (kind) {
     case FileDialogKind::Open: return QFileDialog::getOpenFileName(g_parent, caption, dir, filter);
-    case FileDialogKind::Save: return QFileDialog::getSaveFileName(g_parent, caption, dir, filter);
+    case FileDialogKind::Save: return QFileDialog::getSaveFileName(g_parent, caption, dir, filter, selectedFilter);
     case FileDialogKind::Folder: return QFileDialog::getExistingDirectory(g_parent, caption, dir);
     }
     return QString();
@@ -112,9 +113,10 @@ QString GetOpenFileName(const QString &caption, const QString &directory, const 
     return fileRequest(FileDialogKind::Open, caption, directory, filter);
 }
 
-QString GetSaveFileName(const QString &caption, const QString &directory, const QString &filter)
+QString GetSaveFileName(const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter)
 {
-    return fileRequest(FileDialogKind::Save, caption, directory, filter);
+    return fileRequest(FileDialogKind::Save, caption, directory, filter, selectedFilter);
 }
 
 QString GetFolder(const QString &caption, const QString &directory)

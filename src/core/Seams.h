@@ -41,6 +41,8 @@ struct FileRequest
     QString caption;
     QString directory;
     QString filter;
+    // Save dialogs: the file type the operator chose among the filter's, where the caller asks for it.
+    QString *selectedFilter = nullptr;
 };
 
 // The running program shows real Qt dialogs; a test installs its own handler.
@@ -68,7 +70,8 @@ int MsgBox(const QString &prompt, int buttons = OkOnly, int icon = NoIcon, const
 QString InputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
                  bool *ok = nullptr, bool password = false);
 QString GetOpenFileName(const QString &caption, const QString &directory, const QString &filter);
-QString GetSaveFileName(const QString &caption, const QString &directory, const QString &filter);
+QString GetSaveFileName(const QString &caption, const QString &directory, const QString &filter,
+                        QString *selectedFilter = nullptr);
 QString GetFolder(const QString &caption, const QString &directory);
 QDate today();
 QDateTime now();

@@ -464,12 +464,14 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
 
     QList<int> shown;
     QStringList headers;
+    QList<int> types;
     int fieldCount = 0;
     SkipOnError([&] { fieldCount = rs->fieldCount(); });
     for (int i = 0; i < fieldCount; ++i) {
         SkipOnError([&] {
             if (i == 0 || i >= hiddenFields.size() || !hiddenFields[i]) {
                 headers << rs->fieldName(i);
+                types << rs->fieldType(i);
                 shown << i;
             }
         });
@@ -477,6 +479,8 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
     SkipOnError([&] {
         lvw->setColumnCount(int(headers.size()));
         lvw->setHeaderLabels(headers);
+        for (int c = 0; c < types.size(); ++c)
+            lvw->headerItem()->setData(c, engine::FieldTypeRole, types[c]);
     });
 
     QList<QTreeWidgetItem *> items;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtCore/qnamespace.h>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,10 @@ enum FieldType : int {
     dbText = 10,
     dbMemo = 12,
 };
+
+// The item-data role under which a list view's header keeps each column's field type, so that what is made from
+// the list (exports) tells numbers and dates from text.
+constexpr int FieldTypeRole = Qt::UserRole + 70;
 
 // True for the number types, Byte to Double.
 constexpr bool isNumericType(int type)

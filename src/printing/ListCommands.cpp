@@ -6,11 +6,26 @@
 
 #include "core/Commands.h"
 #include "core/ListWindow.h"
+#include "core/Seams.h"
+#include "report/ListExporter.h"
+#include "report/ListPrinter.h"
 
 void installListCommands()
 {
     ListWindow::setProvider(
         [](bool load) -> AbstractListWindow * { return load ? fPView::Load() : fPView::instance(); });
+    // The report components ask and tell through the same dialogs as every other window: the file of an export,
+    // the PDF file a list goes to without a printer, and what went wrong.
+    report::ListPrinter::setDefaultFileChooser([](const QString &caption, const QString &proposed,
+                                                   const QString &filter) {
+        return Seams::GetSaveFileName(caption, proposed, filter);
+    });
+    report::ListExporter::setDefaultFileChooser(
+        [](const QString &caption, const QString &proposed, const QString &filter, QString *selectedFilter) {
+            return Seams::GetSaveFileName(caption, proposed, filter, selectedFilter);
+        });
+    report::ListExporter::setDefaultMessageSink(
+        [](const QString &message) { Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation); });
     ListOutput::setHooks(
         { modPrintOut::PrintList, modPrintOut::PrintRecord, modPrintOut::PrintCollections, modPrintOut::ExportList });
     Commands::set(QStringLiteral("ViewLog"),

@@ -10,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 PrintError::PrintError(const QString &description)
     : std::runtime_error(description.toStdString()), m_description(description)
@@ -43,7 +44,20 @@ QString numberText(double v)
 
 QString PrintTypeface()
 {
-    return GetSetting(QStringLiteral("Print"), QStringLiteral("FontName"), QStringLiteral("Noto Serif CJK SC"));
+    return GetSetting(QStringLiteral("Print"), QStringLiteral("FontName"), QStringLiteral("AR PL SungtiL GB"));
+}
+
+QStringList PrintTypefaces()
+{
+    QStringList families { PrintTypeface() };
+    // Song faces whose character maps give every ideograph back as itself in a PDF's text, before the Noto faces
+    // (which share glyphs between ideographs and Kangxi radicals) as the last resort.
+    for (const char16_t *f : { u"AR PL SungtiL GB", u"AR PL UMing CN", u"SimSun", u"宋体", u"Noto Serif CJK SC" }) {
+        const QString family = QString::fromUtf16(f);
+        if (!families.contains(family, Qt::CaseInsensitive))
+            families << family;
+    }
+    return families;
 }
 
 void PrintSurface::setFontSize(double points)
@@ -54,7 +68,8 @@ void PrintSurface::setFontSize(double points)
 
 QFont PrintSurface::currentFont() const
 {
-    QFont f(PrintTypeface());
+    QFont f;
+    f.setFamilies(PrintTypefaces());
     f.setPointSizeF(m_fontSize);
     f.setBold(m_bold);
     f.setUnderline(m_underline);
@@ -89,14 +104,51 @@ QString PrintSurface::printText(const QVariant &value)
 void PrintSurface::print(const QVariant &value)
 {
     const QString text = printText(value);
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
+        const double size = m_fontSize;
+        m_fontSize = fittedSize(text);
         drawText(m_x, m_y, text);
+        m_fontSize = size;
+    }
     m_x = 0;
     m_y += textHeight();
 }
 
+void PrintSurface::noteRule(double x1, double y1, double x2, double y2)
+{
+    if (x1 == x2)
+        m_verticalRules.push_back({ x1, std::min(y1, y2), std::max(y1, y2) });
+}
+
+double PrintSurface::fittedSize(const QString &text) const
+{
+    const double width = textWidth(text);
+    const double top = m_y, bottom = m_y + emSize();
+    // A rule stands clear of the text by a tenth of an em; the text never shrinks below half its size.
+    const double clearance = emSize() / 10;
+    double room = width;
+    for (const VerticalRule &r : m_verticalRules) {
+        if (r.x > m_x + clearance && r.x < m_x + width + clearance && r.top < bottom && r.bottom > top)
+            room = std::min(room, r.x - m_x - clearance);
+    }
+    if (room >= width || room < width / 2)
+        return m_fontSize;
+    // Advances do not shrink exactly in proportion to the size, so the size comes down until the text fits.
+    QFont font = currentFont();
+    double fitted = m_fontSize * room / width;
+    for (int i = 0; i < 8; ++i) {
+        font.setPointSizeF(fitted);
+        const double now = QFontMetricsF(font, twipsDevice()).horizontalAdvance(text);
+        if (now <= room)
+            break;
+        fitted *= room / now * 0.995;
+    }
+    return fitted;
+}
+
 void PrintSurface::line(double x1, double y1, double x2, double y2)
 {
+    noteRule(x1, y1, x2, y2);
     drawLine(x1, y1, x2, y2);
     m_x = x2;
     m_y = y2;
@@ -104,6 +156,8 @@ void PrintSurface::line(double x1, double y1, double x2, double y2)
 
 void PrintSurface::box(double x1, double y1, double x2, double y2)
 {
+    noteRule(x1, y1, x1, y2);
+    noteRule(x2, y1, x2, y2);
     drawBox(x1, y1, x2, y2);
     m_x = x2;
     m_y = y2;
@@ -116,7 +170,27 @@ double PrintSurface::textWidth(const QString &text) const
 
 double PrintSurface::textHeight() const
 {
-    return QFontMetricsF(currentFont(), twipsDevice()).height();
+    return emSize();
+}
+
+double PrintSurface::emSize() const
+{
+    return m_fontSize * 20.0;
+}
+
+QRectF PrintSurface::inkBox(const QString &text) const
+{
+    const QFont font = currentFont();
+    const QFontMetricsF metrics(font, twipsDevice());
+    const double baseline = SongAscent * emSize();
+    QRectF ink = metrics.tightBoundingRect(text).translated(0, baseline);
+    if (m_underline) {
+        const double bottom = baseline + metrics.underlinePos() + std::max(1.0, metrics.lineWidth());
+        ink.setLeft(std::min(ink.left(), 0.0));
+        ink.setRight(std::max(ink.right(), metrics.horizontalAdvance(text)));
+        ink.setBottom(std::max(ink.bottom(), bottom));
+    }
+    return ink;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -150,9 +224,9 @@ void PainterSurface::drawText(double x, double y, const QString &text)
     const QFont font = currentFont();
     m_painter.setFont(font);
     m_painter.setPen(Qt::black);
-    const QFontMetricsF metrics(font, m_painter.device());
-    const QPointF topLeft = toDevice(x, y);
-    m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    // The baseline stands where a Song face puts it, whatever the ascent of the face actually used.
+    const QPointF baseline = toDevice(x, y + SongAscent * emSize());
+    m_painter.drawText(baseline, text);
 }
 
 void PainterSurface::drawLine(double x1, double y1, double x2, double y2)

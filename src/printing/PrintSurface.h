@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <stdexcept>
@@ -42,14 +44,26 @@ public:
     double drawWidth() const { return m_drawWidth; }
     void setDrawWidth(double pixels) { m_drawWidth = pixels; }
 
-    // Draws one value at the current position and moves to the start of the next line.
+    // Draws one value at the current position and moves to the start of the next line. A text that would run
+    // across a vertical rule drawn before it on its line is set in a smaller size (its top where it was) so that it
+    // ends before the rule.
     void print(const QVariant &value);
     // A straight line, or the outline of the rectangle with corners (x1, y1) and (x2, y2).
     void line(double x1, double y1, double x2, double y2);
     void box(double x1, double y1, double x2, double y2);
     // Width of a text in the current font, in twips.
     double textWidth(const QString &text) const;
+    // The height of a line: one em, as a Song face sets its lines.
     double textHeight() const;
+    // The font size in twips.
+    double emSize() const;
+    // Where the glyphs (and the underline, when set) of a text in the current font stand, in twips from the
+    // position it is printed at.
+    QRectF inkBox(const QString &text) const;
+
+    // Text is placed from its em: the baseline lies this far below the given point, where Song faces put it, so
+    // that glyph tops reach down to the same place whichever face stands in.
+    static constexpr double SongAscent = 0.88;
 
     // The font the surface draws with at a given size: the one typeface of the settings, bold and underline as set.
     QFont currentFont() const;
@@ -57,12 +71,26 @@ public:
     // (or its minus sign) and a blank after.
     static QString printText(const QVariant &value);
 
+    // A rule that text keeps clear of as of one drawn, though it is not drawn (it is on pre-printed paper).
+    void keepClearOf(double x1, double y1, double x2, double y2) { noteRule(x1, y1, x2, y2); }
+    // Forgets the rules drawn so far (a new page).
+    void forgetRules() { m_verticalRules.clear(); }
+
 protected:
     virtual void drawText(double x, double y, const QString &text) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void drawBox(double x1, double y1, double x2, double y2) = 0;
 
 private:
+    struct VerticalRule
+    {
+        double x, top, bottom;
+    };
+    void noteRule(double x1, double y1, double x2, double y2);
+    // The size a text at the current position is set in so that it ends before the nearest rule it would cross.
+    double fittedSize(const QString &text) const;
+
+    QVector<VerticalRule> m_verticalRules;
     double m_x = 0;
     double m_y = 0;
     double m_fontSize = 9;
@@ -112,7 +140,11 @@ public:
     const QVector<Op> &ops() const { return m_ops; }
     // Draws everything again, in the same order, on another surface.
     void replay(PrintSurface &target) const;
-    void clear() { m_ops.clear(); }
+    void clear()
+    {
+        m_ops.clear();
+        forgetRules();
+    }
 
 protected:
     void drawText(double x, double y, const QString &text) override;
@@ -127,3 +159,5 @@ private:
 
 // The typeface all documents print in (setting "FontName" of section "Print").
 QString PrintTypeface();
+// That typeface followed by the faces that stand in for characters it lacks.
+QStringList PrintTypefaces();

@@ -5,9 +5,16 @@
 #include "fPrint.h"
 #include "fx.h"
 
+#include <QPointer>
+
 void TblPrint::SetInfo()
 {
     fx::InitFx();
+    // An open preview shows the print state, which this job replaces: what was adjusted there is stored for the job
+    // it was made for, and the preview then shows this job with this job's own settings.
+    QPointer<fPrint> preview = fPrint::Instance();
+    if (preview)
+        preview->SaveSet();
     basPrintTv::cPrintContent = cContent;
     basPrintTv::iPrintMode = iPrintTvMode;
     basPrintTv::bPrintTaoDa = blnTaoDa;
@@ -15,6 +22,8 @@ void TblPrint::SetInfo()
     basPrintTv::pPrintDevice = bWithPrinter ? nullptr : pObj;
     basPrintTv::GetPrintSet();
     basPrintTv::sngPrintScale = basPrintTv::sngPrintBi;
+    if (preview)
+        preview->LoadJob();
 }
 
 void TblPrint::doPrint(int)

@@ -44,20 +44,24 @@ void PrintUserTable()
             statement();
     };
 
+    const double right = x0 + Mm(CardWidthMm);
+    const double top = yt + Tw(CardTopTw);
+    // The column rules; a printed card has them on the paper, and its values keep clear of them all the same.
+    const double columns[][3] = { { 20, 0, 54 }, { 48, 0, 36 }, { 68, 0, 36 }, { 48, 45, 54 }, { 68, 45, 54 } };
     if (full) {
-        const double right = x0 + Mm(CardWidthMm);
-        const double top = yt + Tw(CardTopTw);
         step([&] {
             p.setDrawWidth(2 * sngPrintScale);
             p.box(x0, top, right, yt + Mm(62));
         });
         for (int i = 2; i <= 6; ++i)
             step([&] { p.line(x0, yt + Mm(9 * i), right, yt + Mm(9 * i)); });
-        step([&] { p.line(x0 + Mm(20), top, x0 + Mm(20), yt + Mm(54)); });
-        step([&] { p.line(x0 + Mm(48), top, x0 + Mm(48), yt + Mm(36)); });
-        step([&] { p.line(x0 + Mm(68), top, x0 + Mm(68), yt + Mm(36)); });
-        step([&] { p.line(x0 + Mm(48), yt + Mm(45), x0 + Mm(48), yt + Mm(54)); });
-        step([&] { p.line(x0 + Mm(68), yt + Mm(45), x0 + Mm(68), yt + Mm(54)); });
+        for (const auto &c : columns)
+            step([&] { p.line(x0 + Mm(c[0]), c[1] > 0 ? yt + Mm(c[1]) : top, x0 + Mm(c[0]), yt + Mm(c[2])); });
+    } else {
+        p.keepClearOf(x0, top, x0, yt + Mm(62));
+        p.keepClearOf(right, top, right, yt + Mm(62));
+        for (const auto &c : columns)
+            p.keepClearOf(x0 + Mm(c[0]), c[1] > 0 ? yt + Mm(c[1]) : top, x0 + Mm(c[0]), yt + Mm(c[2]));
     }
     step([&] { ContentFont(); });
 

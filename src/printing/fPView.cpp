@@ -328,13 +328,18 @@ void fPView::doListFill()
 void fPView::BuildHeaders()
 {
     QStringList headers;
+    QList<int> types;
     const int count = rFill ? rFill->fieldCount() : 0;
     for (int i = 0; i < count; ++i)
-        if (!IsFieldHidden(i))
+        if (!IsFieldHidden(i)) {
             headers << rFill->fieldName(i);
+            types << rFill->fieldType(i);
+        }
     Lvw->clear();
     Lvw->setColumnCount(int(headers.size()));
     Lvw->setHeaderLabels(headers);
+    for (int c = 0; c < types.size(); ++c)
+        Lvw->headerItem()->setData(c, engine::FieldTypeRole, types[c]);
     for (int c = 0; c < headers.size(); ++c)
         Lvw->setColumnWidth(c, qMax(80, Lvw->fontMetrics().horizontalAdvance(headers[c]) + 24));
 }

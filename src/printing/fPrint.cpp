@@ -307,6 +307,12 @@ void fPrint::Form_Load()
     ResizePaper();
 }
 
+void fPrint::LoadJob()
+{
+    Form_Load();
+    m_saved = false;
+}
+
 double fPrint::NumericValue(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*(\\d+\\.?\\d*|\\.\\d+)"));

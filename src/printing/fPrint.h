@@ -44,6 +44,8 @@ public:
     void ResizePaper();
     // Writes the print state into the settings of the current mode.
     void SaveSet();
+    // A new job has replaced the print state: every input is filled again from it and the paper repainted.
+    void LoadJob();
     // The scale the preview draws at.
     float PreviewScale() const { return m_previewScale; }
 

@@ -48,6 +48,8 @@ fQuery::fQuery(QWidget *parent) : QWidget(parent)
     Lvw = new QTreeWidget(this);
     Lvw->setObjectName(QStringLiteral("Lvw"));
     Lvw->setColumnCount(1);
+    // Not shown on screen, but a printed or exported list is headed by it.
+    Lvw->setHeaderLabels({ QStringLiteral("数据报表") });
     Lvw->setHeaderHidden(true);
     Lvw->setRootIsDecorated(false);
     Lvw->setSelectionMode(QAbstractItemView::ExtendedSelection);

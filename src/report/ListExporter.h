@@ -10,7 +10,8 @@
 namespace report {
 
 // The list exporter: .xlsx (through libxlsxwriter) or .csv (UTF-8 with a byte-order mark, RFC 4180 quoting),
-// chosen by the suffix of the file name; a name without a suffix gets ".xlsx".
+// chosen by the suffix of the file name; a name without a suffix gets the suffix of the file type chosen in the
+// dialog. Columns the list knows as numbers or dates are written as such; everything else as the text shown.
 //
 // It never opens a dialog of its own accord: the file name comes from a FileChooser and a failure goes to a
 // MessageSink. The program installs both once (setDefaultFileChooser / setDefaultMessageSink, e.g. over its
@@ -18,9 +19,10 @@ namespace report {
 class ListExporter : public AbstractListExporter
 {
 public:
-    // Returns the chosen path, or the empty text when the operator cancelled.
-    using FileChooser
-        = std::function<QString(const QString &caption, const QString &proposedPath, const QString &filter)>;
+    // Returns the chosen path, or the empty text when the operator cancelled; sets selectedFilter to the file type
+    // chosen (one of filter's), or leaves it alone.
+    using FileChooser = std::function<QString(
+        const QString &caption, const QString &proposedPath, const QString &filter, QString *selectedFilter)>;
     using MessageSink = std::function<void(const QString &message)>;
 
     static void setDefaultFileChooser(FileChooser chooser);
@@ -42,6 +44,11 @@ public:
     static void writeXlsx(const ListTable &table, const QString &path, const QString &sheetName);
     // Writes by the suffix of path (.csv or .xlsx, any letter case).
     static void writeFile(const ListTable &table, const QString &path, const QString &title);
+
+    // The mark that ends a text cut at the workbook's limit of characters in a cell.
+    static QString cutMark();
+    // Longest text a workbook cell holds.
+    static constexpr int MaxCellLength = 32767;
 
 private:
     QPointer<QTreeWidget> m_list;

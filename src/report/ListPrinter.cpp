@@ -5,13 +5,35 @@
 #include "ListTable.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace report {
+
+namespace {
+
+ListPrinter::FileChooser &defaultChooser()
+{
+    static ListPrinter::FileChooser chooser;
+    return chooser;
+}
+
+QString lastPdfFolder;
+
+} // namespace
+
+void ListPrinter::setDefaultFileChooser(FileChooser chooser)
+{
+    defaultChooser() = std::move(chooser);
+}
 
 ListPrinter::ListPrinter() = default;
 
@@ -117,30 +139,74 @@ void ListPrinter::PageSetup(bool usePageSetups, const std::shared_ptr<engine::Re
     window->show();
 }
 
+void ListPrinter::paintCopies(QPagedPaintDevice *device, int copies) const
+{
+    const ListDocument doc = document();
+    const ListRenderer renderer(doc);
+    if (!device->setPageLayout(m_page.toLayout()))
+        throw ComponentError(QStringLiteral("打印失败：不能使用所选的纸张和页边距。"));
+    QPainter painter;
+    if (!painter.begin(device))
+        throw ComponentError(QStringLiteral("打印失败：不能在输出设备上绘图。"));
+    // A device without copies of its own gets each further copy as further pages.
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && !device->newPage())
+            break;
+        renderer.paint(painter, [device] { return device->newPage(); });
+    }
+    if (!painter.end())
+        throw ComponentError(QStringLiteral("打印失败：输出设备没有接受所画的页。"));
+}
+
+void ListPrinter::printToPdf(int copies) const
+{
+    const QString folder = lastPdfFolder.isEmpty() ? QDir::homePath() : lastPdfFolder;
+    const QString proposed = QDir(folder).filePath(fileNameFromTitle(m_title, QStringLiteral("打印")) + ".pdf");
+    const QString caption = QStringLiteral("打印到文件");
+    const QString filter = QStringLiteral("PDF 文件 (*.pdf)");
+    QString path = defaultChooser()
+        ? defaultChooser()(caption, proposed, filter)
+        : QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposed, filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    lastPdfFolder = QFileInfo(path).absolutePath();
+
+    // Written beside the target first, so that a failure leaves neither half a list nor a damaged older file.
+    const QString partial = path + QStringLiteral(".part");
+    try {
+        QPdfWriter writer(partial);
+        writer.setResolution(600);
+        writer.setTitle(m_title);
+        writer.setCreator(QStringLiteral("Ostrivan"));
+        paintCopies(&writer, copies);
+    } catch (const ComponentError &) {
+        QFile::remove(partial);
+        throw ComponentError(QStringLiteral("打印失败：不能写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw ComponentError(QStringLiteral("打印失败：不能写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
 void ListPrinter::PrintOut(int copies)
 {
     if (!m_loaded)
         throw ComponentError(QStringLiteral("没有可以打印的内容。"));
     copies = std::max(1, copies);
-    const ListDocument doc = document();
-    const ListRenderer renderer(doc);
     if (m_output) {
-        if (!m_output->setPageLayout(m_page.toLayout()))
-            throw ComponentError(QStringLiteral("打印失败：不能使用所选的纸张和页边距。"));
-        QPainter painter;
-        if (!painter.begin(m_output))
-            throw ComponentError(QStringLiteral("打印失败：不能在输出设备上绘图。"));
-        // A device without copies of its own gets each further copy as further pages.
-        for (int copy = 0; copy < copies; ++copy) {
-            if (copy > 0 && !m_output->newPage())
-                break;
-            renderer.paint(painter, [this] { return m_output->newPage(); });
-        }
-        painter.end();
+        paintCopies(m_output, copies);
         return;
     }
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw ComponentError(QStringLiteral("打印失败：本机没有安装打印机。"));
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        printToPdf(copies);
+        return;
+    }
+    const ListDocument doc = document();
+    const ListRenderer renderer(doc);
     QPrinter printer(QPrinter::HighResolution);
     if (!printer.isValid())
         throw ComponentError(QStringLiteral("打印失败：打印机“%1”不可用。").arg(printer.printerName()));

@@ -15,12 +15,19 @@ namespace report {
 
 class ListPreviewWindow;
 
-// The list printer of the program (one per run). Printing goes to the system's default printer; a test hands it
-// another paged device (a QPdfWriter) with setOutputDevice.
+// The list printer of the program (one per run). Printing goes to the system's default printer or, on a machine
+// without any printer, to a PDF file named in a save dialog; a test hands it another paged device (a QPdfWriter)
+// with setOutputDevice.
 class ListPrinter : public AbstractListPrinter
 {
 public:
     using ErrorSink = std::function<void(const QString &message)>;
+    // Asks for the PDF file a print goes to without a printer; the empty text when the operator cancelled.
+    using FileChooser
+        = std::function<QString(const QString &caption, const QString &proposedPath, const QString &filter)>;
+
+    // The program installs its dialog seam here once; without one a plain file dialog asks.
+    static void setDefaultFileChooser(FileChooser chooser);
 
     ListPrinter();
     ~ListPrinter() override;
@@ -50,6 +57,9 @@ public:
     ListPreviewWindow *previewWindow() const;
 
 private:
+    void paintCopies(QPagedPaintDevice *device, int copies) const;
+    void printToPdf(int copies) const;
+
     QPointer<QTreeWidget> m_list;
     int m_kind = ListOrTable;
     bool m_preview = false;

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QTreeWidget>
 
+#include "engine/Database.h"
+
 namespace report {
 
 ListTable readListView(const QTreeWidget *list)
@@ -18,6 +20,7 @@ ListTable readListView(const QTreeWidget *list)
             continue;
         shown << c;
         table.headers << (header ? header->text(c) : QString());
+        table.types << (header ? header->data(c, engine::FieldTypeRole).toInt() : 0);
     }
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
         const QTreeWidgetItem *item = list->topLevelItem(r);
@@ -49,6 +52,17 @@ QString displayText(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+QString fileNameFromTitle(const QString &title, const QString &fallback)
+{
+    QString name;
+    for (const QChar c : title.trimmed()) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            continue;
+        name += c;
+    }
+    return name.isEmpty() ? fallback : name;
 }
 
 } // namespace report

@@ -164,13 +164,18 @@ bool fUser::doFill()
 void fUser::BuildHeaders()
 {
     QStringList headers;
+    QList<int> types;
     const int count = rUser ? rUser->fieldCount() : 0;
     for (int i = 0; i < count; ++i)
-        if (i == 0 || !IsFieldHidden(i))
+        if (i == 0 || !IsFieldHidden(i)) {
             headers << rUser->fieldName(i);
+            types << rUser->fieldType(i);
+        }
     Lvw->clear();
     Lvw->setColumnCount(qMax(1, int(headers.size())));
     Lvw->setHeaderLabels(headers);
+    for (int c = 0; c < types.size(); ++c)
+        Lvw->headerItem()->setData(c, engine::FieldTypeRole, types[c]);
 }
 
 void fUser::doListFill()

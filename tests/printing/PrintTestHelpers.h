@@ -3,6 +3,10 @@
 #include "printing/PrintSurface.h"
 #include "printing/TblPrint.h"
 
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -62,6 +66,65 @@ inline QVariantList receiptContent(const QList<std::pair<QString, QString>> &lin
     for (const auto &l : lines)
         c << l.first << l.second;
     return c;
+}
+
+// A registration card: the nine values and the date of issue.
+inline QVariantList cardContent()
+{
+    return { QStringLiteral("张三网吧"), QStringLiteral("2605200042"), QStringLiteral("6612345"),
+        QStringLiteral("110101199001011234"), QStringLiteral("网吧"), QDate(2026, 5, 1), QStringLiteral("中山路8号"),
+        QStringLiteral("300"), QDate(2026, 12, 31), QDate(2026, 12, 17) };
+}
+
+// A relocation record with the date and address in one of its three rows.
+inline QVariantList relocationRecordContent(int slot, const QVariant &address = QStringLiteral("新华路12号"))
+{
+    QVariantList c;
+    for (int i = 1; i <= 3; ++i)
+        if (i == slot)
+            c << QVariant(QDate(2026, 12, 17)) << address;
+        else
+            c << QString() << QString();
+    return c;
+}
+
+// A relocation order: every item holds a text of its own, so that each can be told where it went.
+inline QVariantList workOrderContent()
+{
+    return QVariantList { QStringLiteral("迁户"), QStringLiteral("企业专线"), QStringLiteral("0000015"),
+        QStringLiteral("A0042"), QStringLiteral("网吧专线"), QStringLiteral("张三网吧"), QStringLiteral("星光公司"),
+        QStringLiteral("10.0.0.8"), QStringLiteral("李四"), QStringLiteral("6612345"), QStringLiteral("加急"),
+        QStringLiteral("原终端地址:东街1号"), QStringLiteral("新终端地址:西街2号"), QDate(2008, 5, 25),
+        QDate(2008, 5, 26), QDate(2026, 12, 17), QString(), QString() };
+}
+
+struct PdfWord
+{
+    QString text;
+    double xMin, yMin, xMax, yMax; // points
+};
+
+// The words pdftotext reads from a PDF, with their boxes.
+inline QList<PdfWord> readWords(const QString &pdf)
+{
+    const QString html = pdf + ".html";
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, html });
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        words << PdfWord { m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+            m.captured(4).toDouble() };
+    }
+    return words;
 }
 
 } // namespace printtest

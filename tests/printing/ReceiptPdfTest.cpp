@@ -13,51 +13,6 @@ using namespace printtest;
 
 namespace {
 
-struct PdfWord
-{
-    QString text;
-    double xMin, yMin, xMax, yMax; // points
-};
-
-QList<PdfWord> readWords(const QString &pdf)
-{
-    const QString html = pdf + ".html";
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, html });
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QFile f(html);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<PdfWord> words;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        words << PdfWord { m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-            m.captured(4).toDouble() };
-    }
-    return words;
-}
-
-// Qt's PDF writer names some ideographs by the radical that shares their glyph in the font (用 reads back as
-// U+2F64, 户 as U+2F3E), so a radical read back stands for any ideograph; everything else must be the same.
-bool sameText(const QString &readBack, const QString &expected)
-{
-    if (readBack.size() != expected.size())
-        return false;
-    for (qsizetype i = 0; i < readBack.size(); ++i) {
-        const char16_t r = readBack[i].unicode();
-        const char16_t e = expected[i].unicode();
-        const bool radical = r >= 0x2E80 && r <= 0x2FDF;
-        const bool ideograph = e >= 0x4E00 && e <= 0x9FFF;
-        if (r != e && !(radical && ideograph))
-            return false;
-    }
-    return true;
-}
-
 // The program's millimetre (56.7 twips) in points.
 double programMmToPt(double mm)
 {
@@ -111,7 +66,7 @@ TEST(ReceiptPdfTest, AReceiptPrintedToPdfReadsBackWithItsTextInPlace)
     for (const Expect &e : expected) {
         const QString text = QString::fromUtf16(e.text);
         const auto it
-            = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return sameText(w.text, text); });
+            = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return w.text == text; });
         ASSERT_NE(it, words.end()) << "not in the PDF: " << text.toStdString();
         EXPECT_NEAR(it->xMin, programMmToPt(e.x), tolerance) << text.toStdString();
         EXPECT_NEAR(it->yMin, programMmToPt(e.y), tolerance) << text.toStdString();

@@ -6,10 +6,15 @@
 #include "engine/Recordset.h"
 #include "printing/QueryCommands.h"
 #include "printing/fQuery.h"
+#include "printing/modPrintOut.h"
+#include "report/ListPrinter.h"
 #include "report/AbstractQueryBuilder.h"
 #include "report/ReportComponents.h"
 
 #include <QCoreApplication>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -334,4 +339,30 @@ TEST_F(SavedQueryTest, CommandOpensOneWindowAndActivationMakesItsListCurrent)
     fQuery *w = fQuery::instance();
     w->Form_Activate();
     EXPECT_EQ(pCurList, w->Lvw);
+}
+
+TEST_F(SavedQueryTest, ThePrintedListIsHeadedByItsOwnHeading)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    fQuery *w = open();
+    const QString pdf = testsupport::newTempDir() + QStringLiteral("/queries.pdf");
+    modPrintOut::ResetForNewRun();
+    report::ListPrinter::setDefaultFileChooser([&](const QString &, const QString &, const QString &) { return pdf; });
+    w->cmdPrint->click();
+    report::ListPrinter::setDefaultFileChooser(nullptr);
+    modPrintOut::ResetForNewRun();
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        lines << line.trimmed();
+    EXPECT_TRUE(lines.contains(QStringLiteral("数据报表"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("用户资料")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("1"))) << "no column heading of Qt's own";
 }

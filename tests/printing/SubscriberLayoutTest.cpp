@@ -47,13 +47,6 @@ const Golden CardValues[] = {
     { u" 17 ", 70, 67 },
 };
 
-QVariantList cardContent()
-{
-    return { QStringLiteral("张三网吧"), QStringLiteral("2605200042"), QStringLiteral("6612345"),
-        QStringLiteral("110101199001011234"), QStringLiteral("网吧"), QDate(2026, 5, 1), QStringLiteral("中山路8号"),
-        QStringLiteral("300"), QDate(2026, 12, 31), QDate(2026, 12, 17) };
-}
-
 class SubscriberLayoutTest : public ::testing::Test
 {
 protected:
@@ -87,7 +80,17 @@ protected:
         ASSERT_TRUE(op) << "not drawn: " << text.toStdString();
         EXPECT_NEAR(op->x1, g.x * MmTw * r, 1e-3) << text.toStdString();
         EXPECT_NEAR(op->y1, (g.y + shift) * MmTw * r, 1e-3) << text.toStdString();
-        EXPECT_NEAR(op->fontSize, 10 * r, 1e-3) << text.toStdString();
+        // A value too wide for the card (the 18-digit ID number) is set smaller, so that it ends before the frame.
+        RecordingSurface probe;
+        probe.setFontSize(10 * r);
+        const double cardRight = (10 + 100) * MmTw * r;
+        if (op->x1 + probe.textWidth(text) > cardRight) {
+            EXPECT_LT(op->fontSize, 10 * r) << text.toStdString();
+            probe.setFontSize(op->fontSize);
+            EXPECT_LE(op->x1 + probe.textWidth(text), cardRight + 1e-3) << text.toStdString();
+        } else {
+            EXPECT_NEAR(op->fontSize, 10 * r, 1e-3) << text.toStdString();
+        }
         EXPECT_EQ(op->underline, underline) << text.toStdString();
     }
     // Where a title centred over a frame of widthMm from the left margin starts.
@@ -230,17 +233,6 @@ TEST_F(SubscriberLayoutTest, StoredCardTitleIsUsed)
 // ---------------------------------------------------------------------------------------------------------------
 // Relocation record
 
-QVariantList relocationContent(int slot, const QVariant &address = QStringLiteral("新华路12号"))
-{
-    QVariantList c;
-    for (int i = 1; i <= 3; ++i)
-        if (i == slot)
-            c << QVariant(QDate(2026, 12, 17)) << address;
-        else
-            c << QString() << QString();
-    return c;
-}
-
 // Row rules in twips below the table's top edge.
 constexpr double RowTw[] = { 680, 1360, 2041, 2721 };
 
@@ -261,7 +253,7 @@ TEST_P(RelocationGoldenTest, TheChosenRowAloneGetsTheDateAndAddress)
     const double titleSize = QString::fromLatin1(c.titleSize).toDouble();
     SaveSetting("Print20", "TitleSize", c.titleSize);
     SaveSetting("Print20", "bTaoDa", c.prePrinted ? "True" : "False");
-    draw(20, relocationContent(c.slot));
+    draw(20, relocationRecordContent(c.slot));
     ASSERT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
 
     // The title's size moves the table in both modes.
@@ -346,7 +338,7 @@ TEST_F(SubscriberLayoutTest, RelocationScaleMultipliesEveryDistance)
 {
     SaveSetting("Print20", "sngBi", "1.5");
     SaveSetting("Print20", "sngLeft", "20");
-    draw(20, relocationContent(3));
+    draw(20, relocationRecordContent(3));
     const auto address = findText(surface, QStringLiteral("新华路12号"));
     ASSERT_TRUE(address);
     EXPECT_NEAR(address->x1, (20 + 42) * MmTw * 1.5, 1e-3);
@@ -369,7 +361,7 @@ TEST_F(SubscriberLayoutTest, RelocationAddressFollowsTheBoxAtEveryDrawing)
     QLineEdit box;
     box.setText(QStringLiteral("新华路12号"));
     TblPrint job;
-    job.cContent = relocationContent(1, basPrintTv::LiveText(&box));
+    job.cContent = relocationRecordContent(1, basPrintTv::LiveText(&box));
     job.iPrintTvMode = 20;
     job.pObj = &surface;
     job.doPrint(0);

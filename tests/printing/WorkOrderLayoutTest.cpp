@@ -17,16 +17,6 @@ using namespace printtest;
 
 namespace {
 
-// A relocation order: every item holds a text of its own, so that each can be told where it went.
-QVariantList relocationContent()
-{
-    return QVariantList { QStringLiteral("迁户"), QStringLiteral("企业专线"), QStringLiteral("0000015"),
-        QStringLiteral("A0042"), QStringLiteral("网吧专线"), QStringLiteral("张三网吧"), QStringLiteral("星光公司"),
-        QStringLiteral("10.0.0.8"), QStringLiteral("李四"), QStringLiteral("6612345"), QStringLiteral("加急"),
-        QStringLiteral("原终端地址:东街1号"), QStringLiteral("新终端地址:西街2号"), QDate(2008, 5, 25),
-        QDate(2008, 5, 26), QDate(2026, 12, 17), QString(), QString() };
-}
-
 // Positions in the program's millimetres from the page corner at scale 1, title size 16, margins 10 mm.
 const Golden DispatchLabels[] = {
     { u"业务类别:", 11, 22 },
@@ -254,7 +244,7 @@ protected:
 TEST_P(WorkOrderGoldenTest, DispatchOrderStandsWhereTheLayoutPutsIt)
 {
     store(40);
-    draw(40, relocationContent());
+    draw(40, workOrderContent());
     ASSERT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
     const double shift = titleSize() - 16;
     for (const Golden &g : DispatchLabels)
@@ -270,7 +260,7 @@ TEST_P(WorkOrderGoldenTest, DispatchOrderStandsWhereTheLayoutPutsIt)
 TEST_P(WorkOrderGoldenTest, ConstructionOrderStandsWhereTheLayoutPutsIt)
 {
     store(41);
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     ASSERT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
     const double shift = titleSize() - 16;
     for (const Golden &g : ConstructionLabels)
@@ -299,7 +289,7 @@ TEST_P(WorkOrderGoldenTest, PrePrintedFormsDrawOnlyTheValuesShiftedByTheTitleSiz
     const double shift = titleSize() - 16;
     store(40);
     SaveSetting("Print40", "bTaoDa", "True");
-    draw(40, relocationContent());
+    draw(40, workOrderContent());
     for (const Golden &g : DispatchValues)
         expectAt(g, r(), shift);
     EXPECT_EQ(texts().size(), int(std::size(DispatchValues)));
@@ -308,7 +298,7 @@ TEST_P(WorkOrderGoldenTest, PrePrintedFormsDrawOnlyTheValuesShiftedByTheTitleSiz
     surface.clear();
     store(41);
     SaveSetting("Print41", "bTaoDa", "True");
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     for (const Golden &g : ConstructionValues)
         expectAt(g, r(), shift);
     EXPECT_EQ(texts().size(), int(std::size(ConstructionValues)) + 2);
@@ -328,7 +318,7 @@ TEST_F(WorkOrderLayoutTest, NameAndNumberPrintAsOneText)
     };
     const Case cases[] = { { "张三", "A1", "张三(A1)" }, { "", "A1", "(A1)" }, { "", "", "()" } };
     for (const Case &c : cases) {
-        QVariantList content = relocationContent();
+        QVariantList content = workOrderContent();
         content[5] = QString::fromUtf8(c.name);
         content[3] = QString::fromUtf8(c.number);
         surface.clear();
@@ -342,7 +332,7 @@ TEST_F(WorkOrderLayoutTest, NameAndNumberPrintAsOneText)
 
 TEST_F(WorkOrderLayoutTest, AShortContentListPrintsWhatItHoldsWithoutComplaint)
 {
-    const QVariantList five = relocationContent().mid(0, 5);
+    const QVariantList five = workOrderContent().mid(0, 5);
     draw(40, five);
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
     EXPECT_TRUE(texts().contains("迁户"));
@@ -364,13 +354,13 @@ TEST_F(WorkOrderLayoutTest, BothFormsReadTheStoredWorkOrderTitleAndAWideOneStart
 {
     const QString wide = QStringLiteral("某某市某某区宽带网络有限公司专线用户派工单（施工队联系电话请见背面）");
     SaveSetting("Print", "派工单", wide);
-    draw(40, relocationContent());
+    draw(40, workOrderContent());
     const auto t40 = findText(surface, wide);
     ASSERT_TRUE(t40);
     EXPECT_LT(t40->x1, 10 * MmTw);
 
     surface.clear();
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     const auto t41 = findText(surface, wide);
     ASSERT_TRUE(t41);
     EXPECT_LT(t41->x1, 20 * MmTw);
@@ -378,7 +368,7 @@ TEST_F(WorkOrderLayoutTest, BothFormsReadTheStoredWorkOrderTitleAndAWideOneStart
 
 TEST_F(WorkOrderLayoutTest, ADateWithItsTimePrintsTheTimeToo)
 {
-    QVariantList content = relocationContent();
+    QVariantList content = workOrderContent();
     content[13] = QDateTime(QDate(2008, 5, 25), QTime(14, 5, 0));
     draw(40, content);
     EXPECT_TRUE(texts().contains("2008-05-25 14:05:00"));
@@ -389,7 +379,7 @@ TEST_F(WorkOrderLayoutTest, ConstructionOrderFollowsTheWindowUntilItIsGoneAndThe
     auto window = std::make_shared<std::optional<basPrintTv::OrderWindowValues>>(
         windowOf(QDate(2008, 5, 25), QDate(2008, 5, 26), QStringLiteral("东街1号")));
     basPrintTv::SetOrderWindow([window] { return *window; }, windowOf({}, {}, {}));
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     EXPECT_TRUE(texts().contains("2008年05月25日"));
     EXPECT_TRUE(texts().contains("东街1号"));
 
@@ -397,7 +387,7 @@ TEST_F(WorkOrderLayoutTest, ConstructionOrderFollowsTheWindowUntilItIsGoneAndThe
     *window = windowOf(QDate(2009, 1, 2), QDate(2009, 11, 30), QStringLiteral("南街3号"));
     sOperator = QStringLiteral("赵六"); // another operator took over the counter
     surface.clear();
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     EXPECT_TRUE(texts().contains("2009年01月02日"));
     EXPECT_TRUE(texts().contains("2009年11月30日"));
     EXPECT_TRUE(texts().contains("南街3号"));
@@ -407,7 +397,7 @@ TEST_F(WorkOrderLayoutTest, ConstructionOrderFollowsTheWindowUntilItIsGoneAndThe
     // The window is closed: the page keeps the values it read last.
     window->reset();
     surface.clear();
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     EXPECT_TRUE(texts().contains("2009年01月02日"));
     EXPECT_TRUE(texts().contains("南街3号"));
 }
@@ -426,7 +416,7 @@ TEST_F(WorkOrderLayoutTest, ServiceTypeIsTheNewTypeOnlyForRelocationsAndTransfer
         { "报停", "", "企业专线" },
     };
     for (const Case &c : cases) {
-        QVariantList content = relocationContent();
+        QVariantList content = workOrderContent();
         content[0] = QString::fromUtf8(c.business);
         content[4] = QString::fromUtf8(c.newType);
         surface.clear();
@@ -445,7 +435,7 @@ TEST_F(WorkOrderLayoutTest, ServiceTypeIsTheNewTypeOnlyForRelocationsAndTransfer
 TEST_F(WorkOrderLayoutTest, UnsetDatesLeaveTheirPlacesEmpty)
 {
     basPrintTv::SetOrderWindow({}, windowOf({}, QDate(2000, 1, 1), {}));
-    draw(41, relocationContent());
+    draw(41, workOrderContent());
     EXPECT_TRUE(texts().contains("2000年01月01日"));
     for (const auto &op : surface.ops()) {
         if (op.kind == RecordingSurface::Kind::Text) {
@@ -457,7 +447,7 @@ TEST_F(WorkOrderLayoutTest, UnsetDatesLeaveTheirPlacesEmpty)
 TEST_F(WorkOrderLayoutTest, WithoutASurfaceTheTitleFailsAndIsReported)
 {
     TblPrint job;
-    job.cContent = relocationContent();
+    job.cContent = workOrderContent();
     job.iPrintTvMode = 40;
     job.doPrint(0);
     ASSERT_EQ(seams.messages.size(), 1);
@@ -480,7 +470,7 @@ TEST_F(WorkOrderLayoutTest, BothFormsPrintToPdf)
         QFile::remove(pdf);
         seams.files << pdf;
         TblPrint job;
-        job.cContent = relocationContent();
+        job.cContent = workOrderContent();
         job.iPrintTvMode = mode;
         job.bWithPrinter = true;
         job.doPrint(0);

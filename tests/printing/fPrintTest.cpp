@@ -134,11 +134,55 @@ TEST_F(fPrintTest, ASecondJobReplacesTheStateAndIsStoredUnderItsOwnMode)
     second.SetInfo();
     second.doSetup();
     EXPECT_EQ(fPrint::Instance(), w) << "one window";
-    EXPECT_EQ(w->txtLeft->text(), "10") << "the inputs keep the values of the load";
+    EXPECT_EQ(w->txtLeft->text(), "20") << "the inputs show the second job's own settings";
     closePreview();
     EXPECT_EQ(GetSetting("Print31", "sngLeft"), "20");
     EXPECT_EQ(GetSetting("Print31", "cekSize"), "1");
-    EXPECT_EQ(GetSetting("Print30", "sngLeft", "absent"), "absent");
+    EXPECT_EQ(GetSetting("Print30", "sngLeft"), "10") << "the receipt keeps its own margin, not the second job's";
+}
+
+TEST_F(fPrintTest, ASecondJobInAnOpenPreviewIsAdjustedFromItsOwnSettingsAndKeepsTheFirstJobsApart)
+{
+    // The dispatch order's own settings, set apart from the receipt's.
+    const std::pair<const char *, const char *> order40[]
+        = { { "sngTop", "30" }, { "sngBi", "1.2" }, { "TitleSize", "20" }, { "ContenSize", "12" }, { "bTaoDa", "True" } };
+    for (const auto &[key, value] : order40)
+        SaveSetting("Print40", key, value);
+    SaveSetting("Print30", "sngTop", "15");
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    w->UpDown4->stepBy(1); // the receipt's left margin: 11
+
+    TblPrint order;
+    order.cContent = workOrderContent();
+    order.iPrintTvMode = 40;
+    order.SetInfo();
+    order.doSetup();
+    ASSERT_EQ(fPrint::Instance(), w);
+    // Every input now holds the dispatch order's own settings.
+    EXPECT_EQ(w->txtTop->text(), "30");
+    EXPECT_EQ(w->txtLeft->text(), "10");
+    EXPECT_EQ(w->txtBi->text(), "120");
+    EXPECT_EQ(w->txtTitleSize->text(), "20");
+    EXPECT_EQ(w->txtContenSize->text(), "12");
+    EXPECT_TRUE(w->cekTaoDa->isChecked());
+    // The receipt's adjustment was stored for the receipt.
+    EXPECT_EQ(GetSetting("Print30", "sngLeft"), "11");
+    EXPECT_EQ(GetSetting("Print30", "sngTop"), "15");
+
+    // A spinner steps from the order's value, and closing stores the order's settings under its own mode.
+    w->UpDown3->stepBy(1);
+    EXPECT_FLOAT_EQ(basPrintTv::sngPrintTop, 31);
+    closePreview();
+    EXPECT_EQ(GetSetting("Print40", "sngTop"), "31");
+    EXPECT_EQ(GetSetting("Print40", "sngLeft"), "10");
+    for (const auto &[key, value] : order40) {
+        if (QString::fromLatin1(key) != QStringLiteral("sngTop")) {
+            EXPECT_EQ(GetSetting("Print40", key), value) << key;
+        }
+    }
+    EXPECT_EQ(GetSetting("Print30", "sngTop"), "15") << "nothing of the order reaches the receipt";
+    EXPECT_EQ(GetSetting("Print30", "sngLeft"), "11");
 }
 
 TEST_F(fPrintTest, ThePaperIsTwoThirdsOfThePageLessTheMarginsOfThePicture)

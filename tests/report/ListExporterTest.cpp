@@ -1,6 +1,7 @@
 #include "report/ListExporter.h"
 #include "TestSupport.h"
 #include "XlsxReader.h"
+#include "engine/Database.h"
 #include "report/ComponentError.h"
 
 #include <QDir>
@@ -87,7 +88,13 @@ TEST(ListExporterCsv, RoundTripsChineseCommasQuotesAndLineBreaks)
     ListExporter::writeCsv(table, path);
     const QByteArray bytes = readAll(path);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(parseCsv(bytes.mid(3)), withHeaders(table));
+    // Text that a spreadsheet would turn into a number or run as a formula is guarded (see CsvTextIsGuarded).
+    QVector<QStringList> expected = withHeaders(table);
+    for (QStringList &row : expected)
+        if (row[0].startsWith(u'0'))
+            row[0] = QStringLiteral("=\"%1\"").arg(row[0]);
+    expected[4][0] = QStringLiteral("'=1+1");
+    EXPECT_EQ(parseCsv(bytes.mid(3)), expected);
 }
 
 TEST(ListExporterCsv, QuotesOnlyWhereNeededAndEndsRecordsWithCrLf)
@@ -161,11 +168,14 @@ protected:
         }
         exporter.SetListView(&list);
         exporter.SetErrorText(kErrorText);
-        exporter.setFileChooser([this](const QString &caption, const QString &proposed, const QString &filter) {
-            asked << proposed;
-            filters << filter;
-            return answer;
-        });
+        exporter.setFileChooser(
+            [this](const QString &, const QString &proposed, const QString &filter, QString *selectedFilter) {
+                asked << proposed;
+                filters << filter;
+                if (!answerType.isEmpty())
+                    *selectedFilter = answerType;
+                return answer;
+            });
         exporter.setMessageSink([this](const QString &m) { messages << m; });
     }
 
@@ -181,6 +191,7 @@ protected:
     QTreeWidget list;
     ListExporter exporter;
     QString answer;
+    QString answerType; // the file type chosen in the dialog; none when empty
     QStringList asked, filters, messages;
 };
 
@@ -193,7 +204,8 @@ TEST_F(ExportFixture, WritesTheShownColumnsOfTheListToTheChosenCsv)
         filters.value(0).contains(QStringLiteral("*.xlsx")) && filters.value(0).contains(QStringLiteral("*.csv")));
     EXPECT_EQ(parseCsv(readAll(answer).mid(3)),
         (QVector<QStringList> { { QStringLiteral("编号"), QStringLiteral("名称") },
-            { QStringLiteral("0001"), QStringLiteral("张三") }, { QStringLiteral("0002"), QStringLiteral("李,四") } }));
+            { QStringLiteral("=\"0001\""), QStringLiteral("张三") },
+            { QStringLiteral("=\"0002\""), QStringLiteral("李,四") } }));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(exporter.lastError().isEmpty());
 }
@@ -214,7 +226,7 @@ TEST_F(ExportFixture, ListOrderAsShownAfterSorting)
     list.sortItems(0, Qt::DescendingOrder);
     answer = folder + QStringLiteral("/sorted.csv");
     ASSERT_EQ(exportList(), ListExporter::Exported);
-    EXPECT_EQ(parseCsv(readAll(answer).mid(3)).value(1).value(0), QStringLiteral("0002"));
+    EXPECT_EQ(parseCsv(readAll(answer).mid(3)).value(1).value(0), QStringLiteral("=\"0002\""));
 }
 
 TEST_F(ExportFixture, CancelledDialogWritesNothingAndSaysNothing)
@@ -275,7 +287,7 @@ TEST_F(ExportFixture, NoListOrAWrongCodeFailsWithAMessage)
 TEST_F(ExportFixture, ProgramWideChooserAndSinkServeNewExporters)
 {
     QStringList seen;
-    ListExporter::setDefaultFileChooser([&](const QString &, const QString &proposed, const QString &) {
+    ListExporter::setDefaultFileChooser([&](const QString &, const QString &proposed, const QString &, QString *) {
         seen << proposed;
         return folder + QStringLiteral("/没有/x.csv");
     });
@@ -289,6 +301,133 @@ TEST_F(ExportFixture, ProgramWideChooserAndSinkServeNewExporters)
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], QDir(folder).filePath(QStringLiteral("abc.xlsx"))); // no folder or drive taken from a title
     EXPECT_TRUE(seen[1].contains(QStringLiteral("导出失败")));
+}
+
+// ---- a list as the list windows fill it: each column's field type kept on the header ----
+
+class TypedExport : public ExportFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        list.clear();
+        const struct
+        {
+            const char *header;
+            int type;
+        } columns[] = { { "编号", engine::dbText }, { "名称", engine::dbText }, { "身份证", engine::dbText },
+            { "月租", engine::dbDouble }, { "开通日期", engine::dbDate }, { "计费状态", engine::dbBoolean },
+            { "备注", engine::dbMemo }, { "当前余额", engine::dbDouble } };
+        QStringList headers;
+        for (const auto &c : columns)
+            headers << QString::fromUtf8(c.header);
+        list.setColumnCount(int(headers.size()));
+        list.setHeaderLabels(headers);
+        list.setColumnHidden(1, false);
+        for (int c = 0; c < int(std::size(columns)); ++c)
+            list.headerItem()->setData(c, engine::FieldTypeRole, columns[c].type);
+        const QStringList rows[] = {
+            { "0001", "张三", "110101199001011234", "120", "2026-05-01", "计费中", "=SUM(A1:A9)", "-87.5" },
+            { "0002", "李四", "11010119900101123X", "88.8", "2026-12-31 08:30:00", "已报停", "+86 专线", "12.5" },
+            { "0003", "王五", "000101199001011234", "100", "", "计费中", "@备注", "" },
+            { "小计:", "", "", "308.8", "", "", "", "-75" },
+        };
+        for (const QStringList &row : rows) {
+            auto *item = new QTreeWidgetItem(&list);
+            for (int c = 0; c < row.size(); ++c)
+                item->setText(c, row[c]);
+        }
+    }
+};
+
+TEST_F(TypedExport, AWorkbookHoldsNumbersAsNumbersDatesAsDatesAndTextExactlyAsStored)
+{
+    if (!xlsxreader::openpyxlAvailable())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    answer = folder + QStringLiteral("/用户.xlsx");
+    ASSERT_EQ(exportList(), ListExporter::Exported);
+    const xlsxreader::Sheet sheet = xlsxreader::readWithOpenpyxl(answer);
+    ASSERT_TRUE(sheet.read) << sheet.error.toStdString();
+
+    // The header row: bold, frozen above the rows.
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_TRUE(sheet.at(1, c).bold) << c;
+    EXPECT_EQ(sheet.freezePanes, QStringLiteral("A2"));
+    // Text stays exactly as stored: leading zeros, 18-digit numbers, formula-looking texts.
+    EXPECT_EQ(sheet.at(2, 1).type, QStringLiteral("str"));
+    EXPECT_EQ(sheet.at(2, 1).value.toString(), QStringLiteral("0001"));
+    EXPECT_EQ(sheet.at(2, 3).value.toString(), QStringLiteral("110101199001011234"));
+    EXPECT_EQ(sheet.at(4, 3).value.toString(), QStringLiteral("000101199001011234"));
+    EXPECT_EQ(sheet.at(2, 7).type, QStringLiteral("str"));
+    EXPECT_EQ(sheet.at(2, 7).value.toString(), QStringLiteral("=SUM(A1:A9)"));
+    // Booleans as the list shows them.
+    EXPECT_EQ(sheet.at(3, 6).value.toString(), QStringLiteral("已报停"));
+    // Numbers, the subtotal row's too, are numbers a SUM adds up.
+    const double rents[] = { 120, 88.8, 100, 308.8 };
+    for (int r = 0; r < 4; ++r) {
+        const xlsxreader::Cell cell = sheet.at(r + 2, 4);
+        EXPECT_TRUE(cell.type == QStringLiteral("int") || cell.type == QStringLiteral("float")) << r;
+        EXPECT_DOUBLE_EQ(cell.value.toDouble(), rents[r]) << r;
+    }
+    EXPECT_DOUBLE_EQ(sheet.at(2, 8).value.toDouble(), -87.5);
+    EXPECT_DOUBLE_EQ(sheet.at(5, 8).value.toDouble(), -75);
+    EXPECT_EQ(sheet.at(5, 1).value.toString(), QStringLiteral("小计:"));
+    // Dates are dates, shown as yyyy-mm-dd (with the time where the list has one).
+    EXPECT_EQ(sheet.at(2, 5).type, QStringLiteral("datetime"));
+    EXPECT_EQ(sheet.at(2, 5).value.toString(), QStringLiteral("2026-05-01T00:00:00"));
+    EXPECT_EQ(sheet.at(2, 5).format, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(sheet.at(3, 5).value.toString(), QStringLiteral("2026-12-31T08:30:00"));
+    EXPECT_TRUE(sheet.at(3, 5).format.startsWith(QStringLiteral("yyyy-mm-dd"))) << sheet.at(3, 5).format.toStdString();
+    // Columns are as wide as their content: the ID column holds 18 digits, the name column is narrower.
+    EXPECT_GE(sheet.widths.value(QStringLiteral("C")), 18);
+    EXPECT_LT(sheet.widths.value(QStringLiteral("B")), sheet.widths.value(QStringLiteral("C")));
+}
+
+TEST_F(TypedExport, ACsvFileTakesItsSuffixFromTheChosenTypeAndGuardsFormulasAndLeadingZeros)
+{
+    answer = folder + QStringLiteral("/用户");
+    answerType = QStringLiteral("CSV 文件（逗号分隔） (*.csv)");
+    ASSERT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_FALSE(QFile::exists(answer + QStringLiteral(".xlsx")));
+    const QByteArray bytes = readAll(answer + QStringLiteral(".csv"));
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a CSV file, not a workbook";
+    const QVector<QStringList> rows = parseCsv(bytes.mid(3));
+    ASSERT_EQ(rows.size(), 5);
+    // Formula-looking text gets an apostrophe before it; digits that would lose their zeros or last digits come
+    // as a text formula; numbers (a negative one too) and dates stand as they are.
+    EXPECT_EQ(rows[1], QStringList({ "=\"0001\"", "张三", "=\"110101199001011234\"", "120", "2026-05-01", "计费中",
+                           "'=SUM(A1:A9)", "-87.5" }));
+    EXPECT_EQ(rows[2], QStringList({ "=\"0002\"", "李四", "11010119900101123X", "88.8", "2026-12-31 08:30:00",
+                           "已报停", "'+86 专线", "12.5" }));
+    EXPECT_EQ(rows[3].value(6), QStringLiteral("'@备注"));
+    EXPECT_EQ(rows[4], QStringList({ "小计:", "", "", "308.8", "", "", "", "-75" }));
+
+    // The workbook type, or no type chosen, gives a workbook.
+    answerType = QStringLiteral("Excel 工作簿 (*.xlsx)");
+    ASSERT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_TRUE(readAll(answer + QStringLiteral(".xlsx")).startsWith("PK"));
+}
+
+TEST_F(TypedExport, ACellLongerThanAWorkbookHoldsIsCutWithAMarkAndTheExportFinishes)
+{
+    const QString memo = QStringLiteral("很长的备注") + QString(40000, u'备');
+    list.topLevelItem(1)->setText(6, memo);
+    answer = folder + QStringLiteral("/长.xlsx");
+    ASSERT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const QVector<QStringList> rows = xlsxreader::readSheet(answer);
+    ASSERT_EQ(rows.size(), 5);
+    const QString cut = rows[2].value(6);
+    EXPECT_EQ(cut.size(), ListExporter::MaxCellLength);
+    EXPECT_TRUE(cut.endsWith(ListExporter::cutMark()));
+    EXPECT_TRUE(memo.startsWith(cut.chopped(ListExporter::cutMark().size())));
+    EXPECT_EQ(rows[3].value(1), QStringLiteral("王五")) << "the rows after it are written";
+
+    // A CSV file has no such limit and keeps the whole text.
+    answer = folder + QStringLiteral("/长.csv");
+    ASSERT_EQ(exportList(), ListExporter::Exported);
+    EXPECT_EQ(parseCsv(readAll(answer).mid(3)).value(2).value(6), memo);
 }
 
 } // namespace

@@ -7,13 +7,17 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QFontInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -113,9 +117,9 @@ TEST(ListLayout, TextIsSetInACjkFontAndStaysOnThePage)
     ASSERT_FALSE(device.texts.isEmpty());
     const qreal width = device.width(), height = device.height();
     for (const auto &t : device.texts) {
-        // The family actually used, not merely the one asked for.
+        // The family actually used, not merely the one asked for: a face whose text reads back from a PDF.
         const QString family = QFontInfo(t.font).family();
-        EXPECT_TRUE(family.contains(QStringLiteral("CJK"))) << family.toStdString();
+        EXPECT_EQ(family, ListRenderer::fontFamilies().first()) << family.toStdString();
         EXPECT_GE(t.position.x(), 0);
         EXPECT_LE(t.position.x(), width);
         EXPECT_GE(t.position.y(), 0);
@@ -135,15 +139,109 @@ TEST(ListLayout, AnEmptyListIsOnePageOfHeaders)
     EXPECT_TRUE(texts.contains(QStringLiteral("第 1 页，共 1 页")));
 }
 
-TEST(ListLayout, TooWideATextIsCutShortInsideItsColumn)
+TEST(ListLayout, TooWideATextWrapsInsideItsColumnAndIsPrintedWhole)
 {
     ListDocument doc = listOfRows(2);
     doc.rows[0][2] = QString(400, u'长');
     RecordingDevice device;
     ListRenderer(doc).render(&device, [&] { return device.newPage(); });
     const QStringList texts = textsOf(device.texts);
-    EXPECT_FALSE(texts.contains(doc.rows[0][2]));
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.endsWith(u'…'); }));
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.contains(u'…'); }));
+    QString drawn;
+    qreal left = 1e9, right = 0;
+    for (const auto &t : device.texts)
+        if (t.text.startsWith(u'长')) {
+            drawn += t.text;
+            left = std::min(left, t.position.x());
+            right = std::max(right, t.position.x());
+        }
+    EXPECT_EQ(drawn, doc.rows[0][2]);
+    EXPECT_NEAR(left, right, 1) << "every line starts at the column's left edge";
+    // The wrapped lines stay inside the column: no line reaches past the page.
+    for (const auto &t : device.texts)
+        EXPECT_LE(t.position.x() + QFontMetricsF(t.font, &device).horizontalAdvance(t.text), device.width() + 1);
+}
+
+// A list far wider than the page: twelve columns of long values.
+ListDocument wideList(int rows)
+{
+    ListDocument doc;
+    doc.title = QStringLiteral("计费用户");
+    doc.headerTexts = { QString(), kDate, QString() };
+    doc.headers = { QStringLiteral("编号"), QStringLiteral("名称") };
+    for (int c = 3; c <= 12; ++c)
+        doc.headers << QStringLiteral("字段%1").arg(c);
+    for (int r = 1; r <= rows; ++r) {
+        QStringList row { QStringLiteral("N%1").arg(r, 4, 10, QLatin1Char('0')), QStringLiteral("用户名称%1").arg(r) };
+        for (int c = 3; c <= 12; ++c)
+            row << QStringLiteral("值%1-%2-一二三四五").arg(r).arg(c);
+        doc.rows << row;
+    }
+    return doc;
+}
+
+TEST(ListLayout, AListWiderThanThePageGoesOnOverSheetsAcrossRepeatingNumberAndName)
+{
+    const ListDocument doc = wideList(3);
+    RecordingDevice device;
+    const int pages = ListRenderer(doc).render(&device, [&] { return device.newPage(); });
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(ListRenderer(doc).pageCount(&device), pages);
+    QSet<QString> headersSeen;
+    for (int page = 0; page < pages; ++page) {
+        const QStringList texts = textsOf(device.textsOn(page));
+        // Each sheet opens with the number and the name, with the header row above the rows.
+        EXPECT_EQ(texts.count(QStringLiteral("编号")), 1) << page;
+        EXPECT_EQ(texts.count(QStringLiteral("名称")), 1) << page;
+        for (int r = 1; r <= 3; ++r) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("N%1").arg(r, 4, 10, QLatin1Char('0')))) << page;
+            EXPECT_TRUE(texts.contains(QStringLiteral("用户名称%1").arg(r))) << page;
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("第 1 页 第 %1/%2 张，共 1 页").arg(page + 1).arg(pages)))
+            << texts.join('|').toStdString();
+        for (const QString &t : texts) {
+            if (t.startsWith(QStringLiteral("字段"))) {
+                EXPECT_FALSE(headersSeen.contains(t)) << "a column on two sheets: " << t.toStdString();
+            }
+        }
+        for (const QString &t : texts)
+            if (t.startsWith(QStringLiteral("字段")))
+                headersSeen.insert(t);
+        // Nothing is drawn past the page's right edge.
+        for (const auto &r : device.rects) {
+            if (r.page == page) {
+                EXPECT_LE(r.rect.right(), device.width() + 1);
+            }
+        }
+    }
+    EXPECT_EQ(headersSeen.size(), 10) << "every column on some sheet";
+    // Every value is printed whole, exactly once.
+    const QStringList all = textsOf(device.texts);
+    for (const QStringList &row : doc.rows) {
+        for (int c = 2; c < row.size(); ++c)
+            EXPECT_EQ(all.count(row[c]), 1) << row[c].toStdString();
+    }
+}
+
+TEST(ListLayout, SheetsOfALongWideListFollowEachOtherPageByPage)
+{
+    const int perPage = rowsPerPage();
+    const ListDocument doc = wideList(perPage + 5);
+    RecordingDevice device;
+    const int pages = ListRenderer(doc).render(&device, [&] { return device.newPage(); });
+    ASSERT_EQ(pages % 2, 0);
+    const int across = pages / 2;
+    ASSERT_GE(across, 2);
+    for (int page = 0; page < pages; ++page) {
+        const QStringList texts = textsOf(device.textsOn(page));
+        const int down = page / across + 1;
+        EXPECT_TRUE(
+            texts.contains(QStringLiteral("第 %1 页 第 %2/%3 张，共 2 页").arg(down).arg(page % across + 1).arg(across)))
+            << page;
+        // The sheets of one page down carry the same rows.
+        EXPECT_EQ(rowNumbersOn(device, page), rowNumbersOn(device, (down - 1) * across)) << page;
+    }
+    EXPECT_EQ(rowNumbersOn(device, pages - 1).size(), 5);
 }
 
 TEST(ListLayout, ARecordFormPairsNamesAndValuesInOrderAndWrapsLongValues)
@@ -368,9 +466,7 @@ TEST_F(PrinterFixture, APrintedPdfReadsBackWithItsChineseTextOnEveryPage)
     QProcess process;
     process.start(pdftotext, { QStringLiteral("-layout"), path, QStringLiteral("-") });
     ASSERT_TRUE(process.waitForFinished(30000));
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    // The CJK fonts share one glyph between 页 and the radical ⻚, and the PDF maps it back to the radical.
-    text.replace(QChar(0x2EDA), QChar(0x9875));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2);
     for (int p = 0; p < pages.size(); ++p) {
@@ -384,20 +480,54 @@ TEST_F(PrinterFixture, APrintedPdfReadsBackWithItsChineseTextOnEveryPage)
             << i;
 }
 
-TEST_F(PrinterFixture, PrintingWithoutAPrinterIsAnErrorNotSilence)
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(PrinterFixture, WithoutAPrinterTheListGoesToAPdfFileNamedInTheSaveDialog)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QStringList answers;
+    QStringList asked;
+    ListPrinter::setDefaultFileChooser([&](const QString &caption, const QString &proposed, const QString &filter) {
+        asked << caption + QLatin1Char('|') + QFileInfo(proposed).fileName() + QLatin1Char('|') + filter;
+        return answers.takeFirst();
+    });
     printer.SetListView(&list);
     prepare(1, false, QStringLiteral("用户资料"));
     ASSERT_TRUE(printer.LoadList());
     printer.PageSetup(true, nullptr, QStringLiteral("用户资料"));
-    try {
-        printer.PrintOut(1);
-        ADD_FAILURE() << "no error";
-    } catch (const ComponentError &e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("打印机")));
+
+    const QString folder = testsupport::newTempDir();
+    answers << folder + QStringLiteral("/清单"); // no suffix: the file type gives it
+    EXPECT_NO_THROW(printer.PrintOut(1));
+    EXPECT_EQ(asked, QStringList({ QStringLiteral("打印到文件|用户资料.pdf|PDF 文件 (*.pdf)") }));
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/清单.pdf")));
+    const QString text = pdfText(folder + QStringLiteral("/清单.pdf"));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(text.contains(QStringLiteral("000%1").arg(i))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("用户%1").arg(i))) << text.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/清单.pdf.part")));
+
+    // A cancelled dialog prints nothing and says nothing.
+    answers << QString();
+    EXPECT_NO_THROW(printer.PrintOut(1));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({ QStringLiteral("清单.pdf") }));
+
+    // A file that cannot be written is an error, not silence.
+    answers << folder + QStringLiteral("/没有的文件夹/清单.pdf");
+    EXPECT_THROW(printer.PrintOut(1), ComponentError);
+    ListPrinter::setDefaultFileChooser(nullptr);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PrinterFixture, PreviewOpensAWindowOfItsOwnCopyOfTheDocument)

@@ -1,6 +1,10 @@
 #include "XlsxReader.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <zlib.h>
 
@@ -137,6 +141,63 @@ QString firstSheetName(const QString &path)
             return xml.attributes().value(QLatin1String("name")).toString();
     }
     return QString();
+}
+
+namespace {
+
+const char *const kOpenpyxlScript = R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+cells = []
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None:
+            continue
+        v = c.value
+        cells.append({'r': c.row, 'c': c.column, 'type': type(v).__name__,
+                      'value': v.isoformat() if hasattr(v, 'isoformat') else v,
+                      'format': c.number_format, 'bold': bool(c.font.b)})
+widths = {k: d.width for k, d in ws.column_dimensions.items()}
+print(json.dumps({'freeze': ws.freeze_panes, 'widths': widths, 'cells': cells}, ensure_ascii=False))
+)";
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+} // namespace
+
+bool openpyxlAvailable()
+{
+    QProcess p;
+    p.start(kPython, { QStringLiteral("-c"), QStringLiteral("import openpyxl") });
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+Sheet readWithOpenpyxl(const QString &path)
+{
+    Sheet sheet;
+    QProcess p;
+    p.start(kPython, { QStringLiteral("-c"), QString::fromUtf8(kOpenpyxlScript), path });
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        sheet.error = QString::fromUtf8(p.readAllStandardError());
+        return sheet;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    sheet.read = !root.isEmpty();
+    sheet.freezePanes = root.value(QStringLiteral("freeze")).toString();
+    const QJsonObject widths = root.value(QStringLiteral("widths")).toObject();
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        sheet.widths.insert(it.key(), it.value().toDouble());
+    for (const QJsonValue &v : root.value(QStringLiteral("cells")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Cell c;
+        c.type = o.value(QStringLiteral("type")).toString();
+        c.value = o.value(QStringLiteral("value")).toVariant();
+        c.format = o.value(QStringLiteral("format")).toString();
+        c.bold = o.value(QStringLiteral("bold")).toBool();
+        sheet.cells.insert({ o.value(QStringLiteral("r")).toInt(), o.value(QStringLiteral("c")).toInt() }, c);
+    }
+    return sheet;
 }
 
 } // namespace xlsxreader

@@ -158,6 +158,8 @@ bool ScriptedSeams::input(const Seams::InputRequest &request, QString *text)
 QString ScriptedSeams::file(const Seams::FileRequest &request)
 {
     fileRequests << request;
+    if (request.selectedFilter && !fileTypes.isEmpty())
+        *request.selectedFilter = fileTypes.takeFirst();
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 

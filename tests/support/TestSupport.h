@@ -50,6 +50,7 @@ public:
     QList<int> answers; // answers to message boxes, in order
     QList<std::pair<bool, QString>> inputs; // (accepted, text)
     QStringList files; // answers to file dialogs ("" = cancelled)
+    QStringList fileTypes; // the file types chosen in save dialogs that ask for one, in order
     QDateTime clock = QDateTime(QDate(2026, 12, 17), QTime(9, 30, 0));
     std::function<int(const Seams::MessageRequest &)> onMessage; // optional: decides instead of `answers`
 
