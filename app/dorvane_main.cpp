@@ -1,3 +1,4 @@
+#include "core/DesktopStart.h"
 #include "dupcheck/Form1.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
+    DesktopStart::Prepare();
     Form1 form;
     form.show();
     return app.exec();

@@ -2,6 +2,7 @@
 #include "charging/DeductionCommands.h"
 #include "charging/PaymentCommands.h"
 #include "core/BackupCommands.h"
+#include "core/DesktopStart.h"
 #include "core/LockWaitDisplay.h"
 #include "core/SystemDialogCommands.h"
 #include "core/fMain.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("2.3.0"));
     // The program ends when the main window (or, before it exists, the splash) says so.
     QApplication::setQuitOnLastWindowClosed(false);
+    DesktopStart::Prepare();
 
     // A wait for another workstation's lock shows itself.
     installLockWaitDisplay();

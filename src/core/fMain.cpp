@@ -7,6 +7,7 @@
 #include "ListLook.h"
 #include "ListMenus.h"
 #include "ListWindow.h"
+#include "MenuHighlight.h"
 #include "ModSql.h"
 #include "MonthChange.h"
 #include "Password.h"
@@ -122,6 +123,7 @@ void fMain::buildMenus()
     QMenuBar *bar = menuBar();
     const auto hookHints = [this](QMenu *m) {
         connect(m, &QMenu::hovered, this, &fMain::showHint);
+        WatchMenuHighlight(m, [this](QAction *a) { showHint(a); });
         connect(m, &QMenu::aboutToHide, this, [] { SetStatusText(QStringLiteral("就绪")); });
     };
     const auto topMenu = [&](const QString &caption, const QString &name) {

@@ -123,7 +123,7 @@ TEST_F(AmountBoxWidgetTest, TypedCommittedAndPastedTextMeetTheSameRule)
     std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
     QAction *paste = nullptr;
     for (QAction *a : menu->actions())
-        if (a->text().startsWith(QStringLiteral("&Paste")))
+        if (a->text().startsWith(QStringLiteral("粘贴(&P)")))
             paste = a;
     ASSERT_NE(paste, nullptr);
     paste->trigger();

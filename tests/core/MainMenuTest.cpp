@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,9 +101,7 @@ TEST_F(MenuFixture, EveryMenuItemHintsItsHelpTextOrElseItsCaption)
     for (const auto &c : cases)
         EXPECT_EQ(hover(item(c.item)), QString::fromUtf8(c.hint)) << c.item;
 
-    // A disabled item says so; closing the menu leaves 就绪.
-    item("mnuCZY")->setEnabled(false);
-    EXPECT_EQ(hover(item("mnuCZY")), "设定操作人员对本系统的操作权限 (无效)");
+    // Closing the menu leaves 就绪.
     emit main->findChild<QMenu *>(QStringLiteral("mnuSystem"))->aboutToHide();
     EXPECT_EQ(main->panel(1)->text(), "就绪");
 
@@ -111,6 +110,28 @@ TEST_F(MenuFixture, EveryMenuItemHintsItsHelpTextOrElseItsCaption)
     makeList();
     main->refreshListMenu();
     EXPECT_EQ(hover(item("mnuPopGrid")), "网格行 G");
+}
+
+TEST_F(MenuFixture, ThePointerOnAnOpenMenuHintsEnabledAndDisabledItems)
+{
+    main->show();
+    QMenu *sys = main->findChild<QMenu *>(QStringLiteral("mnuSystem"));
+    ASSERT_NE(sys, nullptr);
+    item("mnuCZY")->setEnabled(false);
+    sys->popup(main->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sys));
+    const auto pointTo = [&](const char *name) {
+        QTest::mouseMove(sys, sys->actionGeometry(item(name)).center());
+        return main->panel(1)->text();
+    };
+
+    EXPECT_EQ(pointTo("mnuChangId"), "设置各操作人员的登录密码及登录密码修改");
+    EXPECT_EQ(pointTo("mnuCZY"), "设定操作人员对本系统的操作权限 (无效)");
+    EXPECT_EQ(pointTo("mnuSysOption"), "设置系统运行参数");
+    // Back onto the disabled item after an enabled one: the hint follows the pointer.
+    EXPECT_EQ(pointTo("mnuCZY"), "设定操作人员对本系统的操作权限 (无效)");
+    sys->hide();
+    EXPECT_EQ(main->panel(1)->text(), "就绪");
 }
 
 TEST_F(MenuFixture, MenuItemsCarryThePicturesOfTheirKeys)

@@ -295,9 +295,6 @@ TEST_F(MainFixture, MenuHintsInTheFirstPanel)
     EXPECT_EQ(main->panel(1)->text(), "设置各操作人员的登录密码及登录密码修改");
     emit main->mnuUser->hovered(main->menuItem("mnuPaiGongDan"));
     EXPECT_EQ(main->panel(1)->text(), "派工(开户,报停,迁移,转户)");
-    main->mnuCZY->setEnabled(false);
-    emit sys->hovered(main->mnuCZY);
-    EXPECT_EQ(main->panel(1)->text(), "设定操作人员对本系统的操作权限 (无效)");
     emit sys->aboutToHide();
     EXPECT_EQ(main->panel(1)->text(), "就绪");
 }

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "core/DesktopStart.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrivan"));
     QApplication::setOrganizationName(QStringLiteral("Ostrivan"));
+    // Qt's own buttons and dialogs read as they do in the programs.
+    DesktopStart::InstallChineseTexts();
     // Settings never touch the real user's store.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testsupport::tempFolder() + "/settings");
     ::testing::InitGoogleTest(&argc, argv);
