@@ -69,7 +69,7 @@ QDate SettingDate(const QString &text)
         if (d.isValid())
             return d;
     }
-    const QDate local = QLocale::system().toDate(t, QLocale::ShortFormat);
+    const QDate local = QLocale().toDate(t, QLocale::ShortFormat);
     return local;
 }
 
