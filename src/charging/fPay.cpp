@@ -134,7 +134,7 @@ fPay *fPay::Open()
 
 void fPay::buildUi()
 {
-    auto *root = new QVBoxLayout(this);
+    auto *root = new QVBoxLayout(modGlobe::ScrollingBody(this));
 
     lblTip = new QLabel(
         QStringLiteral(
@@ -938,10 +938,7 @@ bool fPay::eventFilter(QObject *watched, QEvent *event)
 
 void fPay::closeWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    Commands::closeChild(this);
 }
 
 void fPay::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <QHash>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -31,6 +32,87 @@ void clear() { registry().clear(); }
 void setMdiArea(QMdiArea *area) { g_area = area; }
 QMdiArea *mdiArea() { return g_area; }
 
+namespace {
+
+// A frame that remembers the normal size of its window, so that restoring and cascading give that size back
+// rather than what the window's layout (if any) would squeeze it to.
+class ChildFrame : public QMdiSubWindow
+{
+public:
+    void setNormalInnerSize(const QSize &inner) { m_inner = inner; }
+    QSize sizeHint() const override
+    {
+        if (!m_inner.isValid())
+            return QMdiSubWindow::sizeHint();
+        const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+        QSize s = m_inner + QSize(m.left() + m.right(), m.top() + m.bottom());
+        if (QMdiArea *area = mdiArea(); area && area->viewport()->width() > 0 && area->viewport()->height() > 0)
+            s = s.boundedTo(area->viewport()->size());
+        return s.expandedTo(minimumSizeHint());
+    }
+
+private:
+    QSize m_inner;
+};
+
+constexpr Qt::WindowFlags kTitleBarHints = Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+QSize normalInnerSize(const QWidget *w, const QMdiArea *area)
+{
+    if (w->testAttribute(Qt::WA_Resized))
+        return w->size();
+    const QSize hint = w->sizeHint();
+    if (hint.isValid())
+        return hint.expandedTo(w->minimumSizeHint());
+    const QSize room = area->viewport()->size();
+    return room.isValid() && room.width() > 100 ? room * 3 / 4 : QSize(640, 400);
+}
+
+QMdiSubWindow *addFrame(QWidget *w)
+{
+    const Qt::WindowFlags own = w->windowFlags();
+    const bool ownButtons = (own & Qt::WindowType_Mask) == Qt::Window && (own & kTitleBarHints);
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    const QSize inner = normalInnerSize(w, g_area);
+
+    auto *sub = new ChildFrame;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(w);
+    sub->setNormalInnerSize(inner);
+    g_area->addSubWindow(sub);
+    if (ownButtons)
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | (own & kTitleBarHints));
+    sub->resize(sub->sizeHint());
+    if (fixed)
+        sub->setFixedSize(sub->size());
+    // A window that deletes itself without going through its frame must not leave the empty frame behind.
+    QObject::connect(w, &QObject::destroyed, g_area, [frame = QPointer<QMdiSubWindow>(sub)] {
+        if (frame && !frame->widget())
+            frame->close();
+    }, Qt::QueuedConnection);
+    return sub;
+}
+
+} // namespace
+
+QMdiSubWindow *frameOf(const QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub->widget() == w ? sub : nullptr;
+    return nullptr;
+}
+
+bool closeChild(QWidget *w)
+{
+    if (!w)
+        return true;
+    if (QMdiSubWindow *sub = frameOf(w))
+        return sub->close();
+    return w->close();
+}
+
 void showChild(QWidget *w, bool maximized)
 {
     if (!w)
@@ -40,10 +122,8 @@ void showChild(QWidget *w, bool maximized)
         for (QMdiSubWindow *s : g_area->subWindowList())
             if (s->widget() == w)
                 sub = s;
-        if (!sub) {
-            sub = g_area->addSubWindow(w);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-        }
+        if (!sub)
+            sub = addFrame(w);
         if (maximized)
             sub->showMaximized();
         else

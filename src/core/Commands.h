@@ -23,7 +23,14 @@ void clear();
 void setMdiArea(QMdiArea *area);
 QMdiArea *mdiArea();
 // Shows w as a child of the main window (or as a top-level window when there is none) and activates it.
+// The first time, its frame takes the title-bar buttons w chose for itself (a Qt::Window with its own hints;
+// default buttons otherwise) and a normal size: w's own size when w set one, else its size hint, else three
+// quarters of the area. The frame stays at that size when restored or cascaded, and is fixed when w is.
 void showChild(QWidget *w, bool maximized = false);
+// Closes the window w: its MDI frame when it sits in one, else w itself. False when the close was refused.
+bool closeChild(QWidget *w);
+// The MDI frame holding w, or nullptr.
+QMdiSubWindow *frameOf(const QWidget *w);
 
 // Runs onActivated each time the sub window holding child becomes the active one in its MDI area. Windows call it
 // from showEvent: before that they sit in no sub window yet; it hooks up once per child and does nothing outside

@@ -18,12 +18,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace modGlobe {
@@ -117,11 +119,11 @@ void stopAt(QWidget *control, const QString &defaultText)
     control->setFocus(Qt::OtherFocusReason);
 }
 
-// A plain holder of controls (form area, frame, group box, tab page), as opposed to a control with parts.
+// A plain holder of controls (form area, frame, group box, tab page, scrolling body), as opposed to a control with parts.
 bool isContainer(const QWidget *w)
 {
     if (qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w)
-        || qobject_cast<const QStackedWidget *>(w))
+        || qobject_cast<const QStackedWidget *>(w) || qobject_cast<const QScrollArea *>(w))
         return true;
     const char *cls = w->metaObject()->className();
     return qstrcmp(cls, "QWidget") == 0 || qstrcmp(cls, "QFrame") == 0;
@@ -384,6 +386,21 @@ void ScaleFormToScreen(QWidget *form, const QSize &screenPixels)
         }
     } catch (...) {
     }
+}
+
+QWidget *ScrollingBody(QWidget *form)
+{
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(form);
+    scroll->setObjectName(QStringLiteral("scrollBody"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    return body;
 }
 
 bool FileExists(const QString &path)

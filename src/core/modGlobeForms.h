@@ -83,6 +83,11 @@ ScaleFactors ScaleFactorsFor(const QSize &screenPixels);
 void ScaleFormToScreen(QWidget *form);
 void ScaleFormToScreen(QWidget *form, const QSize &screenPixels);
 
+// The body of a form that scrolls, rather than squeezes its controls, when the form is smaller than the body
+// needs (a main window that is not maximised, tiled child windows). The form builds its layout on the returned
+// widget; the form's own layout holds only the scrolling area.
+QWidget *ScrollingBody(QWidget *form);
+
 // True when the file can be opened for reading.
 bool FileExists(const QString &path);
 // True on the Windows NT family (every Windows this program runs on); false elsewhere.

@@ -86,7 +86,7 @@ fQuery::fQuery(QWidget *parent) : QWidget(parent)
     connect(cmdDel, &QPushButton::clicked, this, &fQuery::cmdDel_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &fQuery::cmdPrint_Click);
     connect(cmdPV, &QPushButton::clicked, this, &fQuery::cmdPV_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Commands::closeChild(this); });
 }
 
 fQuery::~fQuery()

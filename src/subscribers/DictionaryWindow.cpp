@@ -1,5 +1,6 @@
 #include "DictionaryWindow.h"
 
+#include "core/Commands.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
@@ -14,7 +15,10 @@ DictionaryWindow::DictionaryWindow(const Kind &kind, QWidget *parent) : QWidget(
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind.caption);
+    // A fixed window has neither minimise nor maximise button; a sizable one can be minimised.
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (kind.sizable)
+        flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
 
     Lst = new QListWidget(this);
@@ -40,7 +44,7 @@ DictionaryWindow::DictionaryWindow(const Kind &kind, QWidget *parent) : QWidget(
     connect(Lst, &QListWidget::itemSelectionChanged, this, &DictionaryWindow::Lst_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &DictionaryWindow::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &DictionaryWindow::cmdDelete_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Commands::closeChild(this); });
 }
 
 DictionaryWindow::~DictionaryWindow()

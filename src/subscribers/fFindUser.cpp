@@ -378,10 +378,7 @@ void fFindUser::cmdKong_Click()
 
 void fFindUser::cmdClose_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    Commands::closeChild(this);
 }
 
 void fFindUser::applySort()

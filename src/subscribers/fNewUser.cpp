@@ -69,7 +69,7 @@ std::shared_ptr<engine::Recordset> fNewUser::recordset() const
 
 void fNewUser::buildUi()
 {
-    auto *outer = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(modGlobe::ScrollingBody(this));
     lblNote
         = new QLabel(QStringLiteral("说明:带*号为必填项目；用鼠标指针指向该项内容或按扭并停留可以查看提示。"), this);
     outer->addWidget(lblNote);

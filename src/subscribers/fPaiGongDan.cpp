@@ -59,7 +59,8 @@ fPaiGongDan::fPaiGongDan(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("fPaiGongDan"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     buildUi();
     s_instance = this;
 }
@@ -253,15 +254,11 @@ void fPaiGongDan::Form_Load()
         }
     };
     step([&] {
+        // 9555 x 6045 twips, 200 twips from the left at the top of the client area.
+        resize(637, 403);
         Commands::showChild(this);
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-            // 9555 x 6045 twips, 200 twips from the left at the top of the client area.
-            sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-            sub->resize(637, 403);
+        if (QMdiSubWindow *sub = Commands::frameOf(this))
             sub->move(13, 0);
-        } else {
-            resize(637, 403);
-        }
     });
     step([&] { m_store = std::make_unique<subscribers::WorkOrderStore>(); });
     step([&] { dtpStar->setDate(Seams::today()); });

@@ -1,5 +1,6 @@
 #include "fSFLX.h"
 
+#include "core/Commands.h"
 #include "core/Money.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
@@ -111,7 +112,7 @@ fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
     connect(cmdAdd, &QPushButton::clicked, this, &fSFLX::cmdAdd_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &fSFLX::cmdEdit_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &fSFLX::cmdDelete_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Commands::closeChild(this); });
 }
 
 fSFLX::~fSFLX()

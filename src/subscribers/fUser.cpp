@@ -10,6 +10,7 @@
 #include "core/SkipOnError.h"
 #include "core/WaitCursor.h"
 #include "core/modGlobe.h"
+#include "core/modGlobeForms.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,7 +63,7 @@ fUser *fUser::instance()
 
 void fUser::buildUi()
 {
-    auto *outer = new QHBoxLayout(this);
+    auto *outer = new QHBoxLayout(modGlobe::ScrollingBody(this));
     Lvw = new QTreeWidget(this);
     Lvw->setObjectName(QStringLiteral("Lvw"));
     Lvw->setRootIsDecorated(false);

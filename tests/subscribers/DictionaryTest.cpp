@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -197,6 +199,53 @@ TEST_F(DictionaryTest, CommandsOpenOneWindowEach)
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(iOpenForms, 0);
+}
+
+struct FrameCase
+{
+    const char *command;
+    const char *caption;
+    bool minimise; // the frame has a minimise button
+    bool fixed;    // and cannot be resized
+};
+
+TEST_F(DictionaryTest, CloseButtonClosesTheFrameAndTheFrameKeepsTheWindowsButtons)
+{
+    installDictionaryCommands();
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    Commands::setMdiArea(&area);
+    const FrameCase cases[] = {
+        { "fQiYi", "用户区域", false, true },
+        { "fYHLX", "用户类型", true, false },
+        { "fAZRY", "销售人员", true, false },
+        { "fSFLX", "业务收费类型", false, false },
+    };
+    for (const FrameCase &c : cases) {
+        SCOPED_TRACE(c.command);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(Commands::run(QString::fromLatin1(c.command)));
+            ASSERT_EQ(area.subWindowList().size(), 1);
+            QMdiSubWindow *frame = area.subWindowList().first();
+            EXPECT_EQ(frame->windowTitle(), QString::fromUtf8(c.caption));
+            EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+            EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowMinimizeButtonHint), c.minimise);
+            EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_EQ(frame->minimumSize() == frame->maximumSize(), c.fixed);
+            // The window shows at its own size, not squeezed to its layout's minimum.
+            EXPECT_GE(frame->widget()->width(), 300);
+
+            auto *close = frame->widget()->findChild<QPushButton *>(QStringLiteral("cmdClose"));
+            ASSERT_NE(close, nullptr);
+            close->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(area.subWindowList().isEmpty());
+            EXPECT_EQ(area.activeSubWindow(), nullptr);
+        }
+    }
+    EXPECT_EQ(iOpenForms, 0);
+    Commands::setMdiArea(nullptr);
 }
 
 // Fee types
