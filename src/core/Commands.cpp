@@ -29,7 +29,14 @@ bool run(const QString &name)
 }
 
 void clear() { registry().clear(); }
-void setMdiArea(QMdiArea *area) { g_area = area; }
+void setMdiArea(QMdiArea *area)
+{
+    g_area = area;
+    // Each child keeps its own state: a window opened over a maximised one shows at its normal size, and the
+    // maximised one stays maximised behind it.
+    if (area)
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+}
 QMdiArea *mdiArea() { return g_area; }
 
 namespace {
@@ -44,7 +51,7 @@ public:
     {
         if (!m_inner.isValid())
             return QMdiSubWindow::sizeHint();
-        const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+        const QMargins m = contentsMargins(); // border and title bar
         QSize s = m_inner + QSize(m.left() + m.right(), m.top() + m.bottom());
         if (QMdiArea *area = mdiArea(); area && area->viewport()->width() > 0 && area->viewport()->height() > 0)
             s = s.boundedTo(area->viewport()->size());
@@ -83,6 +90,8 @@ QMdiSubWindow *addFrame(QWidget *w)
     g_area->addSubWindow(sub);
     if (ownButtons)
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | (own & kTitleBarHints));
+    // The frame knows its border and title bar only once shown; the normal size is given then.
+    sub->show();
     sub->resize(sub->sizeHint());
     if (fixed)
         sub->setFixedSize(sub->size());

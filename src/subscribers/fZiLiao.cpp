@@ -3,6 +3,7 @@
 #include "fNewUser.h"
 
 #include "core/Money.h"
+#include "core/modGlobeForms.h"
 #include "core/Seams.h"
 #include "engine/Recordset.h"
 
@@ -83,7 +84,10 @@ fZiLiao::fZiLiao(QWidget *owner, std::shared_ptr<engine::Recordset> rs)
     outer->addWidget(Label4);
     outer->addWidget(txtOthers, 1);
     outer->addLayout(buttons);
-    setFixedSize(460, 300);
+    // Laid out for 800 x 600 like the subscriber form it belongs to, and scaled to the screen the same way.
+    resize(460, 300);
+    modGlobe::ScaleFormToScreen(this);
+    setFixedSize(size());
 
     connect(OKButton, &QPushButton::clicked, this, &fZiLiao::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &fZiLiao::CancelButton_Click);

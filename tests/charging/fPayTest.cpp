@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -681,6 +682,28 @@ TEST_F(fPayTest, HundredCandidatesWarn)
 } // namespace
 
 namespace {
+
+TEST_F(fPayTest, ASmallWindowScrollsToEveryPartOfTheForm)
+{
+    QMdiArea area;
+    area.resize(700, 380);
+    area.show();
+    Commands::setMdiArea(&area);
+    fPay *w = fPay::Open();
+    QMdiSubWindow *frame = Commands::frameOf(w);
+    ASSERT_TRUE(frame);
+    frame->showNormal();
+    frame->setGeometry(0, 0, 700, 380);
+    QList<QWidget *> parts { w->cmdPay, w->cmdPrint, w->txtJiaoLai };
+    for (QGroupBox *g : w->findChildren<QGroupBox *>())
+        if (g->title() == QStringLiteral("交费资料"))
+            parts << g;
+    ASSERT_EQ(parts.size(), 4);
+    for (QWidget *part : parts)
+        EXPECT_TRUE(testsupport::scrollsIntoView(w, part)) << part->objectName().toStdString();
+    delete frame;
+    Commands::setMdiArea(nullptr);
+}
 
 TEST_F(fPayTest, ComingBackToTheWindowFocusesTheNumberBoxAndKeepsTheEntry)
 {

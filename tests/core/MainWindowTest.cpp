@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -630,6 +631,52 @@ TEST_F(MainFixture, AFailingWindowIsSkippedAndTheLogRowStillFollows)
     EXPECT_EQ(logRows(QStringLiteral("用户管理")), 1);
     EXPECT_EQ(logRows(QStringLiteral("操作员授权")), 1);
     EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(MainFixture, RestoredAndCascadedChildrenKeepTheirNormalSize)
+{
+    main = std::make_unique<fMain>();
+    main->resize(1280, 900);
+    main->show();
+    QMdiArea *area = main->mdiArea();
+    const QSize room = area->viewport()->size();
+
+    // A list drawn by hand (no layout) opened maximised, a form of a given design size opened maximised, and a
+    // column of buttons in a layout opened at its own size.
+    auto *list = new QWidget;
+    auto *form = new QWidget;
+    form->resize(743, 451);
+    auto *buttons = new QWidget;
+    auto *column = new QVBoxLayout(buttons);
+    for (int i = 0; i < 10; ++i)
+        column->addWidget(new QPushButton(QStringLiteral("列出所有已登记的用户 %1").arg(i)));
+    const QSize buttonsSize = buttons->sizeHint();
+    Commands::showChild(list, true);
+    Commands::showChild(form, true);
+    Commands::showChild(buttons);
+    ASSERT_EQ(area->subWindowList().size(), 3);
+
+    struct Expect
+    {
+        QWidget *w;
+        QSize inner;
+    };
+    const Expect expected[] = { { list, room * 3 / 4 }, { form, QSize(743, 451) }, { buttons, buttonsSize } };
+    const auto check = [&](const char *after) {
+        for (const Expect &e : expected) {
+            EXPECT_FALSE(Commands::frameOf(e.w)->isMaximized()) << after;
+            EXPECT_EQ(e.w->size(), e.inner) << after;
+        }
+    };
+
+    Commands::frameOf(list)->showMaximized();
+    Commands::frameOf(list)->showNormal();
+    EXPECT_EQ(list->size(), room * 3 / 4) << "restored";
+    main->menuItem("mnuWindowCascade")->trigger();
+    check("cascade");
+    main->menuItem("mnuWindowTileHorizontal")->trigger();
+    main->menuItem("mnuWindowCascade")->trigger();
+    check("cascade after tiling");
 }
 
 TEST_F(MainFixture, WindowArrangement)

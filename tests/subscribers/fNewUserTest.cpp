@@ -491,6 +491,57 @@ TEST_F(fNewUserTest, EnterWalksInsideTheMainWindowsMdiArea)
     Commands::clear();
 }
 
+TEST_F(fNewUserTest, ASmallWindowScrollsToTheStatusLineAndTheButtons)
+{
+    QMdiArea area;
+    area.resize(700, 380);
+    area.show();
+    Commands::clear();
+    Commands::setMdiArea(&area);
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fNewUser"));
+    form = fNewUser::instance();
+    ASSERT_TRUE(form);
+    QMdiSubWindow *frame = Commands::frameOf(form);
+    frame->showNormal();
+    frame->setGeometry(0, 0, 700, 380);
+    for (QWidget *part : std::initializer_list<QWidget *> { form->dtaUser, form->CmdNew, form->cmdCancel })
+        EXPECT_TRUE(testsupport::scrollsIntoView(form, part)) << part->objectName().toStdString();
+    form->close();
+    Commands::setMdiArea(nullptr);
+    Commands::clear();
+}
+
+TEST_F(fNewUserTest, TheFormStaysMaximisedBehindTheOfferedWorkOrder)
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    Commands::clear();
+    Commands::setMdiArea(&area);
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fNewUser"));
+    form = fNewUser::instance();
+    ASSERT_TRUE(form);
+    QMdiSubWindow *formFrame = Commands::frameOf(form);
+    ASSERT_TRUE(formFrame && formFrame->isMaximized());
+    seams.answers = { Seams::Yes };
+    walkToSave();
+    ASSERT_EQ(area.subWindowList().size(), 2);
+    QMdiSubWindow *orderFrame = area.activeSubWindow();
+    ASSERT_NE(orderFrame, formFrame);
+    EXPECT_FALSE(orderFrame->isMaximized());
+    EXPECT_FALSE(orderFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(orderFrame->widget()->size(), QSize(637, 403));
+    EXPECT_TRUE(formFrame->isMaximized());
+    orderFrame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(formFrame->isMaximized());
+    form->close();
+    Commands::setMdiArea(nullptr);
+    Commands::clear();
+}
+
 TEST_F(fNewUserTest, SavedSubscriberIsOfferedAnAccountOpeningOrderWhenStarted)
 {
     QStringList opened;

@@ -5,6 +5,8 @@
 #include "subscribers/SubscriberListCommands.h"
 
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -355,4 +357,21 @@ TEST_F(fUserTest, CommandLoadsTheWindowOnce)
     EXPECT_TRUE(Commands::run("fUser"));
     EXPECT_EQ(fUser::instance(), form.data());
     EXPECT_EQ(iOpenForms, 1);
+}
+
+TEST_F(fUserTest, AThirdOfTheAreaScrollsToEveryButtonUnsqueezed)
+{
+    QMdiArea area;
+    area.resize(1000, 690);
+    area.show();
+    Commands::setMdiArea(&area);
+    installSubscriberListCommands();
+    ASSERT_TRUE(Commands::run("fUser"));
+    form = fUser::instance();
+    ASSERT_TRUE(form);
+    // One band of three when the windows are tiled across.
+    Commands::frameOf(form)->setGeometry(0, 0, 1000, 230);
+    for (QPushButton *b : form->findChildren<QPushButton *>())
+        EXPECT_TRUE(testsupport::scrollsIntoView(form, b)) << b->text().toStdString();
+    Commands::setMdiArea(nullptr);
 }

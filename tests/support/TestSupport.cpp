@@ -8,9 +8,11 @@
 #include "core/Settings.h"
 #include "engine/Database.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -171,6 +173,18 @@ void limitFileGrowth(engine::Database &db, int extraPages)
 {
     const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
     db.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
+}
+
+bool scrollsIntoView(QWidget *form, QWidget *control)
+{
+    QRect visible = form->rect();
+    if (auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"))) {
+        scroll->ensureWidgetVisible(control, 0, 0);
+        visible = QRect(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size());
+    }
+    QApplication::processEvents();
+    const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
+    return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
 }
 
 } // namespace testsupport

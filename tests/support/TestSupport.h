@@ -39,6 +39,10 @@ void clearSettings();
 // (PRAGMA max_page_count on this connection).
 void limitFileGrowth(engine::Database &db, int extraPages);
 
+// Scrolls form's scrolling body to control and tells whether control then shows whole inside the form, at no
+// less than its minimum height (not cut off by the form's edge, not squeezed).
+bool scrollsIntoView(QWidget *form, QWidget *control);
+
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
 // default button and recorded; an unexpected input or file dialog is answered as cancelled.
 class ScriptedSeams : public Seams::Handler
