@@ -186,8 +186,9 @@ void fPay::buildUi()
     lstItems->setFont(songTi(10.5));
     lstItems->addItems(PayLookup::DefaultOrder());
     lstItems->setToolTip(QStringLiteral("检索用户的检索顺序，选中项目，单击检索顺序按扭，可优先按此项目检索用户"));
-    lstItems->setMaximumWidth(90);
-    lstItems->setMaximumHeight(70);
+    lstItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstItems->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitSearchOrderList();
     cmdSorted = new QPushButton(QStringLiteral("检索顺序↑"), user);
     cmdSorted->setFont(songTi(9));
     ug->addWidget(lstItems, 0, 4, 3, 1);
@@ -378,6 +379,7 @@ void fPay::load()
     // Laid out for 800 x 600 (11140 x 6765 twips); other screens get it scaled with its fonts.
     resize(743, 451);
     modGlobe::ScaleFormToScreen(this);
+    fitSearchOrderList();
     WaitCursor hourglass;
     try {
         if (!dbData)
@@ -391,7 +393,7 @@ void fPay::load()
         cboAddFei->blockSignals(true);
         cboAddFei->clear();
         auto types
-            = dbData->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型"), engine::RecordsetType::Snapshot);
+            = dbData->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型 ORDER BY rowid"), engine::RecordsetType::Snapshot);
         for (; !types->eof(); types->moveNext()) {
             const QVariant v = types->value(0);
             if (v.isNull() || v.toString().isEmpty())
@@ -934,6 +936,14 @@ bool fPay::eventFilter(QObject *watched, QEvent *event)
     if (from == txtBanHao)
         return lookupKey(key);
     return false;
+}
+
+void fPay::fitSearchOrderList()
+{
+    // Just the three entries, each whole, at whatever size the form's scaling gave the font.
+    const int frame = 2 * lstItems->frameWidth();
+    lstItems->setFixedSize(
+        lstItems->sizeHintForColumn(0) + frame + 8, lstItems->sizeHintForRow(0) * lstItems->count() + frame + 2);
 }
 
 void fPay::closeWindow()

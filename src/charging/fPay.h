@@ -128,6 +128,7 @@ private:
     bool lookupKey(QKeyEvent *key);
     bool amountsWithinLimits();
     void closeWindow();
+    void fitSearchOrderList();
     QString subscriberRent() const;
 
     QString m_sBeiZhu;

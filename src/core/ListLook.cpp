@@ -195,4 +195,15 @@ void setHideSelection(QTreeWidget *list, bool on)
     applySelectionColours(list);
 }
 
+void fitColumns(QTreeWidget *list)
+{
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        list->resizeColumnToContents(c);
+        if (list->columnWidth(c) > kMaxFittedColumnWidth)
+            list->setColumnWidth(c, kMaxFittedColumnWidth);
+    }
+}
+
 } // namespace ListLook

@@ -42,4 +42,9 @@ void setMultiSelect(QTreeWidget *list, bool on);
 bool hideSelection(const QTreeWidget *list);
 void setHideSelection(QTreeWidget *list, bool on);
 
+// Widens or narrows every column to its header and the values listed, so that numbers and times read whole;
+// a column of long texts (addresses, remarks) stops at kMaxFittedColumnWidth and can still be dragged wider.
+constexpr int kMaxFittedColumnWidth = 320;
+void fitColumns(QTreeWidget *list);
+
 } // namespace ListLook

@@ -1,6 +1,7 @@
 #include "modGlobeForms.h"
 
 #include "Globals.h"
+#include "ListLook.h"
 #include "Seams.h"
 #include "SkipOnError.h"
 
@@ -526,6 +527,7 @@ bool FillListView(engine::Recordset *rs, QTreeWidget *lvw, const QList<bool> &hi
             break;
     }
     SkipOnError([&] { lvw->addTopLevelItems(items); });
+    SkipOnError([&] { ListLook::fitColumns(lvw); });
     SkipOnError([&] {
         if (bar)
             bar->hide();

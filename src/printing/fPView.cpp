@@ -3,6 +3,7 @@
 #include "modPrintOut.h"
 
 #include "core/Commands.h"
+#include "core/ListLook.h"
 #include "core/ListMenus.h"
 #include "core/Money.h"
 #include "core/Paths.h"
@@ -410,6 +411,7 @@ void fPView::FillPage()
     SkipOnError([&] {
         Lvw->addTopLevelItems(items);
         m_sort.reapply(Lvw);
+        ListLook::fitColumns(Lvw);
     });
     SkipOnError([&] { cmdNext->setEnabled(!atEnd); });
     wait.restore();

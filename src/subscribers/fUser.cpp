@@ -226,6 +226,7 @@ void fUser::DoFillContent()
         if (!reachedEnd)
             SetStatusText(QStringLiteral("就绪"));
         applySort();
+        SkipOnError([&] { ListLook::fitColumns(Lvw); });
     };
 
     const int fields = rUser ? rUser->fieldCount() : 0;

@@ -683,6 +683,30 @@ TEST_F(fPayTest, HundredCandidatesWarn)
 
 namespace {
 
+TEST_F(fPayTest, FeeKindsInTableOrderAndTheSearchOrderShownWhole)
+{
+    // Stored after the standard fees, and before one another against their names' order.
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES ('装机费', 10, ' ', ' ')");
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES ('安装费', 20, ' ', ' ')");
+    QStringList stored { "月租费" };
+    auto rs = dbData->openRecordset("收费类型", engine::RecordsetType::Table);
+    for (; !rs->eof(); rs->moveNext())
+        stored << rs->value("类型名称").toString();
+    fPay *w = fPay::Open();
+    QStringList listed;
+    for (int i = 0; i < w->cboLei->count(); ++i)
+        listed << w->cboLei->itemText(i);
+    EXPECT_EQ(listed, stored);
+    EXPECT_EQ(listed.mid(listed.size() - 2), QStringList({ "装机费", "安装费" }));
+
+    w->show();
+    ASSERT_EQ(w->lstItems->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(w->lstItems->viewport()->rect().contains(w->lstItems->visualItemRect(w->lstItems->item(i))))
+            << w->lstItems->item(i)->text().toStdString();
+    w->close();
+}
+
 TEST_F(fPayTest, ASmallWindowScrollsToEveryPartOfTheForm)
 {
     QMdiArea area;

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
+#include "core/ListLook.h"
 #include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 #include "printing/ListCommands.h"
@@ -254,6 +255,27 @@ TEST_F(ListWindowTest, DisplayTextsOfNullsAndBooleans)
     EXPECT_EQ(column(5), QStringList({ "1.5", "", "2" }));
     EXPECT_EQ(column(6), QStringList({ "计费中", "已报停", "" }));
     EXPECT_EQ(column(7), QStringList({ "否", "", "是" }));
+}
+
+TEST_F(ListWindowTest, ColumnsHoldTheirWidestValueUpToACap)
+{
+    makeCaseTable();
+    const QString remark(60, QChar(0x5907)); // far wider than a column may grow
+    addCase({ "Y260520000042", "1", "13812345678", "2026-12-17 09:30:15", remark, 1.5, true, false });
+    addCase({ "乙", "22", "", "", "", QVariant(), false, QVariant() });
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    QTreeWidget *list = fPView::instance()->Lvw;
+    const QFontMetrics fm(list->font());
+    for (int c = 0; c < list->columnCount(); ++c) {
+        int widest = fm.horizontalAdvance(list->headerItem()->text(c));
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            widest = qMax(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
+        SCOPED_TRACE(list->headerItem()->text(c).toStdString());
+        if (widest < ListLook::kMaxFittedColumnWidth - 20)
+            EXPECT_GE(list->columnWidth(c), widest);
+        else
+            EXPECT_EQ(list->columnWidth(c), ListLook::kMaxFittedColumnWidth);
+    }
 }
 
 TEST_F(ListWindowTest, ColumnChooserHidesColumnsAndTheFirstShownFieldGivesTheRowText)
