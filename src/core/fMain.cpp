@@ -269,8 +269,43 @@ void fMain::buildMenus()
     for (const auto &[name, key] : icons)
         if (QAction *a = m_items.value(QString::fromLatin1(name)))
             a->setIcon(menuIcon(QString::fromUtf8(key)));
+    // A ticked item with a picture would show its tick only as a faint frame around the picture.
+    for (QAction *a : std::as_const(m_items))
+        if (a->isCheckable() && !a->icon().isNull())
+            a->setIcon(withCheckMark(a->icon()));
 
     buildSystemMenu();
+}
+
+QIcon fMain::withCheckMark(const QIcon &picture)
+{
+    QIcon icon;
+    for (const int side : { 16, 24, 32 }) {
+        const QPixmap plain = picture.pixmap(side, side);
+        icon.addPixmap(plain, QIcon::Normal, QIcon::Off);
+        icon.addPixmap(picture.pixmap(side, side, QIcon::Disabled), QIcon::Disabled, QIcon::Off);
+
+        // Ticked: the picture faded behind a bold check mark outlined in white.
+        QPixmap ticked(plain.size());
+        ticked.setDevicePixelRatio(plain.devicePixelRatio());
+        ticked.fill(Qt::transparent);
+        QPainter p(&ticked);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(0.35);
+        p.drawPixmap(0, 0, plain);
+        p.setOpacity(1.0);
+        const qreal s = plain.deviceIndependentSize().width() / 16.0; // a picture may come smaller than asked
+        const QPolygonF tick { QPointF(2.5 * s, 8.5 * s), QPointF(6.5 * s, 12.5 * s), QPointF(13.5 * s, 3.5 * s) };
+        p.setPen(QPen(Qt::white, 4.5 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tick);
+        p.setPen(QPen(QColor::fromRgba(kCheckMarkColor), 2.5 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tick);
+        p.end();
+        icon.addPixmap(ticked, QIcon::Normal, QIcon::On);
+        icon.addPixmap(ticked, QIcon::Active, QIcon::On);
+        icon.addPixmap(ticked, QIcon::Selected, QIcon::On);
+    }
+    return icon;
 }
 
 QString fMain::hintFor(QAction *action) const

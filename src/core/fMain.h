@@ -81,6 +81,9 @@ public:
     QString hintFor(QAction *action) const;
     // The picture of a menu item by its key (备份, 预览, 查看, 权限, ...); a null icon for an unknown key.
     QIcon menuIcon(const QString &key) const;
+    // The colour of the check mark a ticked item with a picture shows over its faded picture.
+    static constexpr QRgb kCheckMarkColor = 0xff0b7a1e;
+    static QIcon withCheckMark(const QIcon &picture);
     // The window menu with the platform's window commands and the About item "&关于Ostrivan...".
     QMenu *systemMenu() const { return m_sysMenu; }
     // The window commands of the window menu, in the order the menu shows them.

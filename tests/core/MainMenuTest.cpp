@@ -134,6 +134,42 @@ TEST_F(MenuFixture, ThePointerOnAnOpenMenuHintsEnabledAndDisabledItems)
     EXPECT_EQ(main->panel(1)->text(), "就绪");
 }
 
+TEST_F(MenuFixture, TickedItemsWithPicturesShowACheckMark)
+{
+    makeList();
+    main->show();
+    QMenu *menu = main->mnuPopMenu;
+    menu->popup(main->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // Pixels of the check mark's colour drawn in the item's row, as the open menu shows it.
+    const auto markPixels = [&](QAction *a) {
+        menu->update();
+        const QImage row = menu->grab(menu->actionGeometry(a)).toImage();
+        const QColor mark = QColor::fromRgba(fMain::kCheckMarkColor);
+        int n = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x) {
+                const QColor c = row.pixelColor(x, y);
+                n += qAbs(c.red() - mark.red()) < 40 && qAbs(c.green() - mark.green()) < 40
+                    && qAbs(c.blue() - mark.blue()) < 40;
+            }
+        return n;
+    };
+    for (const char *name : { "mnuPopGrid", "mnuPopFullRow" }) {
+        SCOPED_TRACE(name);
+        QAction *a = item(name);
+        a->setChecked(false);
+        const int unticked = markPixels(a);
+        a->setChecked(true);
+        const int ticked = markPixels(a);
+        EXPECT_EQ(unticked, 0);
+        EXPECT_GE(ticked, 12);
+        // The picture is still there, behind the mark.
+        EXPECT_FALSE(a->icon().pixmap(16, QIcon::Normal, QIcon::Off).isNull());
+    }
+    menu->hide();
+}
+
 TEST_F(MenuFixture, MenuItemsCarryThePicturesOfTheirKeys)
 {
     const std::pair<const char *, const char *> withIcon[] = { { "mnuCopyFile", "备份" }, { "mnuCZY", "权限" },
