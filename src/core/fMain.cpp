@@ -4,6 +4,7 @@
 #include "EraseQuestion.h"
 #include "Globals.h"
 #include "Help.h"
+#include "KeyLocks.h"
 #include "ListLook.h"
 #include "ListMenus.h"
 #include "ListWindow.h"
@@ -552,7 +553,7 @@ void fMain::buildStatusBar()
     Pic->setObjectName(QStringLiteral("Pic"));
     Pic->setSizeGripEnabled(false);
     const QStringList texts { QStringLiteral("就绪"), QStringLiteral("当前操作员:"), QString(), QString(), QString(),
-        QStringLiteral("CAPS"), QStringLiteral("NUM") };
+        QString(), QString() };
     for (int i = 0; i < int(m_panels.size()); ++i) {
         auto *label = new QLabel(texts[i], Pic);
         label->setObjectName(QStringLiteral("StatusBAR_Panel%1").arg(i + 1));
@@ -578,6 +579,8 @@ void fMain::buildStatusBar()
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &fMain::tickClock);
     m_clock->start();
+    KeyLocks::watchLockKeys(this, [this] { showKeyLocks(); });
+    showKeyLocks();
     tickClock();
 }
 
@@ -586,6 +589,15 @@ void fMain::tickClock()
     const QDateTime now = Seams::now();
     m_panels[3]->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
     m_panels[4]->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+    // A lock key pressed while another program had the keyboard shows here within the second.
+    showKeyLocks();
+}
+
+void fMain::showKeyLocks()
+{
+    const KeyLocks::State state = KeyLocks::read();
+    m_panels[5]->setText(KeyLocks::capsText(state));
+    m_panels[6]->setText(KeyLocks::numText(state));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

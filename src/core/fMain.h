@@ -183,6 +183,7 @@ private:
         const QKeySequence &shortcut = QKeySequence());
     void showHint(QAction *action);
     void tickClock();
+    void showKeyLocks();
 
     QMdiArea *m_mdi = nullptr;
     QHash<QString, QAction *> m_items;

@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
+#include "core/KeyLocks.h"
 #include "core/ModSql.h"
 #include "core/MonthChange.h"
 #include "core/Password.h"
@@ -11,8 +12,10 @@
 #include "core/fMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -270,8 +273,9 @@ TEST_F(MainFixture, MenuBarToolbarAndStatusBarLayout)
     EXPECT_EQ(main->toolButton(8)->toolTip(), "查看未交费有线用户");
     for (int i = 1; i <= 7; ++i)
         EXPECT_NE(main->panel(i), nullptr);
-    EXPECT_EQ(main->panel(6)->text(), "CAPS");
-    EXPECT_EQ(main->panel(7)->text(), "NUM");
+    // The offscreen platform does not tell the lock keys: nothing is claimed.
+    EXPECT_EQ(main->panel(6)->text(), "");
+    EXPECT_EQ(main->panel(7)->text(), "");
     EXPECT_EQ(pProgressBar, main->Prb);
     EXPECT_TRUE(main->Prb->isHidden());
 
@@ -285,6 +289,35 @@ TEST_F(MainFixture, MenuBarToolbarAndStatusBarLayout)
     EXPECT_TRUE(main->Pic->isVisible());
     main->menuItem("mnuToolbar")->trigger();
     EXPECT_FALSE(main->tbr->isVisible());
+}
+
+TEST_F(MainFixture, CapsAndNumPanelsShowTheLockStatesThePlatformTells)
+{
+    KeyLocks::State state;
+    KeyLocks::setReader([&state] { return state; });
+    main = std::make_unique<fMain>();
+    main->show();
+    struct Case
+    {
+        std::optional<bool> caps, num;
+        const char *capsText, *numText;
+    };
+    const Case cases[] = {
+        { true, true, "CAPS", "NUM" },
+        { false, true, "", "NUM" },
+        { true, false, "CAPS", "" },
+        { std::nullopt, std::nullopt, "", "" },
+    };
+    for (const Case &c : cases) {
+        state = { c.caps, c.num };
+        // The operator releases Caps Lock while typing in the program.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier);
+        QApplication::sendEvent(main.get(), &release);
+        EXPECT_EQ(main->panel(6)->text(), c.capsText);
+        EXPECT_EQ(main->panel(7)->text(), c.numText);
+    }
+    KeyLocks::setReader({});
+    EXPECT_FALSE(KeyLocks::read().caps.has_value()) << "offscreen tells no state";
 }
 
 TEST_F(MainFixture, MenuHintsInTheFirstPanel)
