@@ -52,6 +52,15 @@ protected:
         dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
     }
 
+    // The window opened inside area as the main window opens it (maximised).
+    static fPay *openInArea(QMdiArea &area, const QSize &size)
+    {
+        area.resize(size);
+        area.show();
+        Commands::setMdiArea(&area);
+        return fPay::Open();
+    }
+
     fPay *open()
     {
         fPay *w = fPay::Open();
@@ -710,14 +719,9 @@ TEST_F(fPayTest, FeeKindsInTableOrderAndTheSearchOrderShownWhole)
 TEST_F(fPayTest, ASmallWindowScrollsToEveryPartOfTheForm)
 {
     QMdiArea area;
-    area.resize(700, 380);
-    area.show();
-    Commands::setMdiArea(&area);
-    fPay *w = fPay::Open();
-    QMdiSubWindow *frame = Commands::frameOf(w);
-    ASSERT_TRUE(frame);
-    frame->showNormal();
-    frame->setGeometry(0, 0, 700, 380);
+    fPay *w = openInArea(area, QSize(700, 380));
+    ASSERT_TRUE(Commands::frameOf(w));
+    testsupport::showFrameNormalAt(w, QSize(700, 380));
     QList<QWidget *> parts { w->cmdPay, w->cmdPrint, w->txtJiaoLai };
     for (QGroupBox *g : w->findChildren<QGroupBox *>())
         if (g->title() == QStringLiteral("交费资料"))
@@ -725,17 +729,14 @@ TEST_F(fPayTest, ASmallWindowScrollsToEveryPartOfTheForm)
     ASSERT_EQ(parts.size(), 4);
     for (QWidget *part : parts)
         EXPECT_TRUE(testsupport::scrollsIntoView(w, part)) << part->objectName().toStdString();
-    delete frame;
+    delete Commands::frameOf(w);
     Commands::setMdiArea(nullptr);
 }
 
 TEST_F(fPayTest, ComingBackToTheWindowFocusesTheNumberBoxAndKeepsTheEntry)
 {
     QMdiArea area;
-    area.resize(800, 600);
-    area.show();
-    Commands::setMdiArea(&area);
-    fPay *w = fPay::Open();
+    fPay *w = openInArea(area, QSize(800, 600));
     ASSERT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
     EXPECT_TRUE(w->parentWidget()->isMaximized());
     lookup(w, "A001");

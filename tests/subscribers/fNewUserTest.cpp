@@ -42,6 +42,18 @@ protected:
         SubscriberFixture::TearDown();
         bStar = false;
     }
+    // The form opened by its command inside area, as the main window opens it.
+    void openInArea(QMdiArea &area, const QSize &size)
+    {
+        area.resize(size);
+        area.show();
+        Commands::clear();
+        Commands::setMdiArea(&area);
+        installSubscriberCommands();
+        ASSERT_TRUE(Commands::run("fNewUser"));
+        form = fNewUser::instance();
+        ASSERT_TRUE(form);
+    }
     fNewUser *load()
     {
         form = new fNewUser;
@@ -465,14 +477,7 @@ TEST_F(fNewUserTest, CommandShowsTheOneForm)
 TEST_F(fNewUserTest, EnterWalksInsideTheMainWindowsMdiArea)
 {
     QMdiArea area;
-    area.resize(1000, 700);
-    area.show();
-    Commands::clear();
-    Commands::setMdiArea(&area);
-    installSubscriberCommands();
-    ASSERT_TRUE(Commands::run("fNewUser"));
-    form = fNewUser::instance();
-    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(openInArea(area, QSize(1000, 700)));
     ASSERT_EQ(area.subWindowList().size(), 1);
     EXPECT_TRUE(area.subWindowList().first()->isMaximized());
     walkToSave();
@@ -494,17 +499,8 @@ TEST_F(fNewUserTest, EnterWalksInsideTheMainWindowsMdiArea)
 TEST_F(fNewUserTest, ASmallWindowScrollsToTheStatusLineAndTheButtons)
 {
     QMdiArea area;
-    area.resize(700, 380);
-    area.show();
-    Commands::clear();
-    Commands::setMdiArea(&area);
-    installSubscriberCommands();
-    ASSERT_TRUE(Commands::run("fNewUser"));
-    form = fNewUser::instance();
-    ASSERT_TRUE(form);
-    QMdiSubWindow *frame = Commands::frameOf(form);
-    frame->showNormal();
-    frame->setGeometry(0, 0, 700, 380);
+    ASSERT_NO_FATAL_FAILURE(openInArea(area, QSize(700, 380)));
+    testsupport::showFrameNormalAt(form, QSize(700, 380));
     for (QWidget *part : std::initializer_list<QWidget *> { form->dtaUser, form->CmdNew, form->cmdCancel })
         EXPECT_TRUE(testsupport::scrollsIntoView(form, part)) << part->objectName().toStdString();
     form->close();
@@ -515,14 +511,7 @@ TEST_F(fNewUserTest, ASmallWindowScrollsToTheStatusLineAndTheButtons)
 TEST_F(fNewUserTest, TheFormStaysMaximisedBehindTheOfferedWorkOrder)
 {
     QMdiArea area;
-    area.resize(1000, 700);
-    area.show();
-    Commands::clear();
-    Commands::setMdiArea(&area);
-    installSubscriberCommands();
-    ASSERT_TRUE(Commands::run("fNewUser"));
-    form = fNewUser::instance();
-    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(openInArea(area, QSize(1000, 700)));
     QMdiSubWindow *formFrame = Commands::frameOf(form);
     ASSERT_TRUE(formFrame && formFrame->isMaximized());
     seams.answers = { Seams::Yes };

@@ -370,7 +370,7 @@ TEST_F(fUserTest, AThirdOfTheAreaScrollsToEveryButtonUnsqueezed)
     form = fUser::instance();
     ASSERT_TRUE(form);
     // One band of three when the windows are tiled across.
-    Commands::frameOf(form)->setGeometry(0, 0, 1000, 230);
+    testsupport::showFrameNormalAt(form, QSize(1000, 230));
     for (QPushButton *b : form->findChildren<QPushButton *>())
         EXPECT_TRUE(testsupport::scrollsIntoView(form, b)) << b->text().toStdString();
     Commands::setMdiArea(nullptr);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DataFileMaker.h"
+#include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/Help.h"
 #include "core/HelpWindow.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -165,9 +167,13 @@ QString ScriptedSeams::file(const Seams::FileRequest &request)
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 
-} // namespace testsupport
-
-namespace testsupport {
+void showFrameNormalAt(QWidget *form, const QSize &size)
+{
+    if (QMdiSubWindow *frame = Commands::frameOf(form)) {
+        frame->showNormal();
+        frame->setGeometry(QRect(QPoint(0, 0), size));
+    }
+}
 
 void limitFileGrowth(engine::Database &db, int extraPages)
 {

@@ -39,6 +39,8 @@ void clearSettings();
 // (PRAGMA max_page_count on this connection).
 void limitFileGrowth(engine::Database &db, int extraPages);
 
+// Restores the MDI frame holding form from maximised and gives it size, at the area's top-left corner.
+void showFrameNormalAt(QWidget *form, const QSize &size);
 // Scrolls form's scrolling body to control and tells whether control then shows whole inside the form, at no
 // less than its minimum height (not cut off by the form's edge, not squeezed).
 bool scrollsIntoView(QWidget *form, QWidget *control);
