@@ -392,8 +392,8 @@ void fPay::load()
         cboLei->clear();
         cboAddFei->blockSignals(true);
         cboAddFei->clear();
-        auto types
-            = dbData->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型 ORDER BY rowid"), engine::RecordsetType::Snapshot);
+        auto types = dbData->openRecordset(
+            QStringLiteral("SELECT 类型名称 FROM 收费类型 ORDER BY rowid"), engine::RecordsetType::Snapshot);
         for (; !types->eof(); types->moveNext()) {
             const QVariant v = types->value(0);
             if (v.isNull() || v.toString().isEmpty())

@@ -62,8 +62,8 @@ private:
     QSize m_inner;
 };
 
-constexpr Qt::WindowFlags kTitleBarHints = Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kTitleBarHints = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
 QSize normalInnerSize(const QWidget *w, const QMdiArea *area)
 {
@@ -96,10 +96,13 @@ QMdiSubWindow *addFrame(QWidget *w)
     if (fixed)
         sub->setFixedSize(sub->size());
     // A window that deletes itself without going through its frame must not leave the empty frame behind.
-    QObject::connect(w, &QObject::destroyed, g_area, [frame = QPointer<QMdiSubWindow>(sub)] {
-        if (frame && !frame->widget())
-            frame->close();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        w, &QObject::destroyed, g_area,
+        [frame = QPointer<QMdiSubWindow>(sub)] {
+            if (frame && !frame->widget())
+                frame->close();
+        },
+        Qt::QueuedConnection);
     return sub;
 }
 

@@ -5,7 +5,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-static void initProgramResources() { Q_INIT_RESOURCE(ostrivan); }
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(ostrivan);
+}
 
 namespace DesktopStart {
 
@@ -17,7 +20,7 @@ bool InstallChineseTexts()
         return true;
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

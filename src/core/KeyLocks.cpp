@@ -52,8 +52,7 @@ State platformState()
 class LockKeyWatcher : public QObject
 {
 public:
-    LockKeyWatcher(QObject *context, std::function<void()> onChange)
-        : QObject(context), m_onChange(std::move(onChange))
+    LockKeyWatcher(QObject *context, std::function<void()> onChange) : QObject(context), m_onChange(std::move(onChange))
     {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->installEventFilter(this);

@@ -120,7 +120,8 @@ void stopAt(QWidget *control, const QString &defaultText)
     control->setFocus(Qt::OtherFocusReason);
 }
 
-// A plain holder of controls (form area, frame, group box, tab page, scrolling body), as opposed to a control with parts.
+// A plain holder of controls (form area, frame, group box, tab page, scrolling body), as opposed to a control with
+// parts.
 bool isContainer(const QWidget *w)
 {
     if (qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w)

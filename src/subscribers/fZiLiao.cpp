@@ -3,8 +3,8 @@
 #include "fNewUser.h"
 
 #include "core/Money.h"
-#include "core/modGlobeForms.h"
 #include "core/Seams.h"
+#include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 
 #include <QDate>

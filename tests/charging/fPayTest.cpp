@@ -11,11 +11,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGroupBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>

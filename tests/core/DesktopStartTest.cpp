@@ -11,14 +11,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
 // Runs look on the modal dialog the call opens, then closes that dialog with close.
-template<typename Dialog> void whileOpen(const std::function<void()> &call, const std::function<void(Dialog *)> &look,
-                                         const std::function<void(Dialog *)> &close)
+template<typename Dialog>
+void whileOpen(const std::function<void()> &call, const std::function<void(Dialog *)> &look,
+    const std::function<void(Dialog *)> &close)
 {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -60,8 +61,8 @@ TEST(ChineseTexts, MessageBoxesSayTheirStandardButtonsInChinese)
     for (const Case &c : cases) {
         QStringList shown;
         whileOpen<QMessageBox>([&] { Seams::MsgBox(QStringLiteral("继续吗？"), c.buttons); },
-                               [&](QMessageBox *box) { shown = buttonTexts(box); },
-                               [](QMessageBox *box) { box->buttons().last()->click(); });
+            [&](QMessageBox *box) { shown = buttonTexts(box); },
+            [](QMessageBox *box) { box->buttons().last()->click(); });
         shown.sort();
         QStringList expected = c.texts;
         expected.sort();
@@ -75,7 +76,10 @@ TEST(ChineseTexts, FileDialogsAndTextBoxMenusAreChinese)
     QStringList labels;
     QString accept;
     whileOpen<QFileDialog>(
-        [] { Seams::GetOpenFileName(QStringLiteral("打开数据文件"), QDir::tempPath(), QStringLiteral("数据文件 (*.dat)")); },
+        [] {
+            Seams::GetOpenFileName(
+                QStringLiteral("打开数据文件"), QDir::tempPath(), QStringLiteral("数据文件 (*.dat)"));
+        },
         [&](QFileDialog *dialog) {
             for (QLabel *l : dialog->findChildren<QLabel *>())
                 labels << l->text();

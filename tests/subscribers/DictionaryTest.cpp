@@ -206,7 +206,7 @@ struct FrameCase
     const char *command;
     const char *caption;
     bool minimise; // the frame has a minimise button
-    bool fixed;    // and cannot be resized
+    bool fixed; // and cannot be resized
 };
 
 TEST_F(DictionaryTest, CloseButtonClosesTheFrameAndTheFrameKeepsTheWindowsButtons)
