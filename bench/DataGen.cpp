@@ -5,19 +5,28 @@
 #include "engine/Database.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 
 namespace bench {
 
-QString dataFileWith(int subscribers, int chargesPerSubscriber)
+namespace {
+
+QString dataFolder()
 {
-    static QTemporaryDir dir;
-    static QHash<QString, QString> made;
-    const QString key = QStringLiteral("%1_%2").arg(subscribers).arg(chargesPerSubscriber);
-    if (made.contains(key))
-        return made.value(key);
-    const QString path = dir.path() + QStringLiteral("/bench_%1.dat").arg(key);
+    QString folder = qEnvironmentVariable("OSTRIVAN_BENCH_DATA");
+    if (folder.isEmpty()) {
+        const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        folder = cache.isEmpty() ? QStringLiteral("/var/tmp/ostrivan-bench") : cache + QStringLiteral("/ostrivan-bench");
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void fill(const QString &path, int subscribers, int chargesPerSubscriber)
+{
     DataFileMaker::create(path);
     auto db = engine::Database::open(path, databasePassword());
     engine::Transaction tx(*db);
@@ -42,6 +51,25 @@ QString dataFileWith(int subscribers, int chargesPerSubscriber)
     }
     tx.commit();
     db->close();
+}
+
+} // namespace
+
+QString dataFileWith(int subscribers, int chargesPerSubscriber)
+{
+    static QHash<QString, QString> made;
+    // The name changes with the generator or the maker's format, so that a stale file is never reused.
+    const QString key = QStringLiteral("%1_%2_v2").arg(subscribers).arg(chargesPerSubscriber);
+    if (made.contains(key))
+        return made.value(key);
+    const QString path = dataFolder() + QStringLiteral("/bench_%1.dat").arg(key);
+    if (!QFile::exists(path)) {
+        // Made under another name and renamed when whole: an interrupted run leaves no half file behind.
+        const QString partial = path + QStringLiteral(".part");
+        QFile::remove(partial);
+        fill(partial, subscribers, chargesPerSubscriber);
+        QFile::rename(partial, path);
+    }
     made.insert(key, path);
     return path;
 }

@@ -4,9 +4,13 @@
 
 namespace bench {
 
-// A delivered data file in a temporary folder holding `subscribers` synthetic subscribers (numbers "0000001"...,
-// all billed, rent 30 to 79, started in 2025) and `chargesPerSubscriber` charge records each. Files are made once
-// per size and kept for the run.
+// A delivered data file holding `subscribers` synthetic subscribers (numbers "0000001"..., all billed, rent 30 to
+// 79, started in 2025) and `chargesPerSubscriber` charge records each. Files are made once per size and kept between
+// runs in a folder outside the build (OSTRIVAN_BENCH_DATA, else $XDG_CACHE_HOME/ostrivan-bench, else
+// /var/tmp/ostrivan-bench): a million subscribers take minutes to make.
 QString dataFileWith(int subscribers, int chargesPerSubscriber = 2);
+
+// The sizes every table benchmark runs at.
+inline constexpr int kSizes[] = { 100000, 1000000 };
 
 } // namespace bench

@@ -72,7 +72,7 @@ bool ShowRecords(const QString &source, const QString &title, const QVariantList
     try {
         if (!dbData)
             throw engine::EngineError(3420, QStringLiteral("对象无效或不再设置。"));
-        RecordsetPtr rs = dbData->openRecordset(source, engine::RecordsetType::Snapshot, params);
+        RecordsetPtr rs = dbData->openPagedSnapshot(source, params);
         ResetHideField(rs->fieldCount());
         AbstractListWindow *w = ListWindow::Load();
         if (!w)

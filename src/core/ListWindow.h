@@ -80,8 +80,9 @@ bool OpenColumnChooser();
 namespace ModSql {
 
 // The query viewer: opens source (a table name or an SQL text; values bound to its ? marks from params) as a
-// snapshot, resets bHideField and shows it in the list window titled title. Errors go to the error reporter and
-// end the listing (the window keeps what it showed); false then, or when no list window is installed.
+// paged snapshot (over one table only the row keys are held), resets bHideField and shows it in the list window
+// titled title. Errors go to the error reporter and end the listing (the window keeps what it showed); false then,
+// or when no list window is installed.
 bool ShowRecords(const QString &source, const QString &title, const QVariantList &params = {});
 
 } // namespace ModSql

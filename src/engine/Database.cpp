@@ -199,6 +199,20 @@ std::shared_ptr<Recordset> Database::openRecordset(SourceKind kind, const QStrin
     return std::make_shared<Recordset>(m_conn, kind, source, type, params);
 }
 
+std::shared_ptr<Recordset> Database::openPagedSnapshot(SourceKind kind, const QString &source,
+                                                       const QVariantList &params)
+{
+    m_conn->ensureOpen();
+    return std::make_shared<Recordset>(m_conn, kind, source, RecordsetType::Snapshot, params, true);
+}
+
+std::shared_ptr<Recordset> Database::openPagedSnapshot(const QString &source, const QVariantList &params)
+{
+    const QString t = source.trimmed();
+    const bool blank = std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSpace(); });
+    return openPagedSnapshot(blank ? SourceKind::Sql : SourceKind::Name, t, params);
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
     m_conn->ensureOpen();

@@ -93,6 +93,13 @@ public:
     // come from data or from the operator go through the overload above.
     std::shared_ptr<Recordset> openRecordset(const QString &source, RecordsetType type = RecordsetType::Dynaset,
                                              const QVariantList &params = {});
+    // A snapshot for long lists. Over one table it holds only the row keys, in order, and reads a row when it
+    // becomes current, so a million rows cost their keys, not their values: rows another workstation changes show
+    // as they are now, rows it deletes can no longer be read (ErrRecordDeleted), rows it adds are not listed.
+    // Any other source is read whole, as a snapshot is. The kinds of source as for openRecordset.
+    std::shared_ptr<Recordset> openPagedSnapshot(SourceKind kind, const QString &source,
+                                                 const QVariantList &params = {});
+    std::shared_ptr<Recordset> openPagedSnapshot(const QString &source, const QVariantList &params = {});
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 

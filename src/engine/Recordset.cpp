@@ -79,12 +79,13 @@ QByteArray rowidBookmark(qint64 rowid)
 } // namespace
 
 Recordset::Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
-                     const QVariantList &params)
+                     const QVariantList &params, bool paged)
     : m_conn(std::move(conn))
     , m_kind(kind)
     , m_source(source)
     , m_type(type)
     , m_params(params)
+    , m_paged(paged)
 {
     open();
 }
@@ -96,8 +97,12 @@ void Recordset::open()
     m_conn->ensureOpen();
     const bool isSql = m_kind == SourceKind::Sql;
     const QString src = isSql ? m_source.trimmed() : m_source;
-    const bool wantsKeys = m_type == RecordsetType::Table || m_type == RecordsetType::Dynaset;
+    const bool wantsKeys = m_type == RecordsetType::Table || m_type == RecordsetType::Dynaset || m_paged;
     m_keyed = false;
+    m_keysRead = true;
+    m_keys.clear();
+    m_positionOf.clear();
+    m_rowCached = false;
     if (!isSql) {
         if (tableOrViewExists(*m_conn, src, "table")) {
             if (wantsKeys) {
@@ -136,21 +141,66 @@ void Recordset::open()
             m_columns << (origin ? QString::fromUtf8(origin) : QString());
             m_fields << f;
         }
-        loadKeys();
+        m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, quoteIdentifier(m_table));
     }
     m_fieldByName.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldByName.insert(m_fields[i].name.toLower(), i);
-    moveTo(recordCount() > 0 ? 0 : -1);
-    m_cachedPos = -2;
+    if (m_keyed && keysIgnoreTail()) {
+        startAtFirst();
+    } else {
+        if (m_keyed)
+            loadKeys();
+        moveTo(recordCount() > 0 ? 0 : -1);
+    }
+    m_rowCached = false;
     m_open = true;
 }
 
-void Recordset::loadKeys()
+void Recordset::startAtFirst()
+{
+    moveTo(-1);
+    m_rowCached = false;
+    m_positionOf.clear();
+    m_keys.clear();
+    m_keysRead = true;
+    Statement first(*m_conn, keysetSql() + QStringLiteral(" LIMIT 1"));
+    if (first.step()) {
+        m_lazyRowid = sqlite3_column_int64(first.handle(), 0);
+        m_keysRead = false;
+        moveTo(0);
+    }
+}
+
+void Recordset::ensureKeys() const
+{
+    if (m_keysRead)
+        return;
+    loadKeys();
+    m_keysRead = true;
+    int pos = positionOfRowid(m_lazyRowid);
+    if (pos < 0) {
+        // Removed by another workstation since it became current: it stays current, and reading it says so.
+        m_keys << m_lazyRowid;
+        m_positionOf.clear();
+        pos = int(m_keys.size()) - 1;
+    }
+    m_pos = pos;
+}
+
+qint64 Recordset::currentKey() const
+{
+    if (!m_keyed)
+        return m_pos;
+    return m_keysRead ? m_keys[m_pos] : m_lazyRowid;
+}
+
+void Recordset::loadKeys() const
 {
     // An index order ignores the WHERE of the source: only a whole table takes an index.
-    Statement keys(*m_conn, keysetSql(), m_tail.isEmpty() || !m_index.isEmpty() ? QVariantList() : m_params);
+    Statement keys(*m_conn, keysetSql(), keysIgnoreTail() ? QVariantList() : m_params);
     m_keys.clear();
+    m_positionOf.clear();
     while (keys.step())
         m_keys << sqlite3_column_int64(keys.handle(), 0);
 }
@@ -217,8 +267,11 @@ void Recordset::close()
 {
     m_open = false;
     m_keys.clear();
+    m_keysRead = true;
+    m_positionOf.clear();
     m_rows.clear();
     m_row.clear();
+    m_rowCached = false;
     m_editMode = dbEditNone;
 }
 
@@ -241,22 +294,26 @@ void Recordset::requery()
 
 int Recordset::recordCount() const
 {
+    ensureKeys();
     return m_keyed ? int(m_keys.size()) : int(m_rows.size());
 }
 
+// Until the keys are read there is always a current row.
 bool Recordset::bof() const
 {
-    return recordCount() == 0 || m_pos < 0;
+    return m_keysRead && (recordCount() == 0 || m_pos < 0);
 }
 
 bool Recordset::eof() const
 {
-    return recordCount() == 0 || m_pos >= recordCount();
+    return m_keysRead && (recordCount() == 0 || m_pos >= recordCount());
 }
 
 void Recordset::requireCurrent() const
 {
     ensureOpen();
+    if (!m_keysRead && !m_afterDelete)
+        return;
     if (m_pos < 0 || m_pos >= recordCount())
         raise(ErrNoCurrentRecord);
     if (m_afterDelete)
@@ -284,6 +341,7 @@ void Recordset::moveLast()
 void Recordset::moveNext()
 {
     ensureOpen();
+    ensureKeys();
     m_editMode = dbEditNone;
     if (m_afterDelete) {
         m_afterDelete = false; // the row after the deleted one (or the end) is already at m_pos
@@ -298,6 +356,7 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     ensureOpen();
+    ensureKeys();
     if (bof())
         raise(ErrNoCurrentRecord);
     moveTo(liveRowFrom(m_pos - 1, -1));
@@ -305,11 +364,13 @@ void Recordset::movePrevious()
 
 int Recordset::liveRowFrom(int pos, int step)
 {
-    if (!m_keyed)
+    // A paged snapshot keeps every key, so that its pages stay where they were; a row gone is not read.
+    if (!m_keyed || m_paged)
         return pos;
-    m_cachedPos = -2; // a row shown a moment ago may be gone by now
+    m_rowCached = false; // a row shown a moment ago may be gone by now
     while (pos >= 0 && pos < recordCount() && !tryFetchRow(pos)) {
         m_keys.remove(pos);
+        m_positionOf.clear();
         if (step < 0)
             --pos;
     }
@@ -323,13 +384,15 @@ void Recordset::holdKeyOnce(qint64 rowid)
     if (stale < 0)
         return;
     m_keys.remove(stale);
-    m_cachedPos = -2;
+    m_positionOf.clear();
+    m_rowCached = false;
     if (stale < m_pos)
         --m_pos;
 }
 
 int Recordset::absolutePosition() const
 {
+    ensureKeys();
     return (m_pos >= 0 && m_pos < recordCount() && !m_afterDelete) ? m_pos : -1;
 }
 
@@ -382,7 +445,7 @@ QStringList Recordset::fieldNames() const
 
 void Recordset::loadRow() const
 {
-    fetchRow(m_pos);
+    readRow(currentKey());
 }
 
 void Recordset::fetchRow(int pos) const
@@ -393,21 +456,33 @@ void Recordset::fetchRow(int pos) const
 
 bool Recordset::tryFetchRow(int pos) const
 {
-    if (m_cachedPos == pos)
+    ensureKeys();
+    return tryReadRow(m_keyed ? m_keys[pos] : pos);
+}
+
+void Recordset::readRow(qint64 key) const
+{
+    if (!tryReadRow(key))
+        raise(ErrRecordDeleted);
+}
+
+bool Recordset::tryReadRow(qint64 key) const
+{
+    if (m_rowCached && m_cachedKey == key)
         return true;
+    m_rowCached = false;
     if (!m_keyed) {
-        m_row = m_rows[pos];
+        m_row = m_rows[int(key)];
     } else {
-        Statement st(*m_conn,
-                     QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, quoteIdentifier(m_table)),
-                     {m_keys[pos]});
+        Statement st(*m_conn, m_rowSql, {key});
         if (!st.step())
             return false;
         m_row.resize(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i)
             m_row[i] = readValue(st.handle(), i, m_fields[i].type);
     }
-    m_cachedPos = pos;
+    m_cachedKey = key;
+    m_rowCached = true;
     return true;
 }
 
@@ -468,9 +543,7 @@ void Recordset::setIndex(const QString &indexName)
         raise(ErrItemNotFound, indexName);
     m_index = indexName;
     m_indexFields = fields;
-    loadKeys();
-    moveTo(recordCount() > 0 ? 0 : -1);
-    m_cachedPos = -2;
+    startAtFirst();
 }
 
 void Recordset::seek(const QString &comparison, const QVariantList &keys)
@@ -501,19 +574,30 @@ void Recordset::seek(const QString &comparison, const QVariantList &keys)
         return;
     }
     const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
+    m_noMatch = false;
+    if (!m_keysRead) {
+        m_lazyRowid = rowid;
+        moveTo(0);
+        return;
+    }
     int pos = positionOfRowid(rowid);
     if (pos < 0) {
         // Added by another workstation since the keys were read: take it in.
         m_keys << rowid;
         pos = int(m_keys.size()) - 1;
+        m_positionOf.insert(rowid, pos);
     }
-    m_noMatch = false;
     moveTo(pos);
 }
 
 int Recordset::positionOfRowid(qint64 rowid) const
 {
-    return int(m_keys.indexOf(rowid));
+    if (m_positionOf.isEmpty() && !m_keys.isEmpty()) {
+        m_positionOf.reserve(m_keys.size());
+        for (int i = 0; i < m_keys.size(); ++i)
+            m_positionOf.insert(m_keys[i], i);
+    }
+    return m_positionOf.value(rowid, -1);
 }
 
 void Recordset::findFirst(const QString &field, const QVariant &value)
@@ -537,6 +621,7 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
         }
         if (hits.isEmpty())
             return;
+        ensureKeys();
         for (int i = 0; i < m_keys.size(); ++i) {
             if (hits.contains(m_keys[i])) {
                 moveTo(i);
@@ -557,11 +642,16 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
     }
 }
 
+void Recordset::requireWritable() const
+{
+    if (!updatable() || m_conn->readOnly)
+        raise(ErrReadOnly);
+}
+
 void Recordset::addNew()
 {
     ensureOpen();
-    if (!m_keyed || m_conn->readOnly)
-        raise(ErrReadOnly);
+    requireWritable();
     m_buffer = QVector<QVariant>(m_fields.size());
     m_dirty = QVector<bool>(m_fields.size(), false);
     m_editMode = dbEditAdd;
@@ -570,10 +660,9 @@ void Recordset::addNew()
 void Recordset::edit()
 {
     ensureOpen();
-    if (!m_keyed || m_conn->readOnly)
-        raise(ErrReadOnly);
+    requireWritable();
     requireCurrent();
-    m_cachedPos = -2; // read the row as it is now, not as it was when last shown
+    m_rowCached = false; // read the row as it is now, not as it was when last shown
     loadRow();
     m_buffer = m_row;
     m_dirty = QVector<bool>(m_fields.size(), false);
@@ -611,14 +700,19 @@ void Recordset::update()
             st.step();
         }
         const qint64 rowid = sqlite3_last_insert_rowid(m_conn->db);
-        holdKeyOnce(rowid);
-        const bool hadCurrent = m_pos >= 0 && m_pos < recordCount() && !m_afterDelete;
-        m_keys << rowid;
-        if (!hadCurrent && !m_afterDelete)
-            m_pos = int(m_keys.size()) - 1;
+        // Keys still to be read will hold the new row; until then the current row stays as it is.
+        if (m_keysRead) {
+            holdKeyOnce(rowid);
+            const bool hadCurrent = m_pos >= 0 && m_pos < recordCount() && !m_afterDelete;
+            m_keys << rowid;
+            if (!m_positionOf.isEmpty())
+                m_positionOf.insert(rowid, int(m_keys.size()) - 1);
+            if (!hadCurrent && !m_afterDelete)
+                m_pos = int(m_keys.size()) - 1;
+        }
         m_lastModified = rowidBookmark(rowid);
     } else {
-        const qint64 rowid = m_keys[m_pos];
+        const qint64 rowid = currentKey();
         if (!cols.isEmpty()) {
             QStringList sets;
             for (const QString &c : cols)
@@ -634,7 +728,7 @@ void Recordset::update()
         m_lastModified = rowidBookmark(rowid);
     }
     m_editMode = dbEditNone;
-    m_cachedPos = -2;
+    m_rowCached = false;
 }
 
 void Recordset::cancelUpdate()
@@ -650,23 +744,24 @@ void Recordset::cancelUpdate()
 void Recordset::deleteRecord()
 {
     ensureOpen();
-    if (!m_keyed || m_conn->readOnly)
-        raise(ErrReadOnly);
+    requireWritable();
+    ensureKeys();
     requireCurrent();
     m_editMode = dbEditNone;
     Statement st(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
                  {m_keys[m_pos]});
     st.step();
     m_keys.remove(m_pos);
+    m_positionOf.clear();
     m_afterDelete = true;
-    m_cachedPos = -2;
+    m_rowCached = false;
 }
 
 QByteArray Recordset::bookmark() const
 {
     requireCurrent();
     if (m_keyed)
-        return rowidBookmark(m_keys[m_pos]);
+        return rowidBookmark(currentKey());
     QByteArray b(4, Qt::Uninitialized);
     qToBigEndian(qint32(m_pos), b.data());
     return b;
@@ -675,6 +770,7 @@ QByteArray Recordset::bookmark() const
 void Recordset::setBookmark(const QByteArray &bookmark)
 {
     ensureOpen();
+    ensureKeys();
     int pos = -1;
     if (m_keyed && bookmark.size() == 8)
         pos = positionOfRowid(qFromBigEndian<qint64>(bookmark.constData()));

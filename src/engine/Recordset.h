@@ -13,19 +13,21 @@ namespace engine {
 enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 
 // A cursor over a table, a stored query or an SQL text.
-// Table and dynaset recordsets over one table keep the row keys and read each row when it becomes current, so
-// they hold no lock between calls; snapshots, forward-only recordsets and anything else are read whole at open.
+// Table and dynaset recordsets over one table (and paged snapshots) keep the row keys and read each row when it
+// becomes current, so they hold no lock between calls; snapshots, forward-only recordsets and anything else are read
+// whole at open.
 class Recordset
 {
 public:
+    // paged: a snapshot that holds row keys only (see Database::openPagedSnapshot).
     Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
-              const QVariantList &params);
+              const QVariantList &params, bool paged = false);
     ~Recordset();
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;
 
     RecordsetType type() const { return m_type; }
-    bool updatable() const { return m_keyed; }
+    bool updatable() const { return m_keyed && !m_paged; }
     void close();
     bool isOpen() const;
     void requery();
@@ -74,25 +76,33 @@ private:
     void open();
     void ensureOpen() const;
     void requireCurrent() const;
+    void requireWritable() const;
     void loadRow() const;
     void fetchRow(int pos) const;
     bool tryFetchRow(int pos) const; // false when the row is no longer in the file
+    void readRow(qint64 key) const;
+    bool tryReadRow(qint64 key) const;
     // The first row from pos on, in the direction of step, that is still in the file; keys of rows deleted
     // meanwhile are dropped.
     int liveRowFrom(int pos, int step);
     void holdKeyOnce(qint64 rowid);
-    void loadKeys();
+    qint64 currentKey() const; // the rowid of the current row when keyed, else its position
+    void loadKeys() const;
+    void ensureKeys() const;
+    void startAtFirst();
     void moveTo(int position); // drops a pending addition or edit
     void materialize(const QString &sql);
     QVariant readColumn(sqlite3_stmt *stmt, int col, int fieldType) const;
     int positionOfRowid(qint64 rowid) const;
     QString keysetSql() const;
+    bool keysIgnoreTail() const { return m_tail.isEmpty() || !m_index.isEmpty(); }
 
     std::shared_ptr<Connection> m_conn;
     SourceKind m_kind;
     QString m_source;
     RecordsetType m_type;
     QVariantList m_params;
+    bool m_paged = false;
     bool m_open = false;
 
     // Keyed mode
@@ -100,9 +110,15 @@ private:
     QString m_table;
     QString m_selectList; // "*" or the columns of a simple SELECT
     QString m_tail; // WHERE / ORDER BY of a simple SELECT
+    QString m_rowSql; // one row by its rowid
     QString m_index;
     QStringList m_indexFields;
-    QVector<qint64> m_keys;
+    // A whole table reads its keys only when a move needs them: until then the current row is known by its rowid
+    // alone, so that opening, ordering and an exact seek cost one index lookup, not a walk of the table.
+    mutable QVector<qint64> m_keys;
+    mutable bool m_keysRead = true;
+    mutable qint64 m_lazyRowid = 0;
+    mutable QHash<qint64, int> m_positionOf; // built on demand; empty when it must be rebuilt
     QStringList m_columns; // table column behind each field, empty when computed
 
     // Materialised mode
@@ -111,9 +127,10 @@ private:
     QVector<FieldInfo> m_fields;
     QHash<QString, int> m_fieldByName; // lower-case name -> index
 
-    int m_pos = -1; // current row; m_pos == -1 before the first, == count after the last
+    mutable int m_pos = -1; // current row; m_pos == -1 before the first, == count after the last
     bool m_afterDelete = false;
-    mutable int m_cachedPos = -2;
+    mutable bool m_rowCached = false;
+    mutable qint64 m_cachedKey = 0;
     mutable QVector<QVariant> m_row;
 
     bool m_noMatch = false;
