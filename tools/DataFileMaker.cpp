@@ -129,7 +129,7 @@ QString schemaText(bool legacy)
 }
 
 // The engine never creates a file; only this maker does, through SQLCipher directly.
-void createEmptyEncrypted(const QString &path, const QString &password)
+void createEmptyEncrypted(const QString &path, const QString &password, int pageSize)
 {
     sqlite3 *db = nullptr;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -137,7 +137,10 @@ void createEmptyEncrypted(const QString &path, const QString &password)
     if (rc == SQLITE_OK) {
         const QByteArray key = password.toUtf8();
         sqlite3_key(db, key.constData(), int(key.size()));
-        rc = sqlite3_exec(db, "CREATE TABLE ostrivan_init(x); DROP TABLE ostrivan_init;", nullptr, nullptr, nullptr);
+        const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+        rc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "CREATE TABLE ostrivan_init(x); DROP TABLE ostrivan_init;", nullptr, nullptr, nullptr);
     }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     sqlite3_close(db);
@@ -153,7 +156,7 @@ void create(const QString &path, const Options &options)
         engine::raise(engine::ErrTargetExists, path);
     const QString password = options.password.isEmpty() ? databasePassword() : options.password;
     const QString initial = options.initialPassword.isEmpty() ? initialPassword() : options.initialPassword;
-    createEmptyEncrypted(path, password);
+    createEmptyEncrypted(path, password, options.pageSize > 0 ? options.pageSize : engine::kPageSize);
     auto db = engine::Database::open(path, password);
     engine::Transaction tx(*db);
     for (const QString &statement : schemaText(options.legacy).split(QLatin1Char(';'), Qt::SkipEmptyParts))

@@ -9,6 +9,7 @@ struct Options
     QString password; // empty: the configured database password
     QString initialPassword; // empty: the configured initial password of 管理员
     bool legacy = false; // as before schema 2.3: no System.Ver, no 工程申请.用户类型 / 新用户类型
+    int pageSize = 0; // cipher page size; 0: the engine's (older files have 1024)
 };
 
 // Writes a new data file with every table, key and index, the System row, the standard fee types and the

@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <QRegularExpression>
+#include <algorithm>
+
 #include <algorithm>
 
 namespace engine {
@@ -15,6 +18,9 @@ namespace {
 int g_sharedBusyMs = 30000; // other workstations wait for a lock rather than fail
 constexpr int kExclusiveBusyMs = 2000;
 const QString kCompactAlias = QStringLiteral("ostrivan_compact");
+constexpr int kOlderPageSize = 1024; // files made before the larger pages, and SQLCipher's default
+constexpr qint64 kMinCacheKiB = 32 * 1024;
+constexpr qint64 kMaxCacheKiB = 256 * 1024;
 
 void execPlain(Connection &conn, const char *sql)
 {
@@ -26,6 +32,45 @@ void execPlain(Connection &conn, const char *sql)
         conn.fail(sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
 }
 
+// Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
+// Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
+bool keyAndRead(Connection &conn, const QByteArray &key, int pageSize)
+{
+    if (!key.isEmpty()) {
+        sqlite3_key(conn.db, key.constData(), int(key.size()));
+        if (pageSize != kOlderPageSize)
+            execPlain(conn, QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize).toUtf8().constData());
+    }
+    const int rc = sqlite3_exec(conn.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    conn.lockWaitOver();
+    if (rc == SQLITE_OK)
+        return true;
+    const int code = sqlite3_extended_errcode(conn.db);
+    // A writer stopped halfway left its journal: only a read/write open can play it back.
+    if (code == SQLITE_READONLY_ROLLBACK)
+        throw EngineError(ErrReadOnly,
+                          QStringLiteral("数据文件 '%1' 上次写入时被中断,须先用 kardu 打开一次,使其恢复完整后才能只读打开。")
+                              .arg(conn.path));
+    if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
+        return false;
+    raiseSqlite(conn.db, code, conn.path);
+}
+
+// The page size a hot journal beside the file was written with (its header is not encrypted), or 0. A journal
+// must be played back with the page size of its file, never tried with another.
+int journalPageSize(const QString &path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = journal.read(28);
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    if (head.size() < 28 || !head.startsWith(magic))
+        return 0;
+    const int size = int(qFromBigEndian<quint32>(head.constData() + 24));
+    return size == kPageSize || size == kOlderPageSize ? size : 0;
+}
+
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -33,38 +78,39 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
     // The engine takes an empty file for a new database and would write one into it: no open may do that.
     if (QFileInfo(path).size() == 0)
         raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件(长度为零)。").arg(path));
-    auto conn = std::make_shared<Connection>();
-    conn->path = path;
-    conn->readOnly = mode == OpenMode::ReadOnly;
-    const int flags = conn->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &conn->db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        // The half-open handle closes with conn on the way out.
-        raiseSqlite(conn->db, conn->db ? sqlite3_extended_errcode(conn->db) : rc, path);
-    }
-    sqlite3_extended_result_codes(conn->db, 1);
     const QByteArray key = password.toUtf8();
-    if (!key.isEmpty())
-        sqlite3_key(conn->db, key.constData(), int(key.size()));
-    conn->waitForLocks(mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs);
-    // The first read decrypts page one: a wrong password or a file of another kind fails here, not later.
-    rc = sqlite3_exec(conn->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    conn->lockWaitOver();
-    if (rc != SQLITE_OK) {
-        const int code = sqlite3_extended_errcode(conn->db);
-        // A writer stopped halfway left its journal: only a read/write open can play it back.
-        if (code == SQLITE_READONLY_ROLLBACK)
-            throw EngineError(ErrReadOnly,
-                              QStringLiteral("数据文件 '%1' 上次写入时被中断,须先用 kardu 打开一次,使其恢复完整后才能只读打开。")
-                                  .arg(path));
-        if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
-            raise(ErrBadPassword);
-        raiseSqlite(conn->db, code, path);
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const QByteArray file = QFile::encodeName(path);
+    // The page size is inside the encrypted header: new files have the larger one, older files the smaller.
+    std::shared_ptr<Connection> conn;
+    const int journalSize = journalPageSize(path);
+    const QList<int> pageSizes = journalSize ? QList<int> { journalSize } : QList<int> { kPageSize, kOlderPageSize };
+    for (const int pageSize : pageSizes) {
+        conn = std::make_shared<Connection>();
+        conn->path = path;
+        conn->readOnly = readOnly;
+        const int rc = sqlite3_open_v2(file.constData(), &conn->db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            // The half-open handle closes with conn on the way out.
+            raiseSqlite(conn->db, conn->db ? sqlite3_extended_errcode(conn->db) : rc, path);
+        }
+        sqlite3_extended_result_codes(conn->db, 1);
+        conn->waitForLocks(mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs);
+        // The first read decrypts page one: a wrong password or a file of another kind fails here, not later.
+        if (keyAndRead(*conn, key, pageSize)) {
+            conn->pageSize = key.isEmpty() ? 0 : pageSize;
+            break;
+        }
+        conn.reset();
     }
-    // Decrypting a page costs more than reading it: keep enough of them that a search over the subscriber
-    // register reads the file once, not at every keystroke.
-    execPlain(*conn, "PRAGMA cache_size = -32768");
+    if (!conn)
+        raise(ErrBadPassword);
+    // Decrypting a page costs more than reading it: keep enough of them that the subscriber register, once read,
+    // is searched and listed again without decrypting it anew. The cache grows only as pages are read.
+    const qint64 fileKiB = QFileInfo(path).size() / 1024;
+    const qint64 cacheKiB = std::clamp<qint64>(fileKiB, kMinCacheKiB, kMaxCacheKiB);
+    execPlain(*conn, QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB).toUtf8().constData());
     if (mode == OpenMode::Exclusive) {
         execPlain(*conn, "PRAGMA locking_mode=EXCLUSIVE");
         execPlain(*conn, "BEGIN EXCLUSIVE");
@@ -427,6 +473,9 @@ void Database::compactTo(const QString &target)
         empty.close();
         execute(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kCompactAlias), {target, m_password});
         attached = true;
+        // The copy keeps the page size of its source, so that it opens the way the source did.
+        if (m_conn->pageSize > 0)
+            execute(QStringLiteral("PRAGMA %1.cipher_page_size = %2").arg(kCompactAlias).arg(m_conn->pageSize));
         scalar(QStringLiteral("SELECT sqlcipher_export('%1')").arg(kCompactAlias));
         execute(QStringLiteral("DETACH DATABASE %1").arg(kCompactAlias));
         attached = false;

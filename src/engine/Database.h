@@ -15,6 +15,10 @@ namespace engine {
 class Recordset;
 struct Connection;
 
+// Page size of the data files made now. Files of SQLCipher's default 1024-byte pages, made earlier, open as they
+// are: a larger page costs one decryption for four times the rows when a table is scanned.
+constexpr int kPageSize = 4096;
+
 enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
 
 // What the text given to openRecordset is: the name of a table or stored query, or an SQL text.

@@ -156,9 +156,16 @@ TEST_F(CompactionTest, KeepingTheOldFileStillReopensAndLogs)
 
 TEST_F(CompactionTest, ReplacingTheDataFileKeepsItsRowsAndPassword)
 {
-    // Rows written and deleted leave free pages that only a compaction gives back.
-    for (int i = 0; i < 1500; ++i)
-        addAreas({ QStringLiteral("临时区域%1").arg(i, 40, 10, QLatin1Char('0')) });
+    // Rows written and deleted leave free pages that only a compaction gives back: many more than the pages an
+    // empty file of the larger page size holds.
+    QStringList temporary;
+    for (int i = 0; i < 6000; ++i)
+        temporary << QStringLiteral("临时区域%1").arg(i, 40, 10, QLatin1Char('0'));
+    {
+        engine::Transaction written(*dbData);
+        addAreas(temporary);
+        written.commit();
+    }
     dbData->execute(QStringLiteral("DELETE FROM 区域 WHERE 区域 LIKE ?"), { QStringLiteral("临时区域%") });
     const qint64 sizeBefore = QFileInfo(dataFile).size();
     const QString target = newTempDir() + QStringLiteral("/kardu.dat");

@@ -5,7 +5,9 @@
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/ListLook.h"
+#include "core/Settings.h"
 #include "core/modGlobeForms.h"
+#include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "printing/ListCommands.h"
 #include "printing/fPView.h"
@@ -138,6 +140,63 @@ TEST_F(ListWindowTest, LogViewListsTheWholeLogInPagesOfAHundred)
     w->cmdPre->click();
     EXPECT_FALSE(w->cmdPre->isEnabled());
     EXPECT_EQ(column(0).front(), "00001") << "nothing reloaded before the first page";
+}
+
+// Another workstation adds, deletes and renames billed subscribers between the pages: every subscriber billed when
+// the list opened comes once, in the order of the listing, forward and back; one deleted meanwhile is no longer read.
+TEST_F(ListWindowTest, PagesNeitherSkipNorRepeatRowsWhileAnotherWorkstationWrites)
+{
+    dbData->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                   "INSERT INTO 用户资料 (编号, 名称, 计费状态) "
+                                   "SELECT substr('00000' || i, -6, 6), 'N' || substr('00000' || (i * 7919 % 1000), -4, 4), "
+                                   "i % 10 <> 0 FROM n"));
+    const QString sql = QStringLiteral("SELECT 编号, 名称 FROM 用户资料 WHERE 计费状态 <> 0 ORDER BY 名称 DESC");
+    QStringList expected;
+    {
+        auto rs = dbData->openRecordset(sql, engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            expected << rs->value(0).toString();
+    }
+    ASSERT_EQ(expected.size(), 900);
+    ASSERT_TRUE(ModSql::ShowRecords(sql, QStringLiteral("计费用户")));
+    fPView *w = view();
+    EXPECT_EQ(w->lblNUM[0]->text(), "计费用户  总数: 900");
+
+    auto other = engine::Database::open(path, databasePassword());
+    QList<QStringList> forward { column(0) };
+    QStringList deleted;
+    for (int page = 1; w->cmdNext->isEnabled(); ++page) {
+        // Rows that sort before the page shown, after it, and the page's own first row deleted.
+        other->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 计费状态) VALUES (?, 'ZZ', 1), (?, 'A', 1)"),
+            { QStringLiteral("X%1").arg(page), QStringLiteral("Y%1").arg(page) });
+        other->execute(QStringLiteral("DELETE FROM 用户资料 WHERE 编号 = ?"), { forward.last().first() });
+        deleted << forward.last().first();
+        other->execute(QStringLiteral("UPDATE 用户资料 SET 名称 = 'AAA' WHERE 编号 = ?"), { expected.last() });
+        w->cmdNext->click();
+        forward << column(0);
+    }
+    EXPECT_EQ(forward.size(), 9);
+    QStringList seen;
+    for (const QStringList &p : forward)
+        seen += p;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(column(1).last(), "AAA") << "a row shows as it is now";
+
+    QList<QStringList> back;
+    while (w->cmdPre->isEnabled()) {
+        const QStringList before = column(0);
+        w->cmdPre->click();
+        if (column(0) != before)
+            back.prepend(column(0));
+    }
+    ASSERT_EQ(back.size(), forward.size() - 1);
+    for (int p = 0; p < back.size(); ++p) {
+        QStringList still = forward[p];
+        for (const QString &d : deleted)
+            still.removeAll(d);
+        EXPECT_EQ(back[p], still) << "page " << p + 1;
+    }
+    EXPECT_TRUE(seams.messages.isEmpty());
 }
 
 TEST_F(ListWindowTest, EmptyListingKeepsTheColumnsAndCountsZero)

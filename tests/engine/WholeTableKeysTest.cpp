@@ -1,0 +1,79 @@
+#include "TestSupport.h"
+#include "core/Settings.h"
+#include "engine/Database.h"
+#include "engine/Recordset.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// A table recordset reads its keys only when a move needs them; until then an exact seek is one index lookup. Both
+// ways must give the same rows, positions and moves.
+class WholeTableKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = Database::open(testsupport::makeTestDataFile(), databasePassword());
+        // Stored out of number order, so that the index order differs from the row order.
+        for (const char *n : { "C3", "A1", "E5", "B2", "D4" })
+            db->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称) VALUES (?, ?)"),
+                { QString::fromLatin1(n), QStringLiteral("用户") + QString::fromLatin1(n) });
+        rs = db->openRecordset(QStringLiteral("用户资料"), RecordsetType::Table);
+        rs->setIndex(QStringLiteral("编号"));
+    }
+    QString number() const { return rs->value(QStringLiteral("编号")).toString(); }
+
+    std::shared_ptr<Database> db;
+    std::shared_ptr<Recordset> rs;
+};
+
+TEST_F(WholeTableKeysTest, SeekBeforeAndAfterTheKeysAreReadAgree)
+{
+    EXPECT_FALSE(rs->eof());
+    EXPECT_EQ(number(), "A1") << "the first in index order is current at once";
+    for (bool keysRead : { false, true }) {
+        if (keysRead)
+            EXPECT_EQ(rs->recordCount(), 5);
+        rs->seek(QStringLiteral("="), { QStringLiteral("c3") });
+        ASSERT_FALSE(rs->noMatch());
+        EXPECT_EQ(number(), "C3");
+        EXPECT_EQ(rs->absolutePosition(), 2);
+        rs->moveNext();
+        EXPECT_EQ(number(), "D4");
+        rs->movePrevious();
+        rs->movePrevious();
+        EXPECT_EQ(number(), "B2");
+        rs->seek(QStringLiteral("="), { QStringLiteral("Z9") });
+        EXPECT_TRUE(rs->noMatch());
+    }
+}
+
+TEST_F(WholeTableKeysTest, RowsAddedAndDeletedBeforeTheKeysAreReadAreCounted)
+{
+    rs->seek(QStringLiteral("="), { QStringLiteral("E5") });
+    rs->addNew();
+    rs->setValue(QStringLiteral("编号"), QStringLiteral("B3"));
+    rs->update();
+    EXPECT_EQ(number(), "E5") << "adding keeps the current row";
+    rs->edit();
+    rs->setValue(QStringLiteral("名称"), QStringLiteral("改名"));
+    rs->update();
+    rs->seek(QStringLiteral("="), { QStringLiteral("A1") });
+    rs->deleteRecord();
+    rs->moveNext();
+    EXPECT_EQ(number(), "B2");
+    EXPECT_EQ(rs->recordCount(), 5);
+    rs->moveNext();
+    EXPECT_EQ(number(), "B3");
+    rs->moveLast();
+    EXPECT_EQ(rs->value(QStringLiteral("名称")).toString(), "改名");
+
+    auto empty = db->openRecordset(QStringLiteral("工程申请"), RecordsetType::Table);
+    EXPECT_TRUE(empty->bof() && empty->eof());
+    EXPECT_EQ(empty->recordCount(), 0);
+}
+
+} // namespace
