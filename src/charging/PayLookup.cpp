@@ -36,15 +36,31 @@ QString ContainsPattern(const QString &text)
 KeywordResult SearchKeyword(engine::Database &db, const QString &keyword, const QStringList &order, int limit)
 {
     KeywordResult result;
-    for (const QString &field : order) {
-        const QString sql = QStringLiteral("SELECT 编号, 名称, 地址 FROM 用户资料 WHERE %1 LIKE ? ESCAPE '\\' LIMIT ?")
-                                .arg(engine::quoteIdentifier(field));
-        auto rs = db.openRecordset(sql, engine::RecordsetType::Snapshot, { ContainsPattern(keyword), limit });
-        if (rs->eof())
+    if (order.isEmpty() || limit <= 0)
+        return result;
+    // One pass over the register tests every field of the order; each field keeps its first `limit` rows in the
+    // order of the table, which is what a query per field would list. A scan decrypts the table once, not once per
+    // field, and stops as soon as the first field has its `limit` rows.
+    QStringList tests;
+    for (const QString &field : order)
+        tests << QStringLiteral("%1 LIKE ?1 ESCAPE '\\'").arg(engine::quoteIdentifier(field));
+    const QString sql = QStringLiteral("SELECT 编号, 名称, 地址, %1 FROM 用户资料 WHERE %2")
+                            .arg(tests.join(QLatin1String(", ")), tests.join(QLatin1String(" OR ")));
+    QList<QList<Candidate>> found(order.size());
+    engine::Cursor rows(db, sql, { ContainsPattern(keyword) });
+    while (rows.next()) {
+        for (int f = 0; f < order.size(); ++f) {
+            if (found[f].size() < limit && rows.isTrue(3 + f))
+                found[f] << Candidate { text(rows.value(0)), text(rows.value(1)), text(rows.value(2)) };
+        }
+        if (found[0].size() >= limit)
+            break;
+    }
+    for (int f = 0; f < order.size(); ++f) {
+        if (found[f].isEmpty())
             continue;
-        result.field = field;
-        for (; !rs->eof(); rs->moveNext())
-            result.candidates << Candidate { text(rs->value(0)), text(rs->value(1)), text(rs->value(2)) };
+        result.field = order[f];
+        result.candidates = found[f];
         result.capped = result.candidates.size() >= limit;
         break;
     }

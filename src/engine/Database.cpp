@@ -513,6 +513,32 @@ QStringList Database::integrityCheck()
     return out;
 }
 
+Cursor::Cursor(Database &db, const QString &sql, const QVariantList &params)
+{
+    const std::shared_ptr<Connection> conn = db.connection();
+    if (!conn)
+        raise(ErrObjectInvalid);
+    conn->ensureOpen();
+    m_statement = std::make_unique<Statement>(*conn, sql, params);
+}
+
+Cursor::~Cursor() = default;
+
+bool Cursor::next()
+{
+    return m_statement->step();
+}
+
+QVariant Cursor::value(int column) const
+{
+    return readValue(m_statement->handle(), column, 0);
+}
+
+bool Cursor::isTrue(int column) const
+{
+    return sqlite3_column_int64(m_statement->handle(), column) != 0;
+}
+
 Workspace::Workspace(const QString &name)
     : m_name(name)
 {

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Recordset;
+class Statement;
 struct Connection;
 
 // Page size of the data files made now. Files of SQLCipher's default 1024-byte pages, made earlier, open as they
@@ -138,6 +139,24 @@ private:
     Database() = default;
     std::shared_ptr<Connection> m_conn;
     QString m_password;
+};
+
+// Rows of a query read one at a time, in the query's order, none of them kept: for a scan that decides as it goes
+// and may stop early. Holds the file's read lock until it is destroyed.
+class Cursor
+{
+public:
+    Cursor(Database &db, const QString &sql, const QVariantList &params = {});
+    ~Cursor();
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    bool next(); // false after the last row
+    QVariant value(int column) const; // by the stored value's own kind
+    bool isTrue(int column) const; // a number other than 0
+
+private:
+    std::unique_ptr<Statement> m_statement;
 };
 
 // How long an open waits for another workstation's lock before failing with ErrLocked (for files opened later).

@@ -100,3 +100,25 @@ TEST_F(PayLookupTest, AtMostAHundredCandidates)
 }
 
 } // namespace
+
+namespace {
+
+// Many addresses match before the only name that does: the name still wins, and the addresses it outranks are not
+// listed.
+TEST_F(PayLookupTest, AnEarlierFieldWinsThoughItsMatchComesLastInTheTable)
+{
+    for (int i = 0; i < 150; ++i)
+        addSubscriber(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("某人"), QStringLiteral("批量路"));
+    addSubscriber(QStringLiteral("C999"), QStringLiteral("批量先生"), QStringLiteral("北街"));
+    const auto r = PayLookup::SearchKeyword(*dbData, "批量", PayLookup::DefaultOrder());
+    EXPECT_EQ(r.field, "名称");
+    EXPECT_EQ(numbers(r), QStringList { "C999" });
+    EXPECT_FALSE(r.capped);
+    const auto byAddress = PayLookup::SearchKeyword(*dbData, "批量", { "地址", "名称" });
+    EXPECT_EQ(byAddress.field, "地址");
+    EXPECT_EQ(byAddress.candidates.size(), 100);
+    EXPECT_EQ(byAddress.candidates.first().number, "C000");
+    EXPECT_TRUE(byAddress.capped);
+}
+
+} // namespace
