@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace bench {
 
@@ -59,7 +59,8 @@ QString dataFileWith(int subscribers, int chargesPerSubscriber)
 {
     static QHash<QString, QString> made;
     // The name changes with the generator or the maker's format, so that a stale file is never reused.
-    const QString key = QStringLiteral("%1_%2_v2").arg(subscribers).arg(chargesPerSubscriber);
+    const QString key
+        = QStringLiteral("%1_%2_p%3_v2").arg(subscribers).arg(chargesPerSubscriber).arg(engine::kPageSize);
     if (made.contains(key))
         return made.value(key);
     const QString path = dataFolder() + QStringLiteral("/bench_%1.dat").arg(key);
@@ -72,6 +73,18 @@ QString dataFileWith(int subscribers, int chargesPerSubscriber)
     }
     made.insert(key, path);
     return path;
+}
+
+QString privateCopy(int subscribers)
+{
+    static QTemporaryDir dir(dataFolder() + QStringLiteral("/run-XXXXXX"));
+    static QHash<int, QString> copies;
+    if (!copies.contains(subscribers)) {
+        const QString copy = dir.path() + QStringLiteral("/copy_%1.dat").arg(subscribers);
+        QFile::copy(dataFileWith(subscribers), copy);
+        copies.insert(subscribers, copy);
+    }
+    return copies.value(subscribers);
 }
 
 } // namespace bench

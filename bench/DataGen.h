@@ -10,6 +10,9 @@ namespace bench {
 // /var/tmp/ostrivan-bench): a million subscribers take minutes to make.
 QString dataFileWith(int subscribers, int chargesPerSubscriber = 2);
 
+// A copy of that file for this run alone, for benchmarks that write: made once per size, removed at exit.
+QString privateCopy(int subscribers);
+
 // The sizes every table benchmark runs at.
 inline constexpr int kSizes[] = { 100000, 1000000 };
 

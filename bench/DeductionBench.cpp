@@ -1,16 +1,14 @@
 #include "DataGen.h"
+#include "Raw.h"
 #include "charging/MonthlyDeduction.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/Seams.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kSubscribers = 100000;
 const QDate kToday(2026, 12, 17);
 
 // No dialog in a benchmark: any question is answered Abort, so a failure ends the run instead of waiting.
@@ -29,22 +27,11 @@ public:
     int messages = 0;
 };
 
-// Both benchmarks work on one private copy of the generated file, so that they compare like with like and leave
-// the shared file to the other benchmarks.
-QString deductionFile()
+// Both benchmarks work on this run's own copy of the generated file, so that they compare like with like and leave
+// the kept file as it was made.
+void openDeductionFile(int subscribers)
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString copy = dir.path() + QStringLiteral("/deduction.dat");
-        QFile::copy(bench::dataFileWith(kSubscribers), copy);
-        return copy;
-    }();
-    return path;
-}
-
-void openDeductionFile()
-{
-    sDataPath = deductionFile();
+    sDataPath = bench::privateCopy(subscribers);
     ModSql::OpenDataBase();
 }
 
@@ -59,10 +46,11 @@ void BM_MonthlyDeduction(benchmark::State &state)
 {
     QuietSeams seams;
     Seams::setHandler(&seams);
-    openDeductionFile();
+    openDeductionFile(int(state.range(0)));
     MonthlyDeduction run;
     int rows = 0;
     run.onRow = [&](int done) { rows = done; };
+    bench::PeakMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         resetMonth();
@@ -70,34 +58,32 @@ void BM_MonthlyDeduction(benchmark::State &state)
         if (!run.run(kToday))
             state.SkipWithError("the deduction was not committed");
     }
+    state.counters["peak_MB"] = memory.megabytes();
     state.counters["rows"] = rows;
     state.SetItemsProcessed(state.iterations() * rows);
     CloseDataFile();
     Seams::setHandler(nullptr);
 }
-BENCHMARK(BM_MonthlyDeduction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MonthlyDeduction)->Arg(bench::kSizes[0])->Arg(bench::kSizes[1])->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same arithmetic as one SQL UPDATE and the new month, in one transaction, on the same file.
-void BM_DeductionSingleUpdate(benchmark::State &state)
+// The floor: the same arithmetic as one SQL UPDATE and the new month, in one transaction, on the same file.
+void BM_MonthlyDeductionRaw(benchmark::State &state)
 {
-    openDeductionFile();
-    int rows = 0;
+    bench::Raw raw(bench::privateCopy(int(state.range(0))));
+    long long rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetMonth();
+        raw.exec("UPDATE System SET Month = 2611");
         state.ResumeTiming();
-        engine::Transaction transaction(*dbData);
-        rows = dbData->execute(QStringLiteral("UPDATE 用户资料 SET 当前余额 = IFNULL(当前余额, 0) - 月租 "
-                                              "WHERE 计费状态 = ? AND 月租 IS NOT NULL AND 开通日期 IS NOT NULL "
-                                              "AND date(开通日期) <= ?"),
-            { true, kToday.toString(Qt::ISODate) });
-        dbData->execute(QStringLiteral("UPDATE System SET Month = ?"), { 2612 });
-        transaction.commit();
+        raw.exec("BEGIN IMMEDIATE");
+        rows = raw.run("UPDATE 用户资料 SET 当前余额 = IFNULL(当前余额, 0) - 月租 WHERE 计费状态 = 1 "
+                       "AND 月租 IS NOT NULL AND 开通日期 IS NOT NULL AND date(开通日期) <= ?",
+            { kToday.toString(Qt::ISODate) });
+        raw.run("UPDATE System SET Month = ?", { 2612 });
+        raw.exec("COMMIT");
     }
-    state.counters["rows"] = rows;
-    state.SetItemsProcessed(state.iterations() * rows);
-    CloseDataFile();
+    state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_DeductionSingleUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MonthlyDeductionRaw)->Arg(bench::kSizes[0])->Arg(bench::kSizes[1])->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -19,7 +19,7 @@ static void BM_OpenAndReadSubscribers(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenAndReadSubscribers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadSubscribers)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Walking a dynaset row by row reads each row on demand.
 static void BM_DynasetWalk(benchmark::State &state)
