@@ -19,7 +19,11 @@ public:
         for (const Run &r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration)
                 continue;
-            Figure &f = m_figures[r.benchmark_name()];
+            std::string name = r.benchmark_name();
+            const auto fixed = name.find("/iterations:");
+            if (fixed != std::string::npos)
+                name.erase(fixed);
+            Figure &f = m_figures[name];
             f.ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
             for (const auto &[name, counter] : r.counters)
                 f.counters[name] = counter.value;

@@ -73,8 +73,9 @@ bool MonthlyDeduction::run(const QDate &today)
 
     // 1. The billed subscribers.
     StepResult r = step([&] {
-        rs = dbData->openRecordset(
-            QStringLiteral("SELECT * FROM 用户资料 WHERE (计费状态 = ?)"), engine::RecordsetType::Dynaset, { true });
+        // Only the fields the deduction reads: each row is read once, as it becomes current.
+        rs = dbData->openRecordset(QStringLiteral("SELECT 月租, 开通日期, 当前余额 FROM 用户资料 WHERE (计费状态 = ?)"),
+            engine::RecordsetType::Dynaset, { true });
     });
     if (r == StepResult::Aborted)
         return abortRun();

@@ -22,6 +22,7 @@ struct Connection
     int txDepth = 0;
     // SQLite rolled the open transaction back by itself (disk full, I/O error...): nothing more may run in it.
     bool txLost = false;
+    quint64 txSerial = 0; // raised at every outermost transaction begun
     int pageSize = 0; // cipher page size the file opened with; 0 when not encrypted
     QHash<QString, sqlite3_stmt *> cache;
     QSet<sqlite3_stmt *> borrowed; // handed out and not yet given back

@@ -276,6 +276,7 @@ void Database::beginTrans()
         if (!sqlite3_get_autocommit(m_conn->db))
             sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
         execPlain(*m_conn, "BEGIN IMMEDIATE");
+        ++m_conn->txSerial;
     } else {
         execPlain(*m_conn, QStringLiteral("SAVEPOINT t%1").arg(m_conn->txDepth).toUtf8().constData());
     }

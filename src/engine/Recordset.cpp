@@ -103,6 +103,7 @@ void Recordset::open()
     m_keys.clear();
     m_positionOf.clear();
     m_rowCached = false;
+    m_updateSql.clear();
     if (!isSql) {
         if (tableOrViewExists(*m_conn, src, "table")) {
             if (wantsKeys) {
@@ -483,7 +484,17 @@ bool Recordset::tryReadRow(qint64 key) const
     }
     m_cachedKey = key;
     m_rowCached = true;
+    const bool inTransaction = m_conn->txDepth > 0 && !sqlite3_get_autocommit(m_conn->db);
+    m_cachedInTx = inTransaction ? m_conn->txSerial : 0;
+    m_cachedAtChanges = sqlite3_total_changes(m_conn->db);
     return true;
+}
+
+bool Recordset::cachedRowIsCurrent() const
+{
+    return m_rowCached && m_keyed && m_cachedKey == currentKey() && m_cachedInTx != 0
+        && m_cachedInTx == m_conn->txSerial && m_conn->txDepth > 0 && !sqlite3_get_autocommit(m_conn->db)
+        && m_cachedAtChanges == sqlite3_total_changes(m_conn->db);
 }
 
 QVariant Recordset::value(int index) const
@@ -662,7 +673,10 @@ void Recordset::edit()
     ensureOpen();
     requireWritable();
     requireCurrent();
-    m_rowCached = false; // read the row as it is now, not as it was when last shown
+    // Read the row as it is now, not as it was when last shown, unless it was read in this same write transaction
+    // with no change since: no other workstation can write while the transaction is open.
+    if (!cachedRowIsCurrent())
+        m_rowCached = false;
     loadRow();
     m_buffer = m_row;
     m_dirty = QVector<bool>(m_fields.size(), false);
@@ -674,17 +688,21 @@ void Recordset::update()
     ensureOpen();
     if (m_editMode == dbEditNone)
         raise(ErrUpdateWithoutEdit);
-    QStringList cols;
     QVariantList values;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_dirty[i]) {
-            cols << quoteIdentifier(m_columns[i]);
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_dirty[i])
             values << m_buffer[i];
-        }
-    }
+    const auto dirtyColumns = [this] {
+        QStringList cols;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_dirty[i])
+                cols << quoteIdentifier(m_columns[i]);
+        return cols;
+    };
     const QString t = quoteIdentifier(m_table);
     // A failed save keeps the pending addition or edit, so the caller can correct it or cancel it.
     if (m_editMode == dbEditAdd) {
+        const QStringList cols = dirtyColumns();
         QString sql;
         if (cols.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t);
@@ -713,14 +731,17 @@ void Recordset::update()
         m_lastModified = rowidBookmark(rowid);
     } else {
         const qint64 rowid = currentKey();
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : cols)
-                sets << c + QStringLiteral(" = ?");
+        if (!values.isEmpty()) {
+            // A walk that sets the same fields on every row builds its statement once.
+            if (m_updateColumns != m_dirty || m_updateSql.isEmpty()) {
+                QStringList sets;
+                for (const QString &c : dirtyColumns())
+                    sets << c + QStringLiteral(" = ?");
+                m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, sets.join(QLatin1String(", ")));
+                m_updateColumns = m_dirty;
+            }
             values << rowid;
-            Statement st(*m_conn,
-                         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, sets.join(QLatin1String(", "))),
-                         values);
+            Statement st(*m_conn, m_updateSql, values);
             st.step();
             if (sqlite3_changes(m_conn->db) == 0)
                 raise(ErrRecordDeleted);

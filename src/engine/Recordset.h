@@ -82,6 +82,7 @@ private:
     bool tryFetchRow(int pos) const; // false when the row is no longer in the file
     void readRow(qint64 key) const;
     bool tryReadRow(qint64 key) const;
+    bool cachedRowIsCurrent() const;
     // The first row from pos on, in the direction of step, that is still in the file; keys of rows deleted
     // meanwhile are dropped.
     int liveRowFrom(int pos, int step);
@@ -131,6 +132,11 @@ private:
     bool m_afterDelete = false;
     mutable bool m_rowCached = false;
     mutable qint64 m_cachedKey = 0;
+    // When the cached row was read: inside which outermost transaction, after how many changes of this connection.
+    mutable quint64 m_cachedInTx = 0;
+    mutable int m_cachedAtChanges = -1;
+    QVector<bool> m_updateColumns; // the fields m_updateSql sets
+    QString m_updateSql;
     mutable QVector<QVariant> m_row;
 
     bool m_noMatch = false;
