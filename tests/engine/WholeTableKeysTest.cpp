@@ -77,3 +77,38 @@ TEST_F(WholeTableKeysTest, RowsAddedAndDeletedBeforeTheKeysAreReadAreCounted)
 }
 
 } // namespace
+
+namespace {
+
+// An edit starts from the row as it is: a change made since it was read, by another statement of this workstation
+// inside the same transaction or by another workstation before it, is never overwritten with what was read.
+TEST_F(WholeTableKeysTest, AnEditStartsFromTheRowAsItIsNow)
+{
+    auto billed = db->openRecordset(QStringLiteral("SELECT 名称, 当前余额 FROM 用户资料 WHERE 编号 = ?"),
+        RecordsetType::Dynaset, { QStringLiteral("C3") });
+    {
+        Transaction tx(*db);
+        EXPECT_EQ(billed->value(0).toString(), "用户C3");
+        db->execute(QStringLiteral("UPDATE 用户资料 SET 名称 = '甲' WHERE 编号 = 'C3'"));
+        billed->edit();
+        EXPECT_EQ(billed->value(0).toString(), "甲");
+        billed->setValue(1, 5);
+        billed->update();
+        tx.commit();
+    }
+    EXPECT_EQ(billed->value(0).toString(), "甲");
+    auto other = Database::open(db->path(), databasePassword());
+    other->execute(QStringLiteral("UPDATE 用户资料 SET 名称 = '乙' WHERE 编号 = 'C3'"));
+    {
+        Transaction tx(*db);
+        billed->edit();
+        EXPECT_EQ(billed->value(0).toString(), "乙");
+        billed->setValue(1, 6);
+        billed->update();
+        tx.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 用户资料 WHERE 编号 = 'C3'")).toString(), "乙");
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE 编号 = 'C3'")).toDouble(), 6.0);
+}
+
+} // namespace
