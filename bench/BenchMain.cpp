@@ -43,8 +43,8 @@ public:
             { "list window, first page (计费用户)", "BM_ListWindowFirstPage", "BM_ListWindowFirstPageRaw" },
             { "monthly deduction vs one UPDATE", "BM_MonthlyDeduction", "BM_MonthlyDeductionRaw" },
             { "keyword lookup that finds nothing", "BM_KeywordLookup/NoMatch", "BM_KeywordLookupRaw" },
-            { "exact number lookup", "BM_ExactNumberLookup", "BM_ExactNumberLookupRaw" },
-            { "exact number lookup, keys held", "BM_ExactNumberLookupAfterWalk", "BM_ExactNumberLookupRaw" },
+            { "exact number lookup", "BM_ExactNumberLookup/Loaded", "BM_ExactNumberLookupRaw" },
+            { "exact number lookup, keys held", "BM_ExactNumberLookup/KeysHeld", "BM_ExactNumberLookupRaw" },
             { "payment window's recordsets at load", "BM_PaymentWindowRecordsets", "BM_PaymentWindowRecordsetsRaw" },
             { "saving a payment", "BM_SavePayment", "BM_SavePaymentRaw" },
         };

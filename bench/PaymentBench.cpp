@@ -92,32 +92,22 @@ void BM_KeywordLookupRaw(benchmark::State &state)
 }
 BENCHMARK(BM_KeywordLookupRaw)->SIZES->Unit(benchmark::kMillisecond);
 
-// The exact number lookup on the window's table recordset.
-void BM_ExactNumberLookup(benchmark::State &state)
+// The exact number lookup on the window's table recordset: as loaded, and after the window walked the register so
+// that every row key is held.
+void BM_ExactNumberLookup(benchmark::State &state, bool keysHeld)
 {
     const int size = int(state.range(0));
     auto db = engine::Database::open(bench::dataFileWith(size), databasePassword());
     auto rUser = db->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
     rUser->setIndex(QStringLiteral("编号"));
+    if (keysHeld)
+        rUser->moveLast();
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(PayLookup::FindExact(*rUser, scatteredSubscriber(i++, size)));
 }
-BENCHMARK(BM_ExactNumberLookup)->SIZES->Unit(benchmark::kMicrosecond);
-
-// The same after the window walked the register, so that every row key is held.
-void BM_ExactNumberLookupAfterWalk(benchmark::State &state)
-{
-    const int size = int(state.range(0));
-    auto db = engine::Database::open(bench::dataFileWith(size), databasePassword());
-    auto rUser = db->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
-    rUser->setIndex(QStringLiteral("编号"));
-    rUser->moveLast();
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PayLookup::FindExact(*rUser, scatteredSubscriber(i++, size)));
-}
-BENCHMARK(BM_ExactNumberLookupAfterWalk)->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ExactNumberLookup, Loaded, false)->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ExactNumberLookup, KeysHeld, true)->SIZES->Unit(benchmark::kMicrosecond);
 
 // The floor: the row key by the unique index.
 void BM_ExactNumberLookupRaw(benchmark::State &state)

@@ -119,6 +119,13 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
     return conn;
 }
 
+// A source the program writes itself: a text without blanks is a table name, anything else SQL.
+SourceKind kindOfProgramSource(const QString &trimmed)
+{
+    const bool blank = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); });
+    return blank ? SourceKind::Sql : SourceKind::Name;
+}
+
 } // namespace
 
 QString describeIntegrityProblem(const QString &line)
@@ -234,8 +241,7 @@ std::shared_ptr<Recordset> Database::openRecordset(const QString &source, Record
                                                    const QVariantList &params)
 {
     const QString t = source.trimmed();
-    const bool blank = std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSpace(); });
-    return openRecordset(blank ? SourceKind::Sql : SourceKind::Name, t, type, params);
+    return openRecordset(kindOfProgramSource(t), t, type, params);
 }
 
 std::shared_ptr<Recordset> Database::openRecordset(SourceKind kind, const QString &source, RecordsetType type,
@@ -255,8 +261,7 @@ std::shared_ptr<Recordset> Database::openPagedSnapshot(SourceKind kind, const QS
 std::shared_ptr<Recordset> Database::openPagedSnapshot(const QString &source, const QVariantList &params)
 {
     const QString t = source.trimmed();
-    const bool blank = std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSpace(); });
-    return openPagedSnapshot(blank ? SourceKind::Sql : SourceKind::Name, t, params);
+    return openPagedSnapshot(kindOfProgramSource(t), t, params);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
