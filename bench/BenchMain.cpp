@@ -48,8 +48,8 @@ public:
             { "payment window's recordsets at load", "BM_PaymentWindowRecordsets", "BM_PaymentWindowRecordsetsRaw" },
             { "saving a payment", "BM_SavePayment", "BM_SavePaymentRaw" },
         };
-        std::printf("\n%-40s %9s %12s %12s %7s %9s\n", "operation", "size", "figure ms", "floor ms", "ratio",
-                    "peak MB");
+        std::printf(
+            "\n%-40s %9s %12s %12s %7s %9s\n", "operation", "size", "figure ms", "floor ms", "ratio", "peak MB");
         for (const Row &row : rows) {
             for (const char *size : { "100000", "1000000" }) {
                 const auto op = m_figures.find(std::string(row.op) + "/" + size);
@@ -59,8 +59,8 @@ public:
                 const double floorMs = floor == m_figures.end() ? 0 : floor->second.ms;
                 const auto peak = op->second.counters.find("peak_MB");
                 std::printf("%-40s %9s %12.4f %12.4f %7.2f %9s\n", row.label, size, op->second.ms, floorMs,
-                            floorMs > 0 ? op->second.ms / floorMs : 0.0,
-                            peak == op->second.counters.end() ? "" : std::to_string(int(peak->second + 0.5)).c_str());
+                    floorMs > 0 ? op->second.ms / floorMs : 0.0,
+                    peak == op->second.counters.end() ? "" : std::to_string(int(peak->second + 0.5)).c_str());
             }
         }
     }

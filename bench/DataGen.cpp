@@ -19,7 +19,8 @@ QString dataFolder()
     QString folder = qEnvironmentVariable("OSTRIVAN_BENCH_DATA");
     if (folder.isEmpty()) {
         const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        folder = cache.isEmpty() ? QStringLiteral("/var/tmp/ostrivan-bench") : cache + QStringLiteral("/ostrivan-bench");
+        folder
+            = cache.isEmpty() ? QStringLiteral("/var/tmp/ostrivan-bench") : cache + QStringLiteral("/ostrivan-bench");
     }
     QDir().mkpath(folder);
     return folder;

@@ -64,7 +64,11 @@ void BM_MonthlyDeduction(benchmark::State &state)
     CloseDataFile();
     Seams::setHandler(nullptr);
 }
-BENCHMARK(BM_MonthlyDeduction)->Arg(bench::kSizes[0])->Arg(bench::kSizes[1])->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MonthlyDeduction)
+    ->Arg(bench::kSizes[0])
+    ->Arg(bench::kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // The floor: the same arithmetic as one SQL UPDATE and the new month, in one transaction, on the same file.
 void BM_MonthlyDeductionRaw(benchmark::State &state)
@@ -84,6 +88,10 @@ void BM_MonthlyDeductionRaw(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_MonthlyDeductionRaw)->Arg(bench::kSizes[0])->Arg(bench::kSizes[1])->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MonthlyDeductionRaw)
+    ->Arg(bench::kSizes[0])
+    ->Arg(bench::kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

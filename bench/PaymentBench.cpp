@@ -84,8 +84,9 @@ BENCHMARK_CAPTURE(BM_KeywordLookup, NoMatch, QStringLiteral("不存在的词"))-
 void BM_KeywordLookupRaw(benchmark::State &state)
 {
     bench::Raw raw(bench::dataFileWith(int(state.range(0))));
-    const char *sql = "SELECT 编号, 名称, 地址 FROM 用户资料 WHERE 名称 LIKE ?1 ESCAPE '\\' OR 地址 LIKE ?1 ESCAPE '\\' "
-                      "OR 单位 LIKE ?1 ESCAPE '\\'";
+    const char *sql
+        = "SELECT 编号, 名称, 地址 FROM 用户资料 WHERE 名称 LIKE ?1 ESCAPE '\\' OR 地址 LIKE ?1 ESCAPE '\\' "
+          "OR 单位 LIKE ?1 ESCAPE '\\'";
     raw.run(sql, { QStringLiteral("%不存在的词%") });
     for (auto _ : state)
         benchmark::DoNotOptimize(raw.run(sql, { QStringLiteral("%不存在的词%") }));
@@ -116,7 +117,8 @@ void BM_ExactNumberLookupRaw(benchmark::State &state)
     bench::Raw raw(bench::dataFileWith(size));
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(raw.run("SELECT rowid FROM 用户资料 WHERE 编号 = ?", { scatteredSubscriber(i++, size) }));
+        benchmark::DoNotOptimize(
+            raw.run("SELECT rowid FROM 用户资料 WHERE 编号 = ?", { scatteredSubscriber(i++, size) }));
 }
 BENCHMARK(BM_ExactNumberLookupRaw)->SIZES->Unit(benchmark::kMicrosecond);
 
@@ -130,7 +132,8 @@ void BM_PaymentWindowRecordsets(benchmark::State &state)
         rUser->setIndex(QStringLiteral("编号"));
         auto rPay = db->openRecordset(QStringLiteral("收费资料"), engine::RecordsetType::Table);
         auto rLeiXing = db->openRecordset(QStringLiteral("收费类型"), engine::RecordsetType::Table);
-        auto names = db->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型"), engine::RecordsetType::Snapshot);
+        auto names
+            = db->openRecordset(QStringLiteral("SELECT 类型名称 FROM 收费类型"), engine::RecordsetType::Snapshot);
         benchmark::DoNotOptimize(rUser->value(0));
         benchmark::DoNotOptimize(names->recordCount());
     }

@@ -140,7 +140,8 @@ void createEmptyEncrypted(const QString &path, const QString &password, int page
         const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
         rc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "CREATE TABLE ostrivan_init(x); DROP TABLE ostrivan_init;", nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(
+                db, "CREATE TABLE ostrivan_init(x); DROP TABLE ostrivan_init;", nullptr, nullptr, nullptr);
     }
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     sqlite3_close(db);

@@ -5,9 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 #include <QRegularExpression>
-#include <algorithm>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -49,8 +48,8 @@ bool keyAndRead(Connection &conn, const QByteArray &key, int pageSize)
     // A writer stopped halfway left its journal: only a read/write open can play it back.
     if (code == SQLITE_READONLY_ROLLBACK)
         throw EngineError(ErrReadOnly,
-                          QStringLiteral("数据文件 '%1' 上次写入时被中断,须先用 kardu 打开一次,使其恢复完整后才能只读打开。")
-                              .arg(conn.path));
+            QStringLiteral("数据文件 '%1' 上次写入时被中断,须先用 kardu 打开一次,使其恢复完整后才能只读打开。")
+                .arg(conn.path));
     if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
         return false;
     raiseSqlite(conn.db, code, conn.path);
@@ -251,8 +250,8 @@ std::shared_ptr<Recordset> Database::openRecordset(SourceKind kind, const QStrin
     return std::make_shared<Recordset>(m_conn, kind, source, type, params);
 }
 
-std::shared_ptr<Recordset> Database::openPagedSnapshot(SourceKind kind, const QString &source,
-                                                       const QVariantList &params)
+std::shared_ptr<Recordset> Database::openPagedSnapshot(
+    SourceKind kind, const QString &source, const QVariantList &params)
 {
     m_conn->ensureOpen();
     return std::make_shared<Recordset>(m_conn, kind, source, RecordsetType::Snapshot, params, true);

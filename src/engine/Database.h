@@ -102,8 +102,8 @@ public:
     // becomes current, so a million rows cost their keys, not their values: rows another workstation changes show
     // as they are now, rows it deletes can no longer be read (ErrRecordDeleted), rows it adds are not listed.
     // Any other source is read whole, as a snapshot is. The kinds of source as for openRecordset.
-    std::shared_ptr<Recordset> openPagedSnapshot(SourceKind kind, const QString &source,
-                                                 const QVariantList &params = {});
+    std::shared_ptr<Recordset> openPagedSnapshot(
+        SourceKind kind, const QString &source, const QVariantList &params = {});
     std::shared_ptr<Recordset> openPagedSnapshot(const QString &source, const QVariantList &params = {});
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});

@@ -79,13 +79,8 @@ QByteArray rowidBookmark(qint64 rowid)
 } // namespace
 
 Recordset::Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
-                     const QVariantList &params, bool paged)
-    : m_conn(std::move(conn))
-    , m_kind(kind)
-    , m_source(source)
-    , m_type(type)
-    , m_params(params)
-    , m_paged(paged)
+    const QVariantList &params, bool paged)
+    : m_conn(std::move(conn)), m_kind(kind), m_source(source), m_type(type), m_params(params), m_paged(paged)
 {
     open();
 }
@@ -475,7 +470,7 @@ bool Recordset::tryReadRow(qint64 key) const
     if (!m_keyed) {
         m_row = m_rows[int(key)];
     } else {
-        Statement st(*m_conn, m_rowSql, {key});
+        Statement st(*m_conn, m_rowSql, { key });
         if (!st.step())
             return false;
         m_row.resize(m_fields.size());

@@ -21,7 +21,7 @@ class Recordset
 public:
     // paged: a snapshot that holds row keys only (see Database::openPagedSnapshot).
     Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
-              const QVariantList &params, bool paged = false);
+        const QVariantList &params, bool paged = false);
     ~Recordset();
     Recordset(const Recordset &) = delete;
     Recordset &operator=(const Recordset &) = delete;

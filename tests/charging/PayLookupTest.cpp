@@ -108,7 +108,8 @@ namespace {
 TEST_F(PayLookupTest, AnEarlierFieldWinsThoughItsMatchComesLastInTheTable)
 {
     for (int i = 0; i < 150; ++i)
-        addSubscriber(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("某人"), QStringLiteral("批量路"));
+        addSubscriber(
+            QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("某人"), QStringLiteral("批量路"));
     addSubscriber(QStringLiteral("C999"), QStringLiteral("批量先生"), QStringLiteral("北街"));
     const auto r = PayLookup::SearchKeyword(*dbData, "批量", PayLookup::DefaultOrder());
     EXPECT_EQ(r.field, "名称");

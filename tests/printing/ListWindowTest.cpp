@@ -146,10 +146,11 @@ TEST_F(ListWindowTest, LogViewListsTheWholeLogInPagesOfAHundred)
 // the list opened comes once, in the order of the listing, forward and back; one deleted meanwhile is no longer read.
 TEST_F(ListWindowTest, PagesNeitherSkipNorRepeatRowsWhileAnotherWorkstationWrites)
 {
-    dbData->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                                   "INSERT INTO 用户资料 (编号, 名称, 计费状态) "
-                                   "SELECT substr('00000' || i, -6, 6), 'N' || substr('00000' || (i * 7919 % 1000), -4, 4), "
-                                   "i % 10 <> 0 FROM n"));
+    dbData->execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                       "INSERT INTO 用户资料 (编号, 名称, 计费状态) "
+                       "SELECT substr('00000' || i, -6, 6), 'N' || substr('00000' || (i * 7919 % 1000), -4, 4), "
+                       "i % 10 <> 0 FROM n"));
     const QString sql = QStringLiteral("SELECT 编号, 名称 FROM 用户资料 WHERE 计费状态 <> 0 ORDER BY 名称 DESC");
     QStringList expected;
     {
