@@ -14,8 +14,14 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     DataFileMaker::Options options;
     options.legacy = args.removeAll(QStringLiteral("--legacy")) > 0;
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: kardu-makedata <path> [--legacy]\n");
+    static const char usage[] = "usage: kardu-makedata <path> [--legacy]\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // An option mistyped must not become the name of a new data file.
+    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
+        std::fputs(usage, stderr);
         return 2;
     }
     try {
