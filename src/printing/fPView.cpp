@@ -550,6 +550,8 @@ void fPView::TongJi()
         total->setText(j, S[j].toPlainString());
     }
     Lvw->addTopLevelItem(total);
+    // A sum is wider than the values it adds up; its column widens so it shows whole.
+    SkipOnError([&] { ListLook::fitColumns(Lvw); });
 }
 
 void fPView::cmdPrV_Click()

@@ -89,6 +89,22 @@ protected:
                                        "备注 TEXT(50), 实缴 DOUBLE, 计费状态 BOOLEAN, 开关 BOOLEAN)"));
     }
 
+    // Each column is at least as wide as its header and every value in it, unless that passes the cap.
+    static void expectColumnsHoldTheirWidestValue(const QTreeWidget *list)
+    {
+        const QFontMetrics fm(list->font());
+        for (int c = 0; c < list->columnCount(); ++c) {
+            int widest = fm.horizontalAdvance(list->headerItem()->text(c));
+            for (int r = 0; r < list->topLevelItemCount(); ++r)
+                widest = qMax(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
+            SCOPED_TRACE(list->headerItem()->text(c).toStdString());
+            if (widest < ListLook::kMaxFittedColumnWidth - 20)
+                EXPECT_GE(list->columnWidth(c), widest);
+            else
+                EXPECT_EQ(list->columnWidth(c), ListLook::kMaxFittedColumnWidth);
+        }
+    }
+
     static void addCase(const QVariantList &values)
     {
         dbData->execute(QStringLiteral("INSERT INTO 样例 VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), values);
@@ -324,18 +340,19 @@ TEST_F(ListWindowTest, ColumnsHoldTheirWidestValueUpToACap)
     addCase({ "Y260520000042", "1", "13812345678", "2026-12-17 09:30:15", remark, 1.5, true, false });
     addCase({ "乙", "22", "", "", "", QVariant(), false, QVariant() });
     ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    expectColumnsHoldTheirWidestValue(fPView::instance()->Lvw);
+}
+
+TEST_F(ListWindowTest, TheSubtotalShowsWholeUnderNarrowValues)
+{
+    makeCaseTable();
+    for (int i = 1; i <= 30; ++i)
+        addCase({ "甲", "1", "", "", "", 100.0 + i, true, false }); // three digits each, four in the sum
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("样例"), QStringLiteral("样例")));
+    fPView::instance()->TongJi();
     QTreeWidget *list = fPView::instance()->Lvw;
-    const QFontMetrics fm(list->font());
-    for (int c = 0; c < list->columnCount(); ++c) {
-        int widest = fm.horizontalAdvance(list->headerItem()->text(c));
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            widest = qMax(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
-        SCOPED_TRACE(list->headerItem()->text(c).toStdString());
-        if (widest < ListLook::kMaxFittedColumnWidth - 20)
-            EXPECT_GE(list->columnWidth(c), widest);
-        else
-            EXPECT_EQ(list->columnWidth(c), ListLook::kMaxFittedColumnWidth);
-    }
+    ASSERT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(5), "3465");
+    expectColumnsHoldTheirWidestValue(list);
 }
 
 TEST_F(ListWindowTest, ColumnChooserHidesColumnsAndTheFirstShownFieldGivesTheRowText)
