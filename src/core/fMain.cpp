@@ -570,6 +570,14 @@ void fMain::buildStatusBar()
     Prb->setTextVisible(false);
     Prb->hide();
     Pic->addWidget(Prb);
+    // The lock panels are as wide as their texts even while empty, so the date and time keep their place when a
+    // lock key is pressed.
+    for (const auto &[index, text] : { std::pair { 5, "CAPS" }, std::pair { 6, "NUM" } }) {
+        QLabel *label = m_panels[index];
+        label->setText(QString::fromLatin1(text));
+        label->setMinimumWidth(label->sizeHint().width());
+        label->clear();
+    }
     for (int i = 1; i < int(m_panels.size()); ++i)
         Pic->addPermanentWidget(m_panels[i]);
     pProgressBar = Prb;

@@ -308,6 +308,15 @@ TEST_F(MainFixture, CapsAndNumPanelsShowTheLockStatesThePlatformTells)
         { true, false, "CAPS", "" },
         { std::nullopt, std::nullopt, "", "" },
     };
+    // The panels keep their place whether a lock is on or off: the date and time do not jump sideways.
+    QList<int> panelLefts;
+    const auto lefts = [&] {
+        QCoreApplication::processEvents();
+        QList<int> x;
+        for (int p = 2; p <= 7; ++p)
+            x << main->panel(p)->geometry().left();
+        return x;
+    };
     for (const Case &c : cases) {
         state = { c.caps, c.num };
         // The operator releases Caps Lock while typing in the program.
@@ -315,6 +324,10 @@ TEST_F(MainFixture, CapsAndNumPanelsShowTheLockStatesThePlatformTells)
         QApplication::sendEvent(main.get(), &release);
         EXPECT_EQ(main->panel(6)->text(), c.capsText);
         EXPECT_EQ(main->panel(7)->text(), c.numText);
+        if (panelLefts.isEmpty())
+            panelLefts = lefts();
+        else
+            EXPECT_EQ(lefts(), panelLefts) << c.capsText << "/" << c.numText;
     }
     KeyLocks::setReader({});
     EXPECT_FALSE(KeyLocks::read().caps.has_value()) << "offscreen tells no state";
