@@ -1055,7 +1055,18 @@ void fMain::mnuStatus_Click()
 
 void fMain::mnuWindowCascade_Click()
 {
+    // The cascade follows the windows' stacking, the one in use last and in front. Restoring a maximised window
+    // raises it, so the stacking is put back afterwards and the window in use stays the active one.
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    const QList<QMdiSubWindow *> stack = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    const QMdiArea::WindowOrder order = m_mdi->activationOrder();
+    m_mdi->setActivationOrder(QMdiArea::StackingOrder);
     m_mdi->cascadeSubWindows();
+    m_mdi->setActivationOrder(order);
+    for (QMdiSubWindow *w : stack)
+        w->raise();
+    if (active)
+        m_mdi->setActiveSubWindow(active);
 }
 
 namespace {

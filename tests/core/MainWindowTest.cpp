@@ -725,6 +725,37 @@ TEST_F(MainFixture, RestoredAndCascadedChildrenKeepTheirNormalSize)
     check("cascade after tiling");
 }
 
+TEST_F(MainFixture, CascadeKeepsTheWindowInUseInFrontAndEveryTitleBarInSight)
+{
+    main = std::make_unique<fMain>();
+    main->resize(1280, 900);
+    main->show();
+    QMdiArea *area = main->mdiArea();
+    // A list, a maximised form behind, and the window in use opened last over it.
+    auto *list = new QWidget;
+    auto *form = new QWidget;
+    auto *inUse = new QWidget;
+    list->resize(400, 300);
+    form->resize(743, 451);
+    inUse->resize(500, 350);
+    Commands::showChild(list);
+    Commands::showChild(form, true);
+    Commands::showChild(inUse);
+    ASSERT_EQ(area->activeSubWindow(), Commands::frameOf(inUse));
+
+    main->menuItem("mnuWindowCascade")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), Commands::frameOf(inUse));
+    const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(stack.size(), 3);
+    EXPECT_EQ(stack.last(), Commands::frameOf(inUse)) << "the window in use stays in front";
+    // Each window lies below and right of the one behind it, so no title bar is covered.
+    for (int i = 1; i < int(stack.size()); ++i) {
+        EXPECT_GT(stack[i]->y(), stack[i - 1]->y()) << i;
+        EXPECT_GT(stack[i]->x(), stack[i - 1]->x()) << i;
+    }
+}
+
 TEST_F(MainFixture, WindowArrangement)
 {
     main = std::make_unique<fMain>();
