@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,18 +24,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// Types text key by key as a keyboard would, the Chinese punctuation of an input method's direct mode included.
-void typeInto(QWidget *box, const QString &text)
-{
-    for (const QChar c : text) {
-        const int code = c.unicode() < 128 ? c.toUpper().unicode() : 0;
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &release);
-    }
-}
 
 const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
 const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
@@ -533,9 +520,7 @@ TEST_F(fPayTest, EveryAmountBoxTakesCommittedAndPastedTextByItsRule)
         ASSERT_TRUE(box->isEnabled() && !box->isReadOnly()) << name;
         box->setFocus();
         box->clear();
-        QInputMethodEvent ime;
-        ime.setCommitString(QStringLiteral("12。5"));
-        QApplication::sendEvent(box, &ime);
+        testsupport::commitText(box, QStringLiteral("12。5"));
         EXPECT_EQ(box->text(), "12.5") << name;
         box->clear();
         QApplication::clipboard()->setText(QStringLiteral("3。5。1元"));
@@ -545,7 +530,7 @@ TEST_F(fPayTest, EveryAmountBoxTakesCommittedAndPastedTextByItsRule)
     w->txtXNJ->clear();
     w->txtAddFei->clear();
     w->txtMonth->clear();
-    typeInto(w->txtMonth, QStringLiteral("2。5"));
+    testsupport::typeKeys(w->txtMonth, QStringLiteral("2。5"));
     EXPECT_EQ(w->txtYingJiao->text(), "250.0") << "counts as 2.5 months, not 2";
     EXPECT_TRUE(prompts().isEmpty());
 }

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,18 +12,6 @@
 #include <memory>
 
 namespace {
-
-// Types text key by key as a keyboard would, the Chinese punctuation of an input method's direct mode included.
-void typeInto(QWidget *box, const QString &text)
-{
-    for (const QChar c : text) {
-        const int code = c.unicode() < 128 ? c.toUpper().unicode() : 0;
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &release);
-    }
-}
 
 struct CleanCase
 {
@@ -93,12 +80,7 @@ protected:
         box->setFocus();
     }
 
-    void commit(const QString &text)
-    {
-        QInputMethodEvent ime;
-        ime.setCommitString(text);
-        QApplication::sendEvent(box.get(), &ime);
-    }
+    void commit(const QString &text) { testsupport::commitText(box.get(), text); }
 
     std::unique_ptr<testsupport::ScriptedSeams> seams;
     std::unique_ptr<QLineEdit> box;
@@ -106,7 +88,7 @@ protected:
 
 TEST_F(AmountBoxWidgetTest, TypedCommittedAndPastedTextMeetTheSameRule)
 {
-    typeInto(box.get(), QStringLiteral("12。5a-"));
+    testsupport::typeKeys(box.get(), QStringLiteral("12。5a-"));
     EXPECT_EQ(box->text(), "12.5");
     box->clear();
     commit(QStringLiteral("１２。５元"));
@@ -133,7 +115,7 @@ TEST_F(AmountBoxWidgetTest, TypedCommittedAndPastedTextMeetTheSameRule)
 
 TEST_F(AmountBoxWidgetTest, ValueBeyondTheLimitIsRefusedWithAMessage)
 {
-    typeInto(box.get(), QStringLiteral("99999999"));
+    testsupport::typeKeys(box.get(), QStringLiteral("99999999"));
     EXPECT_EQ(box->text(), "9999999");
     EXPECT_EQ(seams->prompts(), QStringList { "金额不能超过 9999999.99！" });
 

@@ -10,7 +10,6 @@
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinterInfo>
@@ -68,14 +67,6 @@ bool settle(const std::function<bool()> &done)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-// Chinese reaches a box as an input method's commit, as it does at the counter.
-void typeInto(QWidget *target, const QString &text)
-{
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(target, &commit);
 }
 
 void pressKey(QWidget *target, Qt::Key key)
@@ -169,7 +160,7 @@ TEST_F(HelpFixture, TopicsOpenTheContentsAndSearchTheEmptyFocusedKeywordBox)
     EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("index.html")).toStdString());
     EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("使用说明")));
 
-    typeInto(w->indexBox(), QStringLiteral("收费"));
+    testsupport::commitText(w->indexBox(), QStringLiteral("收费"));
     main->menuItem(QStringLiteral("mnuHlpSerch"))->trigger();
     EXPECT_EQ(Help::window(), w) << "one help window at a time";
     EXPECT_EQ(w->tabs()->currentWidget()->objectName(), QStringLiteral("helpIndexPage"));
@@ -241,13 +232,13 @@ TEST_F(HelpFixture, KeywordIndexSearchAndHistoryLeadToTheTopics)
     QHelpIndexWidget *index = w->engine()->indexWidget();
     ASSERT_TRUE(settle([index] { return index->model() && index->model()->rowCount() > 0; }));
 
-    typeInto(w->indexBox(), QStringLiteral("收费录入"));
+    testsupport::commitText(w->indexBox(), QStringLiteral("收费录入"));
     ASSERT_TRUE(settle([index] { return index->currentIndex().isValid(); }));
     pressKey(w->indexBox(), Qt::Key_Return);
     EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("payment.html")).toStdString());
 
     w->tabs()->setCurrentIndex(2);
-    typeInto(w->searchBox(), QStringLiteral("启用"));
+    testsupport::commitText(w->searchBox(), QStringLiteral("启用"));
     pressKey(w->searchBox(), Qt::Key_Return);
     ASSERT_GT(w->searchResults()->count(), 0);
     QStringList found;

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -332,9 +331,7 @@ TEST_F(fNewUserTest, DropDownListsIgnoreTypingAndAmountsTakeDigitsOnly)
     EXPECT_EQ(form->txtYeZu->text(), "12.");
     // The same from an input method.
     form->txtYouHui->setFocus();
-    QInputMethodEvent ime;
-    ime.setCommitString(QStringLiteral("3。5元"));
-    QApplication::sendEvent(form->txtYouHui, &ime);
+    testsupport::commitText(form->txtYouHui, QStringLiteral("3。5元"));
     EXPECT_EQ(form->txtYouHui->text(), "3.5");
     form->cmdCancel_Click();
 }
@@ -578,14 +575,12 @@ namespace {
 
 void commitFromInputMethod(QWidget *box, const QString &text)
 {
-    QInputMethodEvent ime;
-    ime.setCommitString(text);
-    QApplication::sendEvent(box, &ime);
+    testsupport::commitText(box, text);
 }
 
 // One kind of bad input and the box it arrives in, as the counter staff produced them. Either the box itself keeps
-// the bad characters out and the subscriber is saved with what it holds (field and value stored), or the save refuses the
-// value with a message naming the box (label) and everything typed stays on screen with nothing stored.
+// the bad characters out and the subscriber is saved with what it holds (field and value stored), or the save refuses
+// the value with a message naming the box (label) and everything typed stays on screen with nothing stored.
 struct BadBox
 {
     const char *what;

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -649,9 +648,7 @@ TEST_F(fPaiGongDanTest, ALookupNumberReplacedAfterAFindChangesNobodyElse)
         { "input method",
             [](QLineEdit *box) {
                 box->selectAll();
-                QInputMethodEvent ime;
-                ime.setCommitString(QStringLiteral("A2"));
-                QApplication::sendEvent(box, &ime);
+                testsupport::commitText(box, QStringLiteral("A2"));
             } },
     };
     load();

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QSettings>
@@ -139,12 +141,9 @@ int ScriptedSeams::message(const Seams::MessageRequest &request)
         return onMessage(request);
     if (!answers.isEmpty())
         return answers.takeFirst();
-    static const QList<QList<int>> byButtons{{Seams::Ok},
-                                             {Seams::Ok, Seams::Cancel},
-                                             {Seams::Abort, Seams::Retry, Seams::Ignore},
-                                             {Seams::Yes, Seams::No, Seams::Cancel},
-                                             {Seams::Yes, Seams::No},
-                                             {Seams::Retry, Seams::Cancel}};
+    static const QList<QList<int>> byButtons { { Seams::Ok }, { Seams::Ok, Seams::Cancel },
+        { Seams::Abort, Seams::Retry, Seams::Ignore }, { Seams::Yes, Seams::No, Seams::Cancel },
+        { Seams::Yes, Seams::No }, { Seams::Retry, Seams::Cancel } };
     const auto &set = byButtons.value(request.buttons, byButtons.first());
     return set.value(qBound(1, request.defaultButton, int(set.size())) - 1);
 }
@@ -191,6 +190,24 @@ bool scrollsIntoView(QWidget *form, QWidget *control)
     QApplication::processEvents();
     const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
     return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
+}
+
+void typeKeys(QWidget *box, const QString &text)
+{
+    for (const QChar c : text) {
+        const int code = c.unicode() < 128 ? c.toUpper().unicode() : 0;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+void commitText(QWidget *box, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
 }
 
 } // namespace testsupport

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace testsupport {
 
 // The temporary folder of this test program (settings live under it too).
@@ -33,6 +35,10 @@ QString copyHelpCollection();
 QString helpProjectFile();
 // Closes the help window and points the help back at the program's own collection.
 void resetHelp();
+// Types text key by key as a keyboard would, the Chinese punctuation of an input method's direct mode included.
+void typeKeys(QWidget *box, const QString &text);
+// Delivers text as an input method's commit, the way Chinese reaches a box at the counter.
+void commitText(QWidget *box, const QString &text);
 // Clears every setting of the test program.
 void clearSettings();
 // Lets the file grow by at most extraPages pages from now on, as a disk that fills up would
