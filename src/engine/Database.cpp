@@ -79,7 +79,8 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
         raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件(长度为零)。").arg(path));
     const QByteArray key = password.toUtf8();
     const bool readOnly = mode == OpenMode::ReadOnly;
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is only ever used by the thread that opened it: it needs no lock of its own around every call.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFile::encodeName(path);
     // The page size is inside the encrypted header: new files have the larger one, older files the smaller.
     std::shared_ptr<Connection> conn;
