@@ -70,8 +70,20 @@ int journalPageSize(const QString &path)
     return size == kPageSize || size == kOlderPageSize ? size : 0;
 }
 
+// SQLite counts every allocation it makes under a lock of its own, for figures the program never asks for; a walk
+// that saves row by row makes many. The setting only takes before SQLite's first use in the process.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
+    configureSqliteOnce();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
     // The engine takes an empty file for a new database and would write one into it: no open may do that.
