@@ -734,7 +734,8 @@ void Recordset::update()
                 QStringList sets;
                 for (const QString &c : dirtyColumns())
                     sets << c + QStringLiteral(" = ?");
-                m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t(), sets.join(QLatin1String(", ")));
+                m_updateSql
+                    = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t(), sets.join(QLatin1String(", ")));
                 m_updateColumns = m_dirty;
             }
             values << rowid;

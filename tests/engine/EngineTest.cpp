@@ -123,7 +123,12 @@ TEST_F(EngineTest, ValuesAreCheckedAgainstTheFieldType)
 TEST_F(EngineTest, StoredValuesReadAsTheirFieldsType)
 {
     db->execute("CREATE TABLE Kinds (n LONG, d DOUBLE, b BOOLEAN, t DATETIME)");
-    struct Case { const char *column; const char *stored; QVariant read; };
+    struct Case
+    {
+        const char *column;
+        const char *stored;
+        QVariant read;
+    };
     const Case cases[] = {
         { "n", "7", 7 },
         { "n", "2.6", 3 },
