@@ -81,6 +81,9 @@ bool MonthlyDeduction::run(const QDate &today)
         return abortRun();
     if (!rs)
         return false;
+    const int rentField = rs->fieldIndex(QStringLiteral("月租"));
+    const int startField = rs->fieldIndex(QStringLiteral("开通日期"));
+    const int balanceField = rs->fieldIndex(QStringLiteral("当前余额"));
 
     // 2. Nobody to charge: only the month moves on (never backwards).
     if (rs->bof() && rs->eof()) {
@@ -135,19 +138,19 @@ bool MonthlyDeduction::run(const QDate &today)
         r = step([&] {
             modGlobe::CancelPendingEdit(rs.get());
             // A row without a rent is left alone: it must never be charged another row's rent.
-            const QVariant rentValue = rs->value(QStringLiteral("月租"));
+            const QVariant rentValue = rs->value(rentField);
             if (rentValue.isNull()) {
                 ++m_totals.noRent;
                 return;
             }
             const Money rent = Money::fromVariant(rentValue);
-            if (!hasCome(rs->value(QStringLiteral("开通日期")), today)) {
+            if (!hasCome(rs->value(startField), today)) {
                 ++m_totals.notBegun;
                 return;
             }
-            const Money balance = Money::fromVariant(rs->value(QStringLiteral("当前余额"))); // Null counts as 0
+            const Money balance = Money::fromVariant(rs->value(balanceField)); // Null counts as 0
             rs->edit();
-            rs->setValue(QStringLiteral("当前余额"), (balance - rent).toVariant());
+            rs->setValue(balanceField, (balance - rent).toVariant());
             rs->update();
             m_totals.sum += rent;
         });

@@ -61,17 +61,35 @@ Money Money::operator*(int64_t n) const
     return fromUnits(checked(static_cast<__int128>(m_units) * n));
 }
 
+// The double's exact binary value rounded to millionths (a tie away from zero, though no tie there can change the
+// result), then to ten-thousandths from the fifth decimal, half away from zero: the value the shortest six-decimal
+// text of the double reads as, without making the text.
 Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return Money();
-    // Going through the shortest decimal text keeps 0.1 as 0.1000 rather than 0.09999...
     // Beyond about 9.2e14 no count of ten-thousandths holds the value.
     if (std::fabs(value) >= 9.2e14)
         throw MoneyOverflow();
-    bool ok = false;
-    Money m = fromString(QString::number(value, 'f', 6), &ok);
-    return ok ? m : fromUnits(checked(static_cast<__int128>(std::llround(value * Scale))));
+    int exponent = 0;
+    // magnitude = mantissa * 2^(exponent - 53), mantissa a whole number below 2^53
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const auto mantissa = static_cast<int64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent; // the value is mantissa * 10^6 / 2^shift millionths
+    const __int128 scaled = static_cast<__int128>(mantissa) * 1000000;
+    __int128 millionths;
+    if (shift <= 0) {
+        millionths = scaled << -shift; // a whole number below 9.2e14: no more than 50 bits
+    } else if (shift >= 120) {
+        millionths = 0; // below 2^-67: nowhere near half a millionth
+    } else {
+        const __int128 one = static_cast<__int128>(1) << shift;
+        millionths = scaled >> shift;
+        if ((scaled & (one - 1)) >= (one >> 1))
+            ++millionths;
+    }
+    const int64_t units = static_cast<int64_t>((millionths + 50) / 100);
+    return fromUnits(value < 0 ? -units : units);
 }
 
 Money Money::fromString(const QString &text, bool *ok)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace engine {
 
@@ -347,10 +348,55 @@ QVariant parseDate(const QString &t)
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 
+// "yyyy-MM-dd", the form every date is stored in, read without going through text; anything else is left to
+// parseDate.
+std::optional<QDate> isoDate(sqlite3_stmt *stmt, int col)
+{
+    const unsigned char *t = sqlite3_column_text(stmt, col);
+    if (!t || sqlite3_column_bytes(stmt, col) != 10)
+        return std::nullopt;
+    int parts[3] = { 0, 0, 0 };
+    for (int i = 0, part = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (t[i] != '-')
+                return std::nullopt;
+            ++part;
+        } else if (t[i] >= '0' && t[i] <= '9') {
+            parts[part] = parts[part] * 10 + (t[i] - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
 } // namespace
 
 QVariant readValue(sqlite3_stmt *stmt, int col, int fieldType)
 {
+    // The kinds a walk over many rows reads most, straight from the stored value.
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        if (fieldType == dbByte || fieldType == dbInteger || fieldType == dbLong)
+            return QVariant(int(sqlite3_column_int64(stmt, col)));
+        if (fieldType == dbBoolean)
+            return QVariant(sqlite3_column_int64(stmt, col) != 0);
+        [[fallthrough]];
+    case SQLITE_FLOAT:
+        if (fieldType == dbCurrency || fieldType == dbSingle || fieldType == dbDouble)
+            return QVariant(sqlite3_column_double(stmt, col));
+        break;
+    case SQLITE_TEXT:
+        if (fieldType == dbDate)
+            if (const std::optional<QDate> d = isoDate(stmt, col))
+                return *d;
+        break;
+    default:
+        break;
+    }
     const QVariant v = nativeValue(stmt, col);
     if (v.isNull() || fieldType == 0)
         return v;

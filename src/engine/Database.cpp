@@ -70,8 +70,20 @@ int journalPageSize(const QString &path)
     return size == kPageSize || size == kOlderPageSize ? size : 0;
 }
 
+// SQLite counts every allocation it makes under a lock of its own, for figures the program never asks for; a walk
+// that saves row by row makes many. The setting only takes before SQLite's first use in the process.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
+    configureSqliteOnce();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
     // The engine takes an empty file for a new database and would write one into it: no open may do that.
@@ -79,7 +91,8 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
         raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件(长度为零)。").arg(path));
     const QByteArray key = password.toUtf8();
     const bool readOnly = mode == OpenMode::ReadOnly;
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is only ever used by the thread that opened it: it needs no lock of its own around every call.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFile::encodeName(path);
     // The page size is inside the encrypted header: new files have the larger one, older files the smaller.
     std::shared_ptr<Connection> conn;

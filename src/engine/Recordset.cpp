@@ -674,7 +674,8 @@ void Recordset::edit()
         m_rowCached = false;
     loadRow();
     m_buffer = m_row;
-    m_dirty = QVector<bool>(m_fields.size(), false);
+    m_dirty.resize(m_fields.size());
+    m_dirty.fill(false);
     m_editMode = dbEditInProgress;
 }
 
@@ -684,6 +685,7 @@ void Recordset::update()
     if (m_editMode == dbEditNone)
         raise(ErrUpdateWithoutEdit);
     QVariantList values;
+    values.reserve(m_fields.size() + 1);
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_dirty[i])
             values << m_buffer[i];
@@ -694,19 +696,19 @@ void Recordset::update()
                 cols << quoteIdentifier(m_columns[i]);
         return cols;
     };
-    const QString t = quoteIdentifier(m_table);
+    const auto t = [this] { return quoteIdentifier(m_table); };
     // A failed save keeps the pending addition or edit, so the caller can correct it or cancel it.
     if (m_editMode == dbEditAdd) {
         const QStringList cols = dirtyColumns();
         QString sql;
         if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t);
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t());
         } else {
             QStringList marks;
             for (int i = 0; i < cols.size(); ++i)
                 marks << QStringLiteral("?");
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(t, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                      .arg(t(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         }
         {
             Statement st(*m_conn, sql, values);
@@ -732,7 +734,8 @@ void Recordset::update()
                 QStringList sets;
                 for (const QString &c : dirtyColumns())
                     sets << c + QStringLiteral(" = ?");
-                m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, sets.join(QLatin1String(", ")));
+                m_updateSql
+                    = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t(), sets.join(QLatin1String(", ")));
                 m_updateColumns = m_dirty;
             }
             values << rowid;

@@ -1,7 +1,10 @@
 #include "core/Money.h"
 #include "core/Password.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,60 @@ TEST(MoneyTest, ParsingRoundingAndText)
 } // namespace
 
 namespace {
+
+// What an amount read as a double has always been: its six-decimal text, read back.
+Money viaText(double value)
+{
+    return Money::fromString(QString::number(value, 'f', 6));
+}
+
+TEST(MoneyTest, ADoubleIsTakenAsItsSixDecimalTextReadsAtEveryEdge)
+{
+    std::vector<double> values = { 0.0, -0.0, 0.1, 0.2, 0.1 + 0.2, 0.3, 2.675, 1.005, 1e-5, 5e-5, 4.9e-5, 4.99999e-5,
+        5.00001e-5, 4.95e-5, 0.00005, 0.000049999999, 0.00004950000001, 0.0000495, 12.35, 0.35, 87.65, 30, 79, 1e-7,
+        5e-7, 4.999999e-7, 1e-300, 5e-324, 0.0078125, 0.0000495, 0.0001495, 0.12345, 0.12355, 0.99995, 0.999949,
+        0.9999950, 1234567.89, 9.1e14, 9.19999e14, 8.99999999999999e14, 123456789012.34567, 4503599627370495.5 / 8192,
+        1.0 / 3, 2.0 / 3, 1e10 / 3, 0.015625, 0.5, 1.5, 2.5, 1e-4, 1.23456789, 100.000049, 100.00005 };
+    // Every tie of the sixth and fifth decimals near the round figures the register holds.
+    for (int i = 0; i < 4000; ++i) {
+        values.push_back(i / 20000.0);
+        values.push_back(i / 200000.0 + 0.000005);
+        values.push_back(i * 0.0125 + 1e-6 * (i % 7));
+        values.push_back(std::ldexp(double(i + 1), -(i % 60)));
+        values.push_back(std::ldexp(double(i * 7919 + 1), 30 - (i % 45)));
+    }
+    // A fixed walk over doubles of every size below the limit.
+    uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        const double v = std::ldexp(double(bits >> 11) / double(1ull << 53), int(bits % 100) - 50);
+        values.push_back(v);
+    }
+    for (double v : std::vector<double>(values)) {
+        values.push_back(-v);
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(std::nextafter(v, 1e300));
+    }
+    int differ = 0;
+    for (const double v : values) {
+        if (std::fabs(v) >= 9.2e14)
+            continue;
+        const Money fast = Money::fromDouble(v);
+        const Money text = viaText(v);
+        if (fast != text && ++differ < 20)
+            ADD_FAILURE() << std::setprecision(17) << v << ": " << fast.units() << " against " << text.units();
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(Money::fromDouble(2.675).units(), 26750);
+    EXPECT_EQ(Money::fromDouble(1e-5).units(), 0);
+    EXPECT_EQ(Money::fromDouble(5e-5).units(), 1);
+    EXPECT_EQ(Money::fromDouble(-5e-5).units(), -1);
+    EXPECT_EQ(Money::fromDouble(4.96e-5).units(), 1) << "read as 0.000050";
+    EXPECT_EQ(Money::fromDouble(-12.35).units(), -123500);
+    EXPECT_EQ(Money::fromDouble(9.1e14).units(), 9100000000000000000);
+}
 
 TEST(MoneyTest, OverflowIsReportedNeverWrapped)
 {

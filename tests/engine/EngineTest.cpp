@@ -120,6 +120,45 @@ TEST_F(EngineTest, ValuesAreCheckedAgainstTheFieldType)
     EXPECT_EQ(errorOf([&] { rs->setValue("编号", "x"); }), ErrUpdateWithoutEdit);
 }
 
+TEST_F(EngineTest, StoredValuesReadAsTheirFieldsType)
+{
+    db->execute("CREATE TABLE Kinds (n LONG, d DOUBLE, b BOOLEAN, t DATETIME)");
+    struct Case
+    {
+        const char *column;
+        const char *stored;
+        QVariant read;
+    };
+    const Case cases[] = {
+        { "n", "7", 7 },
+        { "n", "2.6", 3 },
+        { "n", "NULL", QVariant() },
+        { "d", "30", 30.0 },
+        { "d", "12.35", 12.35 },
+        { "d", "'abc'", QStringLiteral("abc") },
+        { "b", "1", true },
+        { "b", "0", false },
+        { "b", "'True'", true },
+        { "t", "'2025-03-01'", QDate(2025, 3, 1) },
+        { "t", "'0001-01-01'", QDate(1, 1, 1) },
+        { "t", "'2025-03-01 10:20:30'", QDateTime(QDate(2025, 3, 1), QTime(10, 20, 30)) },
+        { "t", "'2025-02-30'", QStringLiteral("2025-02-30") },
+        { "t", "'2025/03/01'", QDate(2025, 3, 1) }, // the text forms the reader has always taken
+        { "t", "'2025-3-01x'", QStringLiteral("2025-3-01x") },
+        { "t", "'0000-01-01'", QStringLiteral("0000-01-01") },
+        { "t", "NULL", QVariant() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.stored);
+        db->execute("DELETE FROM Kinds");
+        db->execute(QStringLiteral("INSERT INTO Kinds (%1) VALUES (%2)").arg(c.column, c.stored));
+        auto rs = db->openRecordset(QStringLiteral("SELECT %1 FROM Kinds").arg(c.column), RecordsetType::Dynaset);
+        const QVariant v = rs->value(0);
+        EXPECT_EQ(v.typeId(), c.read.typeId()) << v.typeName();
+        EXPECT_EQ(v, c.read);
+    }
+}
+
 TEST_F(EngineTest, RowsComeInStoredOrderWhateverTheIndexes)
 {
     addSubscriber("1", "丙");
