@@ -1,6 +1,7 @@
 #include "DataGen.h"
 #include "Raw.h"
 #include "charging/MonthlyDeduction.h"
+#include "charging/fCalc.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/Seams.h"
@@ -69,6 +70,26 @@ BENCHMARK(BM_MonthlyDeduction)
     ->Arg(bench::kSizes[1])
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The deduction as the operator starts it: the window with its running count, letting messages run between rows.
+void BM_MonthlyDeductionWindow(benchmark::State &state)
+{
+    QuietSeams seams;
+    Seams::setHandler(&seams);
+    openDeductionFile(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetMonth();
+        auto *window = new fCalc;
+        window->show();
+        state.ResumeTiming();
+        if (!window->Calc())
+            state.SkipWithError("the deduction was not committed");
+    }
+    CloseDataFile();
+    Seams::setHandler(nullptr);
+}
+BENCHMARK(BM_MonthlyDeductionWindow)->Arg(bench::kSizes[0])->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The floor: the same arithmetic as one SQL UPDATE and the new month, in one transaction, on the same file.
 void BM_MonthlyDeductionRaw(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "core/fMain.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 namespace {
 
 const QString kTip = QStringLiteral("请稍候,系统正在扣除用户的本月费用... 已完成: ");
+constexpr qint64 kProgressInterval = 50; // ms
 
 // The progress moves while the run holds its transaction, but nothing the operator does reaches a window
 // until the run is over.
@@ -68,10 +70,19 @@ bool fCalc::Calc()
         }
         letProgressShow();
     };
-    run.onRow = [&](int done) {
+    // Redrawing the count for every row costs far more than deducting it; the count still moves several times a
+    // second, and pending messages still run between rows.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const auto show = [&](int done) {
         if (bar)
             bar->setValue(qMin(bar->maximum(), int(sngStep * float(done))));
         lblNUM->setText(QString::number(done));
+        sinceShown.restart();
+    };
+    run.onRow = [&](int done) {
+        if (sinceShown.elapsed() >= kProgressInterval)
+            show(done);
         letProgressShow();
     };
 
@@ -81,6 +92,7 @@ bool fCalc::Calc()
         committed = run.run(Seams::today());
     }
     m_totals = run.totals();
+    show(m_totals.done);
     if (bar)
         bar->hide();
     if (committed)
