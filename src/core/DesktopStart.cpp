@@ -1,6 +1,7 @@
 #include "DesktopStart.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -9,6 +10,33 @@ static void initProgramResources()
 {
     Q_INIT_RESOURCE(ostrivan);
 }
+
+namespace {
+
+// Texts Qt's own Chinese translation leaves in English: the file dialog's type column names folders and drives
+// through the file icon provider, whose texts the translation does not carry.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const QHash<QByteArray, QString> texts {
+            { "Folder", QStringLiteral("文件夹") },
+            { "File Folder", QStringLiteral("文件夹") },
+            { "Drive", QStringLiteral("驱动器") },
+            { "Alias", QStringLiteral("快捷方式") },
+            { "Shortcut", QStringLiteral("快捷方式") },
+            { "Unknown", QStringLiteral("未知") },
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
+} // namespace
 
 namespace DesktopStart {
 
@@ -25,6 +53,7 @@ bool InstallChineseTexts()
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
     installed = translator;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/DesktopStart.h"
 #include "core/Seams.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -75,6 +76,7 @@ TEST(ChineseTexts, FileDialogsAndTextBoxMenusAreChinese)
     ASSERT_TRUE(DesktopStart::InstallChineseTexts());
     QStringList labels;
     QString accept;
+    QString folderType;
     whileOpen<QFileDialog>(
         [] {
             Seams::GetOpenFileName(
@@ -85,10 +87,12 @@ TEST(ChineseTexts, FileDialogsAndTextBoxMenusAreChinese)
                 labels << l->text();
             if (auto *box = dialog->findChild<QDialogButtonBox *>())
                 accept = box->button(QDialogButtonBox::Open)->text();
+            folderType = dialog->iconProvider()->type(QFileInfo(QDir::tempPath()));
         },
         [](QFileDialog *dialog) { dialog->reject(); });
     EXPECT_EQ(labels, (QStringList { "查找范围：", "文件名称(&N)：", "文件类型：" }));
     EXPECT_EQ(accept, "打开(&O)");
+    EXPECT_EQ(folderType, "文件夹");
 
     // A text box's own context menu.
     QLineEdit edit;
