@@ -306,7 +306,7 @@ TEST_F(DorvaneTest, AFileLeftByACrashedWriterOrAnEmptyFileIsRefusedUntouched)
         const QByteArray before = fileHash(c.path);
         Form1 form;
         form.txtpath->setText(c.path);
-        form.cmdOpen_Click();
+        form.cmdOpen->click();
         EXPECT_TRUE(form.windowTitle().contains(c.said)) << form.windowTitle().toStdString();
         EXPECT_FALSE(form.windowTitle().contains(QStringLiteral("readonly")));
         EXPECT_FALSE(form.dbSource);
