@@ -246,7 +246,8 @@ TEST_F(HelpFixture, KeywordIndexSearchAndHistoryLeadToTheTopics)
         found << hit.url.fileName();
     EXPECT_TRUE(found.contains(QStringLiteral("start.html")));
     EXPECT_TRUE(w->search(QStringLiteral("没有这样的文字XYZ")).isEmpty());
-    emit w->searchResults()->itemActivated(w->searchResults()->item(0));
+    w->searchResults()->setCurrentRow(0);
+    QTest::keyClick(w->searchResults(), Qt::Key_Return);
     const QUrl found1 = w->currentPage();
     EXPECT_NE(found1.fileName(), QStringLiteral("payment.html"));
 
