@@ -15,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -69,9 +70,15 @@ bool settle(const std::function<bool()> &done)
     return done();
 }
 
-void pressKey(QWidget *target, Qt::Key key)
+void clickTab(QTabWidget *tabs, int index)
 {
-    QTest::keyClick(target, key);
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+void clickToolButton(QWidget *window, QAction *action)
+{
+    QTest::mouseClick(window->findChild<QToolBar *>()->widgetForAction(action), Qt::LeftButton);
 }
 
 class HelpFixture : public SystemDialogFixture
@@ -167,9 +174,9 @@ TEST_F(HelpFixture, TopicsOpenTheContentsAndSearchTheEmptyFocusedKeywordBox)
     EXPECT_TRUE(w->indexBox()->text().isEmpty());
     EXPECT_EQ(w->focusWidget(), w->indexBox());
 
-    w->tabs()->setCurrentIndex(2);
+    clickTab(w->tabs(), 2);
     EXPECT_EQ(w->focusWidget(), w->searchBox());
-    pressKey(w->searchBox(), Qt::Key_Escape);
+    QTest::keyClick(w->searchBox(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Help::window(), nullptr) << "Esc closes the help window";
 }
@@ -234,12 +241,12 @@ TEST_F(HelpFixture, KeywordIndexSearchAndHistoryLeadToTheTopics)
 
     testsupport::commitText(w->indexBox(), QStringLiteral("收费录入"));
     ASSERT_TRUE(settle([index] { return index->currentIndex().isValid(); }));
-    pressKey(w->indexBox(), Qt::Key_Return);
+    QTest::keyClick(w->indexBox(), Qt::Key_Return);
     EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("payment.html")).toStdString());
 
-    w->tabs()->setCurrentIndex(2);
+    clickTab(w->tabs(), 2);
     testsupport::commitText(w->searchBox(), QStringLiteral("启用"));
-    pressKey(w->searchBox(), Qt::Key_Return);
+    QTest::keyClick(w->searchBox(), Qt::Key_Return);
     ASSERT_GT(w->searchResults()->count(), 0);
     QStringList found;
     for (const HelpWindow::Hit &hit : w->search(QStringLiteral("启用")))
@@ -252,10 +259,10 @@ TEST_F(HelpFixture, KeywordIndexSearchAndHistoryLeadToTheTopics)
     EXPECT_NE(found1.fileName(), QStringLiteral("payment.html"));
 
     ASSERT_TRUE(w->backAction()->isEnabled());
-    w->backAction()->trigger();
+    clickToolButton(w, w->backAction());
     EXPECT_EQ(w->currentPage().fileName().toStdString(), QString(QStringLiteral("payment.html")).toStdString());
     ASSERT_TRUE(w->forwardAction()->isEnabled());
-    w->forwardAction()->trigger();
+    clickToolButton(w, w->forwardAction());
     EXPECT_EQ(w->currentPage(), found1);
 }
 
