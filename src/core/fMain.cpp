@@ -633,7 +633,6 @@ bool fMain::startUp()
         }
 
         applyStartedState(rSystem && rSystem->value(QStringLiteral("Star")).toBool());
-        Help::setFile(Help::defaultFile());
         pStatusPanel = m_panels[0];
 
         const bool noSubscriber = dbData->scalar(QStringLiteral("SELECT 1 FROM 用户资料 LIMIT 1")).isNull();
@@ -1130,11 +1129,6 @@ void fMain::mnuWindowArrangeIcons_Click()
 QString fMain::helpFile() const
 {
     return Help::file();
-}
-
-void fMain::setHelpFile(const QString &file)
-{
-    Help::setFile(file);
 }
 
 void fMain::mnuTopic_Click()

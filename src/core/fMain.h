@@ -62,7 +62,6 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     // The help collection the help commands open (Help.h).
     QString helpFile() const;
-    void setHelpFile(const QString &file);
     // True once the program was told to end (after a refusal of the start-up checks or a completed close).
     bool ended() const { return m_ended; }
 
