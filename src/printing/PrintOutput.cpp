@@ -2,9 +2,9 @@
 
 #include "PrintSurface.h"
 #include "core/Seams.h"
+#include "report/PdfFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -67,36 +67,22 @@ bool sendToPdf(const RecordingSurface &document)
         path += QStringLiteral(".pdf");
     g_lastPdfFolder = QFileInfo(path).absolutePath();
 
-    // Written beside the target first, so that a failure leaves neither a half page nor a damaged older file.
-    const QString partial = path + QStringLiteral(".part");
-    bool ok = false;
-    {
-        QPdfWriter writer(partial);
-        writer.setResolution(600);
-        writer.setTitle(QStringLiteral("Ostrivan"));
-        writer.setCreator(QStringLiteral("Ostrivan"));
+    const bool written = report::writePdfFile(path, QStringLiteral("Ostrivan"), [&](QPdfWriter &writer) {
         writer.setPageLayout(PageLayout());
         QPainter painter;
         if (!painter.begin(&writer))
-            throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path));
+            return false;
         try {
             PainterSurface surface(painter);
             document.replay(surface);
-            ok = painter.end();
         } catch (...) {
             painter.end();
-            QFile::remove(partial);
             throw;
         }
-    }
-    if (ok) {
-        QFile::remove(path);
-        ok = QFile::rename(partial, path);
-    }
-    if (!ok) {
-        QFile::remove(partial);
+        return painter.end();
+    });
+    if (!written)
         throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path));
-    }
     return true;
 }
 

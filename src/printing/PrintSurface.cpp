@@ -1,6 +1,7 @@
 #include "PrintSurface.h"
 
 #include "core/Settings.h"
+#include "report/ListDocument.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -49,11 +50,9 @@ QString PrintTypeface()
 
 QStringList PrintTypefaces()
 {
+    // The same stand-ins as printed lists, so that every document's text reads back from a PDF alike.
     QStringList families { PrintTypeface() };
-    // Song faces whose character maps give every ideograph back as itself in a PDF's text, before the Noto faces
-    // (which share glyphs between ideographs and Kangxi radicals) as the last resort.
-    for (const char16_t *f : { u"AR PL SungtiL GB", u"AR PL UMing CN", u"SimSun", u"宋体", u"Noto Serif CJK SC" }) {
-        const QString family = QString::fromUtf16(f);
+    for (const QString &family : report::ListRenderer::fontFamilies()) {
         if (!families.contains(family, Qt::CaseInsensitive))
             families << family;
     }

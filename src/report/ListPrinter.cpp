@@ -3,10 +3,10 @@
 #include "ComponentError.h"
 #include "ListPreviewWindow.h"
 #include "ListTable.h"
+#include "PdfFile.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -173,23 +173,17 @@ void ListPrinter::printToPdf(int copies) const
         path += QStringLiteral(".pdf");
     lastPdfFolder = QFileInfo(path).absolutePath();
 
-    // Written beside the target first, so that a failure leaves neither half a list nor a damaged older file.
-    const QString partial = path + QStringLiteral(".part");
+    bool written = false;
     try {
-        QPdfWriter writer(partial);
-        writer.setResolution(600);
-        writer.setTitle(m_title);
-        writer.setCreator(QStringLiteral("Ostrivan"));
-        paintCopies(&writer, copies);
+        written = writePdfFile(path, m_title, [&](QPdfWriter &writer) {
+            paintCopies(&writer, copies);
+            return true;
+        });
     } catch (const ComponentError &) {
-        QFile::remove(partial);
-        throw ComponentError(QStringLiteral("打印失败：不能写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        // What went wrong on the pages reaches the operator as the file that could not be written.
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
+    if (!written)
         throw ComponentError(QStringLiteral("打印失败：不能写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
-    }
 }
 
 void ListPrinter::PrintOut(int copies)

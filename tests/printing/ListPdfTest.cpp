@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "PrintTestHelpers.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/ListWindow.h"
@@ -101,44 +102,15 @@ protected:
     QString lastPdf;
 };
 
-struct Word
-{
-    QString text;
-    double left, right; // points
-};
-
-// The words of each page of a PDF with their horizontal extent, as pdftotext finds them.
-QList<QList<Word>> wordsByPage(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-    p.waitForFinished(60000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
-    QList<QList<Word>> pages;
-    for (const QString &page : html.split(QStringLiteral("<page ")).mid(1)) {
-        QList<Word> words;
-        for (auto it = word.globalMatch(page); it.hasNext();) {
-            const auto m = it.next();
-            words << Word { m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() };
-        }
-        pages << words;
-    }
-    return pages;
-}
-
 // True when, on some page, the value stands under the header: both start at the left of the same cell.
-bool standsUnder(const QList<QList<Word>> &pages, const QString &value, const QString &header)
+bool standsUnder(const QList<printtest::PdfWord> &words, const QString &value, const QString &header)
 {
-    for (const QList<Word> &words : pages) {
-        for (const Word &h : words) {
-            if (h.text != header)
-                continue;
-            for (const Word &v : words) {
-                if (v.text == value && std::abs(v.left - h.left) < 3)
-                    return true;
-            }
+    for (const printtest::PdfWord &h : words) {
+        if (h.text != header)
+            continue;
+        for (const printtest::PdfWord &v : words) {
+            if (v.page == h.page && v.text == value && std::abs(v.xMin - h.xMin) < 3)
+                return true;
         }
     }
     return false;
@@ -172,7 +144,7 @@ TEST_P(ListPdfTest, APrintedListOfThirtySubscribersShowsEveryValueWhole)
     EXPECT_FALSE(text.contains(QChar(u'…'))) << "nothing cut short";
     // The subtotal row: its sums under their columns (the rents add up to 3465, the balances to 2812.5).
     EXPECT_TRUE(text.contains(QStringLiteral("小计:")));
-    const QList<QList<Word>> words = wordsByPage(lastPdf);
+    const QList<printtest::PdfWord> words = printtest::readWords(lastPdf);
     EXPECT_TRUE(standsUnder(words, QStringLiteral("3465"), QStringLiteral("月租")));
     EXPECT_TRUE(standsUnder(words, QStringLiteral("2812.5"), QStringLiteral("当前余额")));
     EXPECT_FALSE(standsUnder(words, QStringLiteral("3465"), QStringLiteral("初装费")));

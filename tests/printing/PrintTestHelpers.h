@@ -102,9 +102,10 @@ struct PdfWord
 {
     QString text;
     double xMin, yMin, xMax, yMax; // points
+    int page; // from 0
 };
 
-// The words pdftotext reads from a PDF, with their boxes.
+// The words pdftotext reads from a PDF, with their boxes, page by page.
 inline QList<PdfWord> readWords(const QString &pdf)
 {
     const QString html = pdf + ".html";
@@ -119,10 +120,13 @@ inline QList<PdfWord> readWords(const QString &pdf)
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<PdfWord> words;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        words << PdfWord { m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-            m.captured(4).toDouble() };
+    const QStringList pages = text.split(QStringLiteral("<page ")).mid(1);
+    for (int page = 0; page < pages.size(); ++page) {
+        for (auto it = word.globalMatch(pages[page]); it.hasNext();) {
+            const auto m = it.next();
+            words << PdfWord { m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                m.captured(3).toDouble(), m.captured(4).toDouble(), page };
+        }
     }
     return words;
 }
