@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "report/PdfFile.h"
+
 #include "Seams.h"
 
 #include <QAction>
@@ -8,6 +10,7 @@
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
+#include <QPdfWriter>
 #include <QHelpLink>
 #include <QKeyEvent>
 #include <QLabel>
@@ -302,12 +305,10 @@ void HelpWindow::runSearch()
 
 bool HelpWindow::printTopicTo(const QString &pdfFile)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfFile);
-    printer.setDocName(pageTitle(*m_browser->document(), currentPage()));
-    m_browser->document()->print(&printer);
-    return QFileInfo(pdfFile).size() > 0;
+    return report::writePdfFile(pdfFile, pageTitle(*m_browser->document(), currentPage()), [this](QPdfWriter &writer) {
+        m_browser->document()->print(&writer);
+        return true;
+    });
 }
 
 bool HelpWindow::printTopic()
