@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
+#include "core/Help.h"
 #include "core/KeyLocks.h"
 #include "core/ModSql.h"
 #include "core/MonthChange.h"
@@ -120,7 +121,7 @@ TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
     EXPECT_EQ(main->panel(3)->text(), "管理员");
     EXPECT_EQ(main->panel(1)->text(), "就绪");
     EXPECT_TRUE(bPageSetup);
-    EXPECT_TRUE(main->helpFile().endsWith(QStringLiteral("Qarn.qhc")));
+    EXPECT_TRUE(Help::file().endsWith(QStringLiteral("Qarn.qhc")));
 
     // The register is empty: the date is confirmed and stamped.
     ASSERT_EQ(seams.messages.size(), 1);
