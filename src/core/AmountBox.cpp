@@ -36,12 +36,12 @@ bool isDigit(QChar c)
 
 Rule amount(bool signAllowed)
 {
-    return { signAllowed, true, Money::fromUnits(99999999900), QStringLiteral("金额不能超过 9999999.99！") };
+    return { signAllowed, Money::fromUnits(99999999900), QStringLiteral("金额不能超过 9999999.99！") };
 }
 
 Rule months()
 {
-    return { false, true, Money::fromInt(kMaxMonths), QStringLiteral("交费月数不能超过 600 个月！") };
+    return { false, Money::fromInt(kMaxMonths), QStringLiteral("交费月数不能超过 600 个月！") };
 }
 
 bool withinLimit(const Rule &rule, Money value)
@@ -59,7 +59,7 @@ Check clean(const Rule &rule, QString &text, int *cursor)
         bool keep = false;
         if (isDigit(c)) {
             keep = true;
-        } else if (c == QLatin1Char('.') && rule.decimals && !point) {
+        } else if (c == QLatin1Char('.') && !point) {
             keep = point = true;
         } else if (c == QLatin1Char('-')) {
             if (!rule.sign)

@@ -16,7 +16,6 @@ namespace AmountBox {
 struct Rule
 {
     bool sign = false;
-    bool decimals = true;
     Money limit;
     QString limitMessage;
 };

@@ -130,10 +130,7 @@ void showChild(QWidget *w, bool maximized)
     if (!w)
         return;
     if (g_area) {
-        QMdiSubWindow *sub = nullptr;
-        for (QMdiSubWindow *s : g_area->subWindowList())
-            if (s->widget() == w)
-                sub = s;
+        QMdiSubWindow *sub = frameOf(w);
         if (!sub)
             sub = addFrame(w);
         if (maximized)

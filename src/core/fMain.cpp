@@ -1126,11 +1126,6 @@ void fMain::mnuWindowArrangeIcons_Click()
     }
 }
 
-QString fMain::helpFile() const
-{
-    return Help::file();
-}
-
 void fMain::mnuTopic_Click()
 {
     Help::showContents(this);

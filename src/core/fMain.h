@@ -60,8 +60,6 @@ public:
     QAction *toolButton(int index) const; // 1 to 12
     QAction *menuItem(const QString &controlName) const;
     QMdiArea *mdiArea() const { return m_mdi; }
-    // The help collection the help commands open (Help.h).
-    QString helpFile() const;
     // True once the program was told to end (after a refusal of the start-up checks or a completed close).
     bool ended() const { return m_ended; }
 

@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
+#include "core/Help.h"
 #include "core/KeyLocks.h"
 #include "core/ModSql.h"
 #include "core/MonthChange.h"
@@ -120,7 +121,7 @@ TEST_F(MainFixture, StartUpLogsInAndStampsTheFirstUse)
     EXPECT_EQ(main->panel(3)->text(), "管理员");
     EXPECT_EQ(main->panel(1)->text(), "就绪");
     EXPECT_TRUE(bPageSetup);
-    EXPECT_TRUE(main->helpFile().endsWith(QStringLiteral("Qarn.qhc")));
+    EXPECT_TRUE(Help::file().endsWith(QStringLiteral("Qarn.qhc")));
 
     // The register is empty: the date is confirmed and stamped.
     ASSERT_EQ(seams.messages.size(), 1);
@@ -540,7 +541,7 @@ TEST_F(MainFixture, ANewPasswordIsTypedTwiceAndMustMatch)
         ScriptedSeams seams;
         seams.inputs = { { true, QStringLiteral("secret") }, { true, QStringLiteral("secert") } };
         seams.answers = { Seams::No };
-        main->mnuChangId_Click();
+        main->menuItem(QStringLiteral("mnuChangId"))->trigger();
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("两次输入的口令不一致,没有改变口令，重输吗?") });
         ASSERT_EQ(seams.inputRequests.size(), 2);
         EXPECT_EQ(seams.inputRequests[1].prompt, QStringLiteral("请再次输入新口令:"));
@@ -553,7 +554,7 @@ TEST_F(MainFixture, ANewPasswordIsTypedTwiceAndMustMatch)
         seams.inputs = { { true, QStringLiteral("secret") }, { false, QString() }, { true, QStringLiteral("new1") },
             { true, QStringLiteral("new1") } };
         seams.answers = { Seams::Yes, Seams::Ok };
-        main->mnuChangId_Click();
+        main->menuItem(QStringLiteral("mnuChangId"))->trigger();
         EXPECT_EQ(seams.prompts(),
             (QStringList { QStringLiteral("两次输入的口令不一致,没有改变口令，重输吗?"), QStringLiteral("成功改变口令!") }));
         EXPECT_TRUE(checkPassword(storedNow(), QStringLiteral("new1")));
