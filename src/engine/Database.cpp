@@ -32,7 +32,6 @@ void execPlain(Connection &conn, const char *sql)
 }
 
 // Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
-// Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
 bool keyAndRead(Connection &conn, const QByteArray &key, int pageSize)
 {
     if (!key.isEmpty()) {
