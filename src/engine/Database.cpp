@@ -28,7 +28,7 @@ void execPlain(Connection &conn, const char *sql)
     conn.lockWaitOver();
     sqlite3_free(err);
     if (rc != SQLITE_OK)
-        conn.fail(sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
+        conn.fail(sqlite3_extended_errcode(conn.db));
 }
 
 // Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
