@@ -45,11 +45,13 @@ void Connection::ensureUsable() const
         raise(ErrTransactionLost);
 }
 
-void Connection::fail(int rc, const QString &context)
+void Connection::fail(int rc)
 {
     if (db && txDepth > 0 && sqlite3_get_autocommit(db))
         txLost = true;
-    raiseSqlite(db, rc, context);
+    // A file that cannot be opened mid-statement (the file itself, its journal) is named by the data file: the
+    // operator reads the message, never the SQL.
+    raiseSqlite(db, rc, path);
 }
 
 sqlite3_stmt *Connection::borrow(const QString &sql)
@@ -65,10 +67,11 @@ sqlite3_stmt *Connection::borrow(const QString &sql)
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        fail(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db) : rc, sql);
+        const int ext = sqlite3_extended_errcode(db);
+        fail(ext ? ext : rc);
     }
     if (!stmt)
-        raise(ErrSyntax, sql);
+        raise(ErrSyntax); // no statement in the text
     if (cached) {
         extra.insert(stmt);
     } else {

@@ -44,7 +44,7 @@ struct Connection
     // Refuses any statement once the open transaction has been lost.
     void ensureUsable() const;
     // Raises the error of a failed statement, first noting whether SQLite ended the open transaction with it.
-    [[noreturn]] void fail(int rc, const QString &context = QString());
+    [[noreturn]] void fail(int rc);
 };
 
 // Raises the engine error that matches an SQLite result code.

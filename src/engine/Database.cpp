@@ -28,10 +28,9 @@ void execPlain(Connection &conn, const char *sql)
     conn.lockWaitOver();
     sqlite3_free(err);
     if (rc != SQLITE_OK)
-        conn.fail(sqlite3_extended_errcode(conn.db), QString::fromUtf8(sql));
+        conn.fail(sqlite3_extended_errcode(conn.db));
 }
 
-// Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
 // Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
 bool keyAndRead(Connection &conn, const QByteArray &key, int pageSize)
 {
@@ -48,7 +47,7 @@ bool keyAndRead(Connection &conn, const QByteArray &key, int pageSize)
     // A writer stopped halfway left its journal: only a read/write open can play it back.
     if (code == SQLITE_READONLY_ROLLBACK)
         throw EngineError(ErrReadOnly,
-            QStringLiteral("数据文件 '%1' 上次写入时被中断,须先用 kardu 打开一次,使其恢复完整后才能只读打开。")
+            QStringLiteral("数据文件 '%1' 上次写入时被中断，须先用 kardu 打开一次，使其恢复完整后才能只读打开。")
                 .arg(conn.path));
     if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
         return false;
@@ -88,7 +87,7 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
         raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
     // The engine takes an empty file for a new database and would write one into it: no open may do that.
     if (QFileInfo(path).size() == 0)
-        raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件(长度为零)。").arg(path));
+        raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件（长度为零）。").arg(path));
     const QByteArray key = password.toUtf8();
     const bool readOnly = mode == OpenMode::ReadOnly;
     // A connection is only ever used by the thread that opened it: it needs no lock of its own around every call.

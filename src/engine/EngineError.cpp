@@ -25,7 +25,7 @@ QString describe(int number)
     case ErrVersion: return QStringLiteral("数据库版本不同。");
     case ErrRecordDeleted: return QStringLiteral("记录已删除。");
     case ErrTargetExists: return QStringLiteral("数据库已存在。");
-    case ErrLocked: return QStringLiteral("数据正被其他工作站使用,等待超时,本次操作没有保存。");
+    case ErrLocked: return QStringLiteral("数据正被其他工作站使用，等待超时，本次操作没有保存。");
     case ErrItemNotFound: return QStringLiteral("在此集合中找不到项目。");
     case ErrCorrupt: return QStringLiteral("数据文件已损坏或不是可识别的数据文件。");
     case ErrObjectInvalid: return QStringLiteral("对象无效或不再被设置。");

@@ -353,6 +353,16 @@ TEST_F(EngineTest, SqliteFailuresAreDescribedInChinese)
             EXPECT_FALSE(e.description().contains(latin)) << e.description().toStdString();
         }
     }
+    // Statements that fail carry none of their SQL text into the message.
+    for (const char *sql : { "SELEC 编号 FROM 用户资料", "-- only a remark" }) {
+        try {
+            db->execute(sql);
+            ADD_FAILURE() << sql;
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.number(), ErrSyntax) << sql;
+            EXPECT_FALSE(e.description().contains(latin)) << e.description().toStdString();
+        }
+    }
     // A real full disk outside a transaction says so in Chinese, with nothing of SQLite's English.
     testsupport::limitFileGrowth(*db, 0);
     try {
