@@ -148,10 +148,8 @@ bool fEnter::openDataFile(QString *description)
     description->clear();
     try {
         return ModSql::OpenDataBase();
-    } catch (const engine::EngineError &e) {
-        *description = e.description();
     } catch (const std::exception &e) {
-        *description = QString::fromLocal8Bit(e.what());
+        *description = engine::describe(e);
     }
     return false;
 }

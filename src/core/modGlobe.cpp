@@ -119,11 +119,7 @@ void ReportError()
     } catch (const std::bad_alloc &) {
         ReportError(engine::ErrOutOfMemory, engine::describe(engine::ErrOutOfMemory));
     } catch (const std::exception &e) {
-        // The program's own failures carry Chinese texts; a library's English text is replaced by ours.
-        const QString text = QString::fromUtf8(e.what());
-        const bool latin
-            = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 128; });
-        ReportError(engine::ErrGeneral, latin || text.isEmpty() ? engine::describe(engine::ErrGeneral) : text);
+        ReportError(engine::ErrGeneral, engine::describe(e));
     } catch (...) {
         ReportError(engine::ErrGeneral, QStringLiteral("未知错误。"));
     }

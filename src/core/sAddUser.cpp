@@ -110,7 +110,7 @@ void sAddUser::CmdAdd_Click()
         return;
     } catch (const std::exception &e) {
         modGlobe::CancelPendingEdit(rSysUser.get());
-        Seams::MsgBox(QString::fromLocal8Bit(e.what()) + kContact, Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(engine::describe(e) + kContact, Seams::OkOnly, Seams::Critical);
         reject();
         return;
     }

@@ -28,13 +28,6 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *engineError = dynamic_cast<const engine::EngineError *>(&e))
-        return engineError->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Appending to a choice-only box must not pick an entry: the box shows what the user chose, or nothing.
 void appendItems(QComboBox *box, const QStringList &items)
 {
@@ -147,7 +140,7 @@ void Form1::cmdOpen_Click()
         appendItems(cboTable, db->tableNames());
         setWindowTitle(QStringLiteral("已打开数据库!"));
     } catch (const std::exception &e) {
-        setWindowTitle(errorText(e));
+        setWindowTitle(engine::describe(e));
     }
 }
 
@@ -171,7 +164,7 @@ void Form1::cboTable_Click()
         appendItems(cboField, rSource->fieldNames());
         setWindowTitle(QStringLiteral("已找开表,并向列表加载数据"));
     } catch (const std::exception &e) {
-        setWindowTitle(errorText(e));
+        setWindowTitle(engine::describe(e));
     }
 }
 

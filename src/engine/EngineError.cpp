@@ -1,5 +1,8 @@
 #include "EngineError.h"
 
+#include <algorithm>
+#include <new>
+
 namespace engine {
 
 EngineError::EngineError(int number, const QString &description)
@@ -7,6 +10,18 @@ EngineError::EngineError(int number, const QString &description)
     , m_number(number)
     , m_description(description)
 {
+}
+
+QString describe(const std::exception &failure)
+{
+    if (const auto *engineError = dynamic_cast<const EngineError *>(&failure))
+        return engineError->description();
+    if (dynamic_cast<const std::bad_alloc *>(&failure))
+        return describe(ErrOutOfMemory);
+    // The program's own failures carry Chinese texts; a library's English text is replaced by ours.
+    const QString text = QString::fromUtf8(failure.what());
+    const bool latin = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 128; });
+    return latin || text.isEmpty() ? describe(ErrGeneral) : text;
 }
 
 QString describe(int number)

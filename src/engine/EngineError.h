@@ -50,5 +50,8 @@ private:
 // Raises the error with the engine's own description for that number; detail is appended where it helps.
 [[noreturn]] void raise(int number, const QString &detail = QString());
 QString describe(int number);
+// The Chinese text an operator may read for any failure: the engine's own description, or for a library's failure
+// (whose text is English) the description of its kind.
+QString describe(const std::exception &failure);
 
 } // namespace engine

@@ -37,10 +37,8 @@ QString errorDescription()
 {
     try {
         throw;
-    } catch (const engine::EngineError &e) {
-        return e.description();
     } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+        return engine::describe(e);
     } catch (...) {
         return QStringLiteral("未知错误。");
     }

@@ -510,3 +510,29 @@ TEST_F(EngineTest, ReadOnlyOpenNeverWrites)
 }
 
 } // namespace
+
+// Whatever fails, the operator reads Chinese: a library's English text gives way to the description of its kind.
+TEST(FailureText, EveryFailureReadsInChinese)
+{
+    struct Case
+    {
+        std::function<void()> fail;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        { [] { throw EngineError(ErrDuplicateKey, QStringLiteral("编号重复")); }, QStringLiteral("编号重复") },
+        { [] { throw std::bad_alloc(); }, describe(ErrOutOfMemory) },
+        { [] { throw std::runtime_error("basic_string::_M_create"); }, describe(ErrGeneral) },
+        { [] { throw std::runtime_error(""); }, describe(ErrGeneral) },
+        { [] { throw std::runtime_error(QStringLiteral("打印机未准备好").toStdString()); },
+            QStringLiteral("打印机未准备好") },
+    };
+    for (const Case &c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(describe(e), c.expected);
+        }
+    }
+}
