@@ -5,7 +5,6 @@
 #include "core/modGlobeForms.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/DateBox.h"
-#include "subscribers/InputCheck.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>
