@@ -304,34 +304,6 @@ void WorkOrderStore::applyOrder(const WorkOrderValues &values, const QString &st
     announce(values, statusKey, writeEffect(values, statusKey, false));
 }
 
-bool WorkOrderStore::CalcStatus(bool bStop, const QString &sFind)
-{
-    try {
-        engine::Recordset &rs = *rYongHu;
-        rs.setIndex(QStringLiteral("编号"));
-        rs.seek(QStringLiteral("="), { sFind });
-        if (rs.noMatch()) {
-            Seams::beep();
-            Seams::MsgBox(QStringLiteral("没有找到编号为'") + sFind + QStringLiteral("'的用户，不能更新其计费状态!"),
-                Seams::OkOnly, Seams::Critical);
-            return false;
-        }
-        if (rs.editMode() == engine::dbEditNone)
-            rs.edit();
-        rs.setValue(QStringLiteral("计费状态"), !bStop);
-        try {
-            rs.update();
-        } catch (...) {
-            modGlobe::CancelPendingEdit(&rs);
-            throw;
-        }
-        return true;
-    } catch (...) {
-        modGlobe::ReportError();
-        return false;
-    }
-}
-
 std::optional<QDate> WorkOrderStore::resumptionEnd(double balance, double rent, const QDate &today)
 {
     if (rent == 0)
