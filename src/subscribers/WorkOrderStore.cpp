@@ -3,6 +3,7 @@
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
+#include "core/StoredDate.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/Database.h"
@@ -23,10 +24,7 @@ QString text(const engine::Recordset &rs, const QString &field)
 
 QDate date(const engine::Recordset &rs, const QString &field)
 {
-    const QVariant v = rs.value(field);
-    if (v.isNull())
-        return {};
-    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    return storedDate(rs.value(field));
 }
 
 // Edits the current row with set and stores it; when either fails the row keeps its old values and the error
