@@ -42,9 +42,7 @@ protected:
     // The window opened inside area as the main window opens it (maximised).
     static fPay *openInArea(QMdiArea &area, const QSize &size)
     {
-        area.resize(size);
-        area.show();
-        Commands::setMdiArea(&area);
+        testsupport::useMdiArea(area, size);
         return fPay::Open();
     }
 
