@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/MonthChange.h"
 #include "core/Seams.h"
+#include "core/StoredDate.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
@@ -12,9 +13,7 @@ namespace {
 
 bool hasCome(const QVariant &date, const QDate &today)
 {
-    if (date.isNull() || !date.isValid())
-        return false;
-    const QDate d = date.typeId() == QMetaType::QDateTime ? date.toDateTime().date() : date.toDate();
+    const QDate d = storedDate(date);
     return d.isValid() && d <= today;
 }
 

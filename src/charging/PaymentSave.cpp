@@ -2,6 +2,7 @@
 
 #include "FeeStatus.h"
 
+#include "core/StoredDate.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
 
@@ -22,10 +23,7 @@ QDate StoredPaidUntil(engine::Database &db, const QString &subscriber)
         engine::RecordsetType::Snapshot, { subscriber });
     if (rs->eof())
         engine::raise(engine::ErrNoCurrentRecord, subscriber);
-    const QVariant v = rs->value(0);
-    if (v.isNull())
-        return QDate();
-    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    return storedDate(rs->value(0));
 }
 
 Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &payment, const Hook &afterChargeRow)

@@ -1,5 +1,7 @@
 #include "DateBox.h"
 
+#include "core/StoredDate.h"
+
 DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
@@ -26,8 +28,6 @@ QVariant DateBox::value() const
 
 void DateBox::setValue(const QVariant &value)
 {
-    QDate d;
-    if (value.isValid() && !value.isNull())
-        d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+    const QDate d = storedDate(value);
     setDate(d.isValid() ? d : nullDate());
 }

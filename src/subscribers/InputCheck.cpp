@@ -1,7 +1,5 @@
 #include "InputCheck.h"
 
-#include "core/AmountBox.h"
-
 namespace InputCheck {
 
 namespace {
@@ -16,15 +14,15 @@ QString tooLong(const QString &label, const QString &text, int size)
     return QStringLiteral("“%1”的内容太长：最多只能有 %2 个字，现在有 %3 个字！").arg(label).arg(size).arg(text.size());
 }
 
-QString notAnAmount(const QString &label, const QString &text)
+QString notAnAmount(const QString &label, const QString &text, const AmountBox::Rule &rule)
 {
     if (text.trimmed().isEmpty())
         return QString();
     bool ok = false;
     const Money m = Money::fromString(text, &ok);
-    if (ok && AmountBox::withinLimit(AmountBox::amount(true), m))
+    if (ok && AmountBox::withinLimit(rule, m))
         return QString();
-    return QStringLiteral("“%1”必须是一个金额数字（例如 40 或 40.50），且不能超过 9999999.99！").arg(label);
+    return QStringLiteral("“%1”必须是一个金额数字（例如 40 或 40.50），").arg(label) + rule.limitMessage;
 }
 
 QString unreasonableDate(const QString &label, const QDate &date)

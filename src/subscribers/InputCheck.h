@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AmountBox.h"
+
 #include <QDate>
 #include <QString>
 
@@ -10,8 +12,8 @@ namespace InputCheck {
 // A text longer than its field's definition (size 0: no limit).
 QString tooLong(const QString &label, const QString &text, int size);
 
-// An amount box: empty, or one number within the amount boxes' limit ("1..2" and letters are refused).
-QString notAnAmount(const QString &label, const QString &text);
+// An amount box: empty, or one number within the limit of the box's rule ("." and letters are refused).
+QString notAnAmount(const QString &label, const QString &text, const AmountBox::Rule &rule);
 
 // Dates a subscriber's record may hold: the years 1990 to 2099.
 QString unreasonableDate(const QString &label, const QDate &date);

@@ -3,6 +3,7 @@
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
+#include "core/StoredDate.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/Database.h"
@@ -23,10 +24,7 @@ QString text(const engine::Recordset &rs, const QString &field)
 
 QDate date(const engine::Recordset &rs, const QString &field)
 {
-    const QVariant v = rs.value(field);
-    if (v.isNull())
-        return {};
-    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    return storedDate(rs.value(field));
 }
 
 // Edits the current row with set and stores it; when either fails the row keeps its old values and the error
@@ -302,34 +300,6 @@ void WorkOrderStore::announce(const WorkOrderValues &v, const QString &statusKey
 void WorkOrderStore::applyOrder(const WorkOrderValues &values, const QString &statusKey)
 {
     announce(values, statusKey, writeEffect(values, statusKey, false));
-}
-
-bool WorkOrderStore::CalcStatus(bool bStop, const QString &sFind)
-{
-    try {
-        engine::Recordset &rs = *rYongHu;
-        rs.setIndex(QStringLiteral("编号"));
-        rs.seek(QStringLiteral("="), { sFind });
-        if (rs.noMatch()) {
-            Seams::beep();
-            Seams::MsgBox(QStringLiteral("没有找到编号为'") + sFind + QStringLiteral("'的用户，不能更新其计费状态!"),
-                Seams::OkOnly, Seams::Critical);
-            return false;
-        }
-        if (rs.editMode() == engine::dbEditNone)
-            rs.edit();
-        rs.setValue(QStringLiteral("计费状态"), !bStop);
-        try {
-            rs.update();
-        } catch (...) {
-            modGlobe::CancelPendingEdit(&rs);
-            throw;
-        }
-        return true;
-    } catch (...) {
-        modGlobe::ReportError();
-        return false;
-    }
 }
 
 std::optional<QDate> WorkOrderStore::resumptionEnd(double balance, double rent, const QDate &today)

@@ -82,8 +82,6 @@ public:
     Effect writeEffect(const WorkOrderValues &values, const QString &statusKey, bool keepIp);
     // The messages of an applied order; dates in them are written yyyy-MM-dd.
     static void announce(const WorkOrderValues &values, const QString &statusKey, const Effect &effect);
-    // Suspends (bStop) or resumes billing of subscriber sFind; false, with a message, when that is not possible.
-    bool CalcStatus(bool bStop, const QString &sFind);
     // The paid-until date a resumed subscriber gets: end of the month n months on, n the rounded quotient of
     // balance and rent; none when n < 1. A rent of 0 is an error.
     static std::optional<QDate> resumptionEnd(double balance, double rent, const QDate &today);

@@ -440,8 +440,10 @@ bool fNewUser::checkValues()
     const QList<Box> all = boxes();
     for (const Box &b : all) {
         QString message;
-        if (b.box == txtYouHui || b.box == txtCZF || b.box == txtYeZu)
-            message = InputCheck::notAnAmount(b.label, modGlobe::ControlText(b.box));
+        auto *edit = qobject_cast<QLineEdit *>(b.box);
+        // An amount box is checked by the rule it was given.
+        if (auto *amount = edit ? qobject_cast<const AmountBox::Validator *>(edit->validator()) : nullptr)
+            message = InputCheck::notAnAmount(b.label, edit->text(), amount->rule());
         else if (auto *d = qobject_cast<DateBox *>(b.box))
             message = d->isNull() ? QString() : InputCheck::unreasonableDate(b.label, d->date());
         else

@@ -52,7 +52,6 @@ public:
     void ClearTags();
 
     void CmdNew_Click();
-    bool CalcStatus(bool bStop, const QString &sFind) { return m_store->CalcStatus(bStop, sFind); }
     void doFind();
     void SplashYongHu(bool bClear);
     void findOrder();

@@ -42,9 +42,7 @@ protected:
     // The window opened inside area as the main window opens it (maximised).
     static fPay *openInArea(QMdiArea &area, const QSize &size)
     {
-        area.resize(size);
-        area.show();
-        Commands::setMdiArea(&area);
+        testsupport::useMdiArea(area, size);
         return fPay::Open();
     }
 
@@ -379,7 +377,7 @@ TEST_F(fPayTest, PaidUntilFollowsTheStoredDateOfTheMomentOfPaying)
     dbData->execute("UPDATE 用户资料 SET 终止日期 = '2008-08-31' WHERE 编号 = 'A001'");
     seams->answers = { Seams::Yes, Seams::No };
     for (int i = 0; i < 4; ++i)
-        w->cmdPay_Click();
+        QTest::mouseClick(w->cmdPay, Qt::LeftButton);
     ASSERT_FALSE(prompts().isEmpty());
     EXPECT_EQ(prompts()[0], kConfirmPrefix + "2009年02月， 余额为：600" + kForA001);
     EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2009, 2, 28));
@@ -588,7 +586,7 @@ TEST_F(fPayTest, AmountsFromAnOversizedStoredRentAreRefusedAndNothingIsStored)
         EXPECT_EQ(w->txtYingJiao->text(), c.due);
         seams->answers = { Seams::Ok, Seams::Yes, Seams::Yes };
         for (int i = 0; i < 4; ++i)
-            w->cmdPay_Click();
+            QTest::mouseClick(w->cmdPay, Qt::LeftButton);
         EXPECT_EQ(chargeRows(), 0);
         EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 0.0);
         EXPECT_FALSE(prompts().filter(QStringLiteral("金额")).isEmpty()) << prompts().join("|").toStdString();

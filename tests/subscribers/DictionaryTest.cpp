@@ -213,9 +213,7 @@ TEST_F(DictionaryTest, CloseButtonClosesTheFrameAndTheFrameKeepsTheWindowsButton
 {
     installDictionaryCommands();
     QMdiArea area;
-    area.resize(1000, 700);
-    area.show();
-    Commands::setMdiArea(&area);
+    testsupport::useMdiArea(area, QSize(1000, 700));
     const FrameCase cases[] = {
         { "fQiYi", "用户区域", false, true },
         { "fYHLX", "用户类型", true, false },

@@ -28,6 +28,11 @@ protected:
         store.reset();
         SubscriberFixture::TearDown();
     }
+    // Edits the number and the name of rs's current row.
+    SaveResult saveNumberAndName(engine::Recordset &rs, const QString &number, const QString &name)
+    {
+        return store->saveEdit(rs, { { QStringLiteral("编号"), number }, { QStringLiteral("名称"), name } });
+    }
     std::unique_ptr<SubscriberStore> store;
     testsupport::ScriptedSeams seams;
 };
@@ -229,25 +234,19 @@ TEST_F(SubscriberStoreTest, FailedEditLeavesTheRowAndItsHistoryAsTheyWere)
     ASSERT_TRUE(store->findByNumber(*rs, "Y000002"));
     rs->edit();
     // A number another subscriber holds is refused as on adding, whatever its letter case.
-    EXPECT_EQ(store->saveEdit(
-                  *rs, { { QStringLiteral("编号"), QStringLiteral("y000001") }, { QStringLiteral("名称"), "改" } }),
-        SaveResult::Duplicate);
+    EXPECT_EQ(saveNumberAndName(*rs, "y000001", "改"), SaveResult::Duplicate);
     EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
     EXPECT_EQ(rs->editMode(), engine::dbEditInProgress);
     // A write the file refuses.
     dbData->execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 用户资料 BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_THROW(store->saveEdit(
-                     *rs, { { QStringLiteral("编号"), QStringLiteral("Y000022") }, { QStringLiteral("名称"), "改" } }),
-        engine::EngineError);
+    EXPECT_THROW(saveNumberAndName(*rs, "Y000022", "改"), engine::EngineError);
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000002'").toString(), "李四");
     EXPECT_EQ(count("工程申请", "Y000002"), 1);
     EXPECT_EQ(count("收费资料", "Y000002"), 1);
     EXPECT_EQ(rs->editMode(), engine::dbEditInProgress);
     // Corrected, the same edit goes through.
     dbData->execute("DROP TRIGGER refuse");
-    EXPECT_EQ(store->saveEdit(
-                  *rs, { { QStringLiteral("编号"), QStringLiteral("Y000022") }, { QStringLiteral("名称"), "改" } }),
-        SaveResult::Saved);
+    EXPECT_EQ(saveNumberAndName(*rs, "Y000022", "改"), SaveResult::Saved);
     EXPECT_EQ(dbData->scalar("SELECT 名称 FROM 用户资料 WHERE 编号 = 'Y000022'").toString(), "改");
 }
 
@@ -262,9 +261,7 @@ TEST_F(SubscriberStoreTest, ChangedNumberTakesOrdersAndChargesAlong)
     auto rs = store->openSubscribers();
     ASSERT_TRUE(store->findByNumber(*rs, "Y261217000000"));
     rs->edit();
-    EXPECT_EQ(store->saveEdit(
-                  *rs, { { QStringLiteral("编号"), QStringLiteral("Y999") }, { QStringLiteral("名称"), "张三" } }),
-        SaveResult::Saved);
+    EXPECT_EQ(saveNumberAndName(*rs, "Y999", "张三"), SaveResult::Saved);
     EXPECT_EQ(count("用户资料", "Y999"), 1);
     EXPECT_EQ(count("工程申请", "Y999"), 2);
     EXPECT_EQ(count("收费资料", "Y999"), 1);

@@ -5,7 +5,6 @@
 #include "core/modGlobeForms.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/DateBox.h"
-#include "subscribers/InputCheck.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include <QApplication>
@@ -44,10 +43,8 @@ protected:
     // The form opened by its command inside area, as the main window opens it.
     void openInArea(QMdiArea &area, const QSize &size)
     {
-        area.resize(size);
-        area.show();
         Commands::clear();
-        Commands::setMdiArea(&area);
+        testsupport::useMdiArea(area, size);
         installSubscriberCommands();
         ASSERT_TRUE(Commands::run("fNewUser"));
         form = fNewUser::instance();

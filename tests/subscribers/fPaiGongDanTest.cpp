@@ -568,9 +568,7 @@ TEST_F(fPaiGongDanTest, PrintingIsOfferedOnceItsCommandsExist)
 TEST_F(fPaiGongDanTest, TheWindowKeepsTheFocusWhileAnOrderIsEntered)
 {
     QMdiArea area;
-    area.resize(1000, 700);
-    area.show();
-    Commands::setMdiArea(&area);
+    testsupport::useMdiArea(area, QSize(1000, 700));
     installSubscriberCommands();
     ASSERT_TRUE(Commands::run("fPaiGongDan"));
     w = fPaiGongDan::instance();

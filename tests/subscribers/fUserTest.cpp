@@ -362,9 +362,7 @@ TEST_F(fUserTest, CommandLoadsTheWindowOnce)
 TEST_F(fUserTest, AThirdOfTheAreaScrollsToEveryButtonUnsqueezed)
 {
     QMdiArea area;
-    area.resize(1000, 690);
-    area.show();
-    Commands::setMdiArea(&area);
+    testsupport::useMdiArea(area, QSize(1000, 690));
     installSubscriberListCommands();
     ASSERT_TRUE(Commands::run("fUser"));
     form = fUser::instance();

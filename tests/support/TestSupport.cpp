@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QSettings>
@@ -164,6 +165,13 @@ QString ScriptedSeams::file(const Seams::FileRequest &request)
     if (request.selectedFilter && !fileTypes.isEmpty())
         *request.selectedFilter = fileTypes.takeFirst();
     return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+void useMdiArea(QMdiArea &area, const QSize &size)
+{
+    area.resize(size);
+    area.show();
+    Commands::setMdiArea(&area);
 }
 
 void showFrameNormalAt(QWidget *form, const QSize &size)

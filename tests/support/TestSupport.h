@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 
+class QMdiArea;
+class QSize;
 class QWidget;
 
 namespace testsupport {
@@ -45,6 +47,8 @@ void clearSettings();
 // (PRAGMA max_page_count on this connection).
 void limitFileGrowth(engine::Database &db, int extraPages);
 
+// Shows area at size as the main window's area, the one commands open their windows in.
+void useMdiArea(QMdiArea &area, const QSize &size);
 // Restores the MDI frame holding form from maximised and gives it size, at the area's top-left corner.
 void showFrameNormalAt(QWidget *form, const QSize &size);
 // Scrolls form's scrolling body to control and tells whether control then shows whole inside the form, at no
