@@ -4,9 +4,13 @@
 #include "Paths.h"
 #include "Seams.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace Help {
@@ -15,6 +19,63 @@ namespace {
 
 QString g_file;
 QPointer<HelpWindow> g_window;
+
+// The windows with a context of their own, by class name: the core cannot see the classes of the libraries above
+// it, and naming them here keeps every window's topic in one place.
+struct WindowTopic
+{
+    const char *window;
+    int context;
+    const char *section;
+};
+const WindowTopic kWindowTopics[] = {
+    { "fSetting", OptionsAndCharges, "options" },
+    { "fViewMoney", OptionsAndCharges, "charges" },
+};
+
+const WindowTopic *topicOf(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    for (const WindowTopic &t : kWindowTopics)
+        if (window->inherits(t.window))
+            return &t;
+    return nullptr;
+}
+
+// F1 wherever the program has the keyboard. Shift+F1 and the like stay free for the windows.
+class HelpKey : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        QWidget *focus = static_cast<QWidget *>(watched);
+        // In an open menu the key means the window behind it; the menu goes away as the help comes up.
+        if (focus->window()->windowType() == Qt::Popup) {
+            QWidget *behind = focus->window()->parentWidget();
+            while (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            focus = QApplication::activeWindow() ? QApplication::activeWindow() : behind;
+            if (focus && focus->focusWidget())
+                focus = focus->focusWidget();
+        }
+        if (focus)
+            showTopicOf(topicWindow(focus));
+        return true;
+    }
+};
+
+QPointer<HelpKey> g_key;
 
 // One help window at a time: a later opening reuses it and hands it to the window that asked.
 HelpWindow *prepare(QWidget *owner)
@@ -42,6 +103,18 @@ HelpWindow *present(HelpWindow *w)
     w->raise();
     w->activateWindow();
     return w;
+}
+
+HelpWindow *openContext(QWidget *owner, int context, const QString &section)
+{
+    HelpWindow *w = prepare(owner);
+    if (!w)
+        return nullptr;
+    if (!w->showIdentifier(contextId(context), section)) {
+        Seams::MsgBox(missingMessage(w->collectionFile()), Seams::OkOnly, Seams::Exclamation);
+        return nullptr;
+    }
+    return present(w);
 }
 
 } // namespace
@@ -93,21 +166,68 @@ HelpWindow *showIndex(QWidget *owner)
     return w;
 }
 
+QString sectionFor(const QWidget *window, int context)
+{
+    const WindowTopic *t = topicOf(window);
+    return t && t->context == context ? QString::fromLatin1(t->section) : QString();
+}
+
+int contextOf(const QWidget *window)
+{
+    const WindowTopic *t = topicOf(window);
+    return t ? t->context : 0;
+}
+
 HelpWindow *showContext(QWidget *owner, int context)
 {
-    HelpWindow *w = prepare(owner);
-    if (!w)
-        return nullptr;
-    if (!w->showIdentifier(contextId(context))) {
-        Seams::MsgBox(missingMessage(w->collectionFile()), Seams::OkOnly, Seams::Exclamation);
-        return nullptr;
-    }
-    return present(w);
+    return openContext(owner, context, sectionFor(owner, context));
 }
 
 HelpWindow *window()
 {
     return g_window;
+}
+
+QWidget *topicWindow(QWidget *focus)
+{
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(w))
+            return frame->widget() ? frame->widget() : frame;
+        if (!w->isWindow())
+            continue;
+        if (auto *main = qobject_cast<QMainWindow *>(w)) {
+            if (auto *area = qobject_cast<QMdiArea *>(main->centralWidget())) {
+                if (QMdiSubWindow *front = area->currentSubWindow())
+                    return front->widget() ? front->widget() : front;
+            }
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+HelpWindow *showTopicOf(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    if (auto *help = qobject_cast<HelpWindow *>(window->window())) {
+        help->showContents();
+        return help;
+    }
+    // A data window inside the main window lends the help to the main window, as the menu does.
+    QWidget *owner = window->window();
+    const int context = contextOf(window);
+    if (context == 0)
+        return showContents(owner);
+    return openContext(owner, context, sectionFor(window, context));
+}
+
+void installHelpKey()
+{
+    if (g_key || !qApp)
+        return;
+    g_key = new HelpKey(qApp);
+    qApp->installEventFilter(g_key);
 }
 
 } // namespace Help

@@ -13,6 +13,12 @@ namespace Help {
 // Topics that windows open by number.
 enum Context : int { OptionsAndCharges = 1 };
 
+// Windows that share the topic of a context each land on their own part of it: the anchor of that part for window
+// (or a window it derives from) opening context, or the empty text when it opens the topic at its top.
+QString sectionFor(const QWidget *window, int context);
+// The context window opens with its 帮助 button and with F1, or 0 for a window without one.
+int contextOf(const QWidget *window);
+
 QString defaultFile();
 // The collection the openings use; set at start-up.
 QString file();
@@ -25,7 +31,17 @@ QString missingMessage(const QString &collection);
 // Each returns the help window it showed, or nullptr after telling the operator that the help is missing.
 HelpWindow *showContents(QWidget *owner);
 HelpWindow *showIndex(QWidget *owner);
+// Opens the topic of context at owner's part of it (see sectionFor).
 HelpWindow *showContext(QWidget *owner, int context);
+
+// F1: the window whose topic is meant when the key reaches focus: the data window (MDI child) holding it or, in
+// the main window, the data window in front; otherwise the window holding it.
+QWidget *topicWindow(QWidget *focus);
+// The topic of window (its context where it has one, else the contents), owned by the window that holds it. In
+// the help window itself it goes back to the contents.
+HelpWindow *showTopicOf(QWidget *window);
+// Makes F1 open the topic of the window it is pressed in, in every window of the program. Once is enough.
+void installHelpKey();
 
 // The help window now open, if any.
 HelpWindow *window();

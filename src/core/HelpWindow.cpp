@@ -58,7 +58,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     return QTextBrowser::loadResource(type, name);
 }
 
-HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
+HelpWindow::HelpWindow(QWidget *owner) : QMainWindow(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -88,7 +88,7 @@ bool HelpWindow::open(const QString &collection)
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(false);
 
-    auto *bar = new QToolBar(this);
+    auto *bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("后退(&B)"));
     m_back->setShortcut(QKeySequence::Back);
@@ -126,11 +126,9 @@ bool HelpWindow::open(const QString &collection)
     split->setStretchFactor(1, 1);
     split->setSizes({ 260, 700 });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(split, 1);
+    bar->setMovable(false);
+    addToolBar(bar);
+    setCentralWidget(split);
 
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &url) {
         QHelpContentWidget *tree = m_engine->contentWidget();
@@ -215,7 +213,7 @@ void HelpWindow::keyPressEvent(QKeyEvent *event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QMainWindow::keyPressEvent(event);
 }
 
 void HelpWindow::setOwner(QWidget *owner)
@@ -249,12 +247,15 @@ void HelpWindow::showIndex()
         showPage(homePage());
 }
 
-bool HelpWindow::showIdentifier(const QString &id)
+bool HelpWindow::showIdentifier(const QString &id, const QString &section)
 {
     const QList<QHelpLink> links = m_engine->documentsForIdentifier(id);
     if (links.isEmpty())
         return false;
-    showPage(links.first().url);
+    QUrl url = links.first().url;
+    if (!section.isEmpty())
+        url.setFragment(section);
+    showPage(url);
     return true;
 }
 
@@ -269,9 +270,26 @@ QUrl HelpWindow::currentPage() const
     return m_browser ? m_browser->source() : QUrl();
 }
 
+QStringList HelpWindow::searchWords(const QString &query)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : query) {
+        if (!c.isSpace()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
 QList<HelpWindow::Hit> HelpWindow::search(const QString &query) const
 {
-    const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = searchWords(query);
     QList<Hit> hits;
     if (words.isEmpty())
         return hits;

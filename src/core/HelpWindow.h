@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QTextBrowser>
 #include <QUrl>
-#include <QWidget>
 
 class QAction;
 class QHelpEngine;
@@ -10,6 +10,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QTabWidget;
 
 // Shows the pages of a help collection, reading them and their pictures out of the collection.
@@ -25,7 +26,8 @@ private:
 };
 
 // The program's help window: contents, keyword index, full-text search and the topic with back, forward and print.
-class HelpWindow : public QWidget
+// A main window of its own, so that window lists and screen readers take it for a window.
+class HelpWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -41,7 +43,8 @@ public:
     void showContents();
     // The keyword index with its search box focused and empty.
     void showIndex();
-    bool showIdentifier(const QString &id);
+    // The topic filed under id; at its part named section (an anchor of its page) when one is given.
+    bool showIdentifier(const QString &id, const QString &section = QString());
     void showPage(const QUrl &url);
     QUrl currentPage() const;
 
@@ -51,8 +54,10 @@ public:
         QString title;
         QString snippet;
     };
-    // Pages whose text holds every word of the query (words split at blanks), in the order of the contents.
+    // Pages whose text holds every word of the query, in the order of the contents. Words are split at any blank,
+    // the full-width one that Chinese input methods type included.
     QList<Hit> search(const QString &query) const;
+    static QStringList searchWords(const QString &query);
     // Prints the topic shown: on the printer chosen in the print dialog or, without any printer, to a PDF file.
     bool printTopic();
     bool printTopicTo(const QString &pdfFile);
@@ -68,6 +73,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The toolbar stays: the window offers no menu to hide it.
+    QMenu *createPopupMenu() override { return nullptr; }
 
 private:
     void runSearch();

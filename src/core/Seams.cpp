@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -94,18 +97,77 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     return accepted ? text : QString();
 }
 
+namespace {
+
+// Qt's file list writes sizes and dates in the machine's locale (on a machine set to C: "18 Dec 2026 03:39:22",
+// "12 bytes"); the dialogs show them the way the program writes them instead.
+class ProgramLocaleFiles : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            if (files->isDir(source))
+                break;
+            return QLocale().formattedDataSize(files->size(source));
+        case DateColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    // The columns of QFileSystemModel.
+    enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+};
+
+QString runFileDialog(
+    FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter, QString *selectedFilter)
+{
+    // Qt's own dialog, not the platform's: it speaks the program's language whatever the machine's is.
+    QFileDialog dialog(g_parent, caption, dir, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ProgramLocaleFiles(&dialog));
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (selectedFilter && !selectedFilter->isEmpty())
+            dialog.selectNameFilter(*selectedFilter);
+        break;
+    case FileDialogKind::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter && kind == FileDialogKind::Save)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
 static QString fileRequest(FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter,
                            QString *selectedFilter = nullptr)
 {
     const FileRequest r{kind, caption, dir, filter, selectedFilter};
     if (g_handler)
         return g_handler->file(r);
-    switch (kind) {
-    case FileDialogKind::Open: return QFileDialog::getOpenFileName(g_parent, caption, dir, filter);
-    case FileDialogKind::Save: return QFileDialog::getSaveFileName(g_parent, caption, dir, filter, selectedFilter);
-    case FileDialogKind::Folder: return QFileDialog::getExistingDirectory(g_parent, caption, dir);
-    }
-    return QString();
+    return runFileDialog(kind, caption, dir, filter, selectedFilter);
 }
 
 QString GetOpenFileName(const QString &caption, const QString &directory, const QString &filter)

@@ -57,6 +57,8 @@ fMain::fMain(QWidget *parent) : QMainWindow(parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("fMain"));
+    // F1 opens the help at the topic of whichever window has the keyboard, modal dialogs included.
+    Help::installHelpKey();
     setWindowTitle(QStringLiteral("Ostrivan"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));

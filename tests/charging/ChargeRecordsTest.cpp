@@ -10,9 +10,15 @@
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +237,43 @@ TEST_F(ChargeRecordsTest, HelpOpensTheOptionsAndChargesPageOwnedByTheBrowser)
     EXPECT_EQ(help->parentWidget(), w);
     EXPECT_EQ(help->currentPage().fileName(), QStringLiteral("options.html"));
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("账务辅助")));
+    EXPECT_TRUE(seams.messages.isEmpty());
+    testsupport::resetHelp();
+}
+
+// The browser shares its topic with the options dialog; the operator lands on the charge records' part of it,
+// from the 帮助 button and from F1 alike.
+TEST_F(ChargeRecordsTest, HelpAndF1LandOnTheChargeRecordsPartOfTheSharedPage)
+{
+    Help::setFile(testsupport::copyHelpCollection());
+    Help::installHelpKey();
+    fViewMoney *w = open();
+    const struct
+    {
+        const char *how;
+        std::function<void()> ask;
+    } ways[] = {
+        { "button", [w] { w->cmdHelp->click(); } },
+        { "F1", [w] { QTest::keyClick(w->trvMoeny, Qt::Key_F1); } },
+    };
+    for (const auto &way : ways) {
+        testsupport::resetHelp();
+        Help::setFile(testsupport::copyHelpCollection());
+        way.ask();
+        HelpWindow *help = Help::window();
+        ASSERT_NE(help, nullptr) << way.how;
+        EXPECT_EQ(help->parentWidget(), w) << way.how;
+        EXPECT_EQ(help->currentPage().fileName(), QStringLiteral("options.html")) << way.how;
+        EXPECT_EQ(help->currentPage().fragment(), QStringLiteral("charges")) << way.how;
+        // The page is scrolled past the options, as far as the part's heading (or the page's end) allows.
+        QTextBrowser *page = help->browser();
+        const QTextCursor heading = page->document()->find(QStringLiteral("查看每日收费记录（账务辅助）"));
+        ASSERT_FALSE(heading.isNull());
+        const qreal y = page->document()->documentLayout()->blockBoundingRect(heading.block()).top();
+        const QScrollBar *bar = page->verticalScrollBar();
+        EXPECT_GT(bar->value(), 0) << way.how;
+        EXPECT_EQ(bar->value(), std::min(int(y), bar->maximum())) << way.how;
+    }
     EXPECT_TRUE(seams.messages.isEmpty());
     testsupport::resetHelp();
 }

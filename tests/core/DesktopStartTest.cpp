@@ -1,17 +1,22 @@
 #include "core/DesktopStart.h"
+#include "TestSupport.h"
 #include "core/Seams.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -109,6 +114,77 @@ TEST(ChineseTexts, TheLocaleIsChineseWhateverTheMachines)
     ASSERT_TRUE(DesktopStart::InstallChineseTexts());
     EXPECT_EQ(QLocale().language(), QLocale::Chinese);
     EXPECT_EQ(QLocale().territory(), QLocale::China);
+}
+
+// The file dialog's columns read the way the program writes dates and sizes, whatever the machine's locale says.
+// The dialog runs in a process of its own whose locale is C, as on a machine set up that way.
+TEST(ChineseTexts, FileDialogDatesAndSizesAreChineseOnAMachineWhoseLocaleIsC)
+{
+    const QString folder = testsupport::newTempDir();
+    QFile file(folder + QStringLiteral("/收费.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("twelve bytes");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(3, 39, 22)), QFileDevice::FileModificationTime));
+    file.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("OSTRIVAN_DIALOG_FOLDER"), folder);
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=ChildProcess.FileDialogColumns") });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    const auto shown = [&out](const QString &column) {
+        for (const QString &line : out.split(QLatin1Char('\n')))
+            if (line.startsWith(column + QLatin1Char('=')))
+                return line.mid(column.size() + 1).trimmed();
+        return QStringLiteral("<not shown>");
+    };
+    EXPECT_EQ(shown(QStringLiteral("locale")).toStdString(), "C") << "the child must run on a C locale";
+    EXPECT_EQ(shown(QStringLiteral("修改日期")).toStdString(), "2026/12/18 03:39");
+    EXPECT_EQ(shown(QStringLiteral("体积")).toStdString(), "12 字节");
+}
+
+// Opens the real open-file dialog on the folder the test names, in detail view, and prints the header and text of
+// each column of the file's row as "header=text", then cancels.
+TEST(ChildProcess, FileDialogColumns)
+{
+    const QString folder = qEnvironmentVariable("OSTRIVAN_DIALOG_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the file dialog test";
+    std::printf("locale=%s\n", qPrintable(QLocale::system().name()));
+    whileOpen<QFileDialog>(
+        [&] { Seams::GetOpenFileName(QStringLiteral("打开数据文件"), folder, QStringLiteral("数据文件 (*.dat)")); },
+        [](QFileDialog *dialog) {
+            dialog->setViewMode(QFileDialog::Detail);
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            QAbstractItemModel *model = view->model();
+            QModelIndex row;
+            QDeadlineTimer deadline(30000);
+            while (!row.isValid() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                    const QModelIndex at = model->index(r, 0, view->rootIndex());
+                    if (at.data().toString() == QStringLiteral("收费.dat"))
+                        row = at;
+                }
+            }
+            ASSERT_TRUE(row.isValid()) << "the file never showed";
+            for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                std::printf("%s=%s\n", qPrintable(model->headerData(c, Qt::Horizontal).toString()),
+                    qPrintable(row.siblingAtColumn(c).data().toString()));
+            std::fflush(stdout);
+        },
+        [](QFileDialog *dialog) { dialog->reject(); });
 }
 
 TEST(ProgramIcon, IsDrawnFromTheProgramsOwnPicture)

@@ -1,9 +1,11 @@
 #include "core/Help.h"
 #include "SystemDialogsSupport.h"
 #include "TestSupport.h"
+#include "core/Commands.h"
 #include "core/HelpWindow.h"
 #include "core/fSetting.h"
 
+#include <QAccessible>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,9 +14,15 @@
 #include <QHelpLink>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -197,6 +205,152 @@ TEST_F(HelpFixture, OptionsDialogHelpOpensTheOptionsPageOwnedByTheDialog)
         EXPECT_TRUE(seams.messages.isEmpty());
     }
     EXPECT_EQ(Help::window(), nullptr) << "closes with its owner";
+}
+
+// Where a topic opened: its page, its part of the page, and the window the help window belongs to.
+struct Opened
+{
+    QString page;
+    QString section;
+    QWidget *owner = nullptr;
+};
+
+Opened openedNow()
+{
+    HelpWindow *w = Help::window();
+    if (!w)
+        return {};
+    return { w->currentPage().fileName(), w->currentPage().fragment(), w->parentWidget() };
+}
+
+// F1 pressed in a text box of the window under test.
+Opened pressF1In(QWidget *focus)
+{
+    QTest::keyClick(focus, Qt::Key_F1);
+    return openedNow();
+}
+
+TEST_F(HelpFixture, F1OpensTheTopicOfTheWindowItIsPressedIn)
+{
+    loggedIn(QStringLiteral("管理员"));
+    main->show();
+    ScriptedSeams seams;
+
+    // The main window with no data window open: the contents, owned by the main window.
+    Opened at = pressF1In(main->mdiArea());
+    EXPECT_EQ(at.page.toStdString(), "index.html");
+    EXPECT_EQ(at.owner, main.get());
+    delete Help::window();
+
+    // A data window in the main window: it has no context of its own, so the contents, owned by the main window.
+    auto *data = new QWidget;
+    auto *box = new QLineEdit(data);
+    Commands::showChild(data);
+    at = pressF1In(box);
+    EXPECT_EQ(at.page.toStdString(), "index.html");
+    EXPECT_EQ(at.owner, main.get());
+
+    // The options dialog, modal: context 1 at its own part, owned by the dialog so that it stays usable.
+    Opened inOptions;
+    whenShown<fSetting>([&](fSetting *dialog) {
+        inOptions = pressF1In(dialog->findChild<QLineEdit *>());
+        EXPECT_EQ(inOptions.owner, dialog);
+        dialog->reject();
+    });
+    {
+        fSetting dialog(main.get());
+        dialog.exec();
+    }
+    EXPECT_EQ(inOptions.page.toStdString(), "options.html");
+    EXPECT_EQ(inOptions.section.toStdString(), "options");
+
+    // A message box: the contents, beside the box.
+    seams.answers.clear();
+    Seams::setHandler(nullptr);
+    Opened inBox;
+    whenShown<QMessageBox>([&](QMessageBox *message) {
+        inBox = pressF1In(message->buttons().first());
+        EXPECT_EQ(inBox.owner, message);
+        message->buttons().first()->click();
+    });
+    Seams::MsgBox(QStringLiteral("提示"));
+    Seams::setHandler(&seams);
+    EXPECT_EQ(inBox.page.toStdString(), "index.html");
+
+    // An open menu of the main window: the menu closes and the window behind it gives the topic.
+    QMenu *systemMenu = main->menuBar()->findChild<QMenu *>(QStringLiteral("mnuSystem"));
+    ASSERT_NE(systemMenu, nullptr);
+    systemMenu->popup(main->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(systemMenu->isVisible());
+    at = pressF1In(systemMenu);
+    EXPECT_FALSE(systemMenu->isVisible());
+    EXPECT_EQ(at.page.toStdString(), "index.html");
+    EXPECT_EQ(at.owner, main.get());
+
+    // The help window itself: back to its contents.
+    HelpWindow *help = Help::window();
+    ASSERT_NE(help, nullptr);
+    help->showPage(
+        QUrl(help->homePage().toString().replace(QStringLiteral("index.html"), QStringLiteral("admin.html"))));
+    ASSERT_EQ(help->currentPage().fileName(), QStringLiteral("admin.html"));
+    at = pressF1In(help->searchBox());
+    EXPECT_EQ(at.page.toStdString(), "index.html");
+    EXPECT_EQ(Help::window(), help);
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+}
+
+TEST_F(HelpFixture, ShiftF1IsLeftToTheWindows)
+{
+    loggedIn(QStringLiteral("管理员"));
+    QTest::keyClick(main->mdiArea(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(Help::window(), nullptr);
+}
+
+TEST_F(HelpFixture, TheHelpWindowIsAWindowToAccessibilityTools)
+{
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showContents(main.get());
+    ASSERT_NE(w, nullptr);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Ostrivan 帮助"));
+    EXPECT_TRUE(w->isWindow());
+}
+
+TEST_F(HelpFixture, TheFullTextSearchSplitsWordsAtAnyBlank)
+{
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showContents(main.get());
+    ASSERT_NE(w, nullptr);
+    QStringList expected;
+    for (const HelpWindow::Hit &hit : w->search(QStringLiteral("月租 滞纳金")))
+        expected << hit.url.fileName();
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_LT(expected.size(), w->search(QStringLiteral("月租")).size()) << "both words must narrow the search";
+    struct Case
+    {
+        const char *what;
+        QString query;
+    };
+    const Case cases[] = {
+        { "full-width blank", QStringLiteral("月租\u3000滞纳金") },
+        { "several blanks around", QStringLiteral("\u3000 月租 \u3000\t滞纳金\u3000") },
+        { "tab", QStringLiteral("月租\t滞纳金") },
+        { "no-break space", QStringLiteral("月租\u00a0滞纳金") },
+    };
+    clickTab(w->tabs(), 2);
+    for (const Case &c : cases) {
+        QStringList found;
+        for (const HelpWindow::Hit &hit : w->search(c.query))
+            found << hit.url.fileName();
+        EXPECT_EQ(found, expected) << c.what;
+        // Typed as an input method commits it, then Enter.
+        w->searchBox()->clear();
+        testsupport::commitText(w->searchBox(), c.query);
+        QTest::keyClick(w->searchBox(), Qt::Key_Return);
+        EXPECT_EQ(w->searchResults()->count(), expected.size()) << c.what;
+    }
 }
 
 TEST_F(HelpFixture, AMissingHelpFileIsToldInChinese)

@@ -14,6 +14,15 @@ struct CheckCase
     QStringList expected;
 };
 
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << c.name << ": " << c.values.size() << " rows of " << c.columnType << ", later occurrences ";
+    if (c.expected.isEmpty())
+        *os << "none";
+    else
+        *os << '"' << c.expected.join(QStringLiteral("\", \"")).toStdString() << '"';
+}
+
 class CheckCases : public DorvaneTest, public ::testing::WithParamInterface<CheckCase>
 {
 };

@@ -35,6 +35,13 @@ struct TextCase
     std::optional<QString> expected;
 };
 
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name << ": " << (c.value.isValid() ? c.value.typeName() : "no value") << " \""
+        << c.value.toString().toStdString() << "\" as field type " << c.fieldType << " -> "
+        << (c.expected ? '"' + c.expected->toStdString() + '"' : std::string("Null"));
+}
+
 class ValueTextCases : public ::testing::TestWithParam<TextCase>
 {
 };

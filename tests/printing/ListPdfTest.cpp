@@ -162,7 +162,8 @@ TEST_P(ListPdfTest, TheListKeepsTheFieldTypeOfEachColumnForTheExport)
     EXPECT_EQ(typeOf(u"计费状态"), engine::dbBoolean);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orientations, ListPdfTest, ::testing::Values("portrait", "landscape"));
+INSTANTIATE_TEST_SUITE_P(Orientations, ListPdfTest, ::testing::Values("portrait", "landscape"),
+    [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 TEST_P(ListPdfTest, TheSelectedRowsPrintWhole)
 {

@@ -14,6 +14,11 @@ struct Good
     double value;
 };
 
+void PrintTo(const Good &g, std::ostream *os)
+{
+    *os << '"' << g.expression << "\" = " << g.value;
+}
+
 class EvaluatorGood : public ::testing::TestWithParam<Good>
 {
 };

@@ -151,6 +151,105 @@ TEST(ListExporterXlsx, ReplacesAnExistingFile)
     EXPECT_EQ(xlsxreader::readSheet(path), QVector<QStringList> { { QStringLiteral("新") } });
 }
 
+// ---- what a spreadsheet opening a CSV file would run as a formula ----
+
+struct GuardCase
+{
+    const char *name;
+    QString text;
+    int type; // field type of the column
+    QString written; // the cell as a CSV reader gives it back
+};
+
+// Control characters as escapes, so that a failing row reads on one line.
+std::string visible(QString text)
+{
+    text.replace(u'\t', QStringLiteral("\\t"))
+        .replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\n', QStringLiteral("\\n"));
+    return '"' + text.toStdString() + '"';
+}
+
+void PrintTo(const GuardCase &c, std::ostream *os)
+{
+    *os << c.name << ' ' << visible(c.text) << " -> " << visible(c.written);
+}
+
+class CsvGuard : public ::testing::TestWithParam<GuardCase>
+{
+};
+
+TEST_P(CsvGuard, PrecedesAFormulaLookingTextWithAnApostrophe)
+{
+    const GuardCase &c = GetParam();
+    ListTable t;
+    t.headers = { QStringLiteral("值"), QStringLiteral("后一列") };
+    t.types = { c.type, engine::dbText };
+    t.rows << QStringList { c.text, QStringLiteral("x") };
+    const QString path = testsupport::newTempDir() + QStringLiteral("/g.csv");
+    ListExporter::writeCsv(t, path);
+    const QVector<QStringList> rows = parseCsv(readAll(path).mid(3));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1], QStringList({ c.written, QStringLiteral("x") }));
+}
+
+const int kText = engine::dbText, kNumber = engine::dbDouble;
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvGuard,
+    ::testing::Values(GuardCase { "equals", "=1+1", kText, "'=1+1" },
+        GuardCase { "plus", "+86 专线", kText, "'+86 专线" }, GuardCase { "at", "@SUM(A1)", kText, "'@SUM(A1)" },
+        GuardCase { "minus", "-1+1", kText, "'-1+1" },
+        GuardCase { "minusCommand", "-2+3+cmd|' /C calc'!A0", kText, "'-2+3+cmd|' /C calc'!A0" },
+        GuardCase { "minusInNumberColumn", "-1+1", kNumber, "'-1+1" }, GuardCase { "tab", "\t=1+1", kText, "'\t=1+1" },
+        GuardCase { "carriageReturn", "\r=1+1", kText, "'\r=1+1" },
+        GuardCase { "negativeNumber", "-87.5", kNumber, "-87.5" }, GuardCase { "plainText", "张三", kText, "张三" },
+        GuardCase { "signInside", "a=b+c", kText, "a=b+c" }, GuardCase { "empty", "", kText, "" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- column widths of a workbook, in Excel's units (the width of one "0"; a Chinese character takes two) ----
+
+TEST(ListExporterXlsx, ColumnsAreAsWideAsTheirTextChineseCharactersCountingTwo)
+{
+    if (!xlsxreader::openpyxlAvailable())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const QString address = QStringLiteral("北京市海淀区中关村南大街十二号院三号楼");
+    ASSERT_EQ(address.size(), 19);
+    const struct
+    {
+        const char *name;
+        QString header;
+        QString value;
+        double least;
+        double most;
+    } columns[] = {
+        // A 20-character address: about two units a character.
+        { "chineseValue", QStringLiteral("地址"), address + QStringLiteral("东"), 40, 44 },
+        // A Chinese header over short values is sized for the header.
+        { "chineseHeader", QStringLiteral("联系人电话号码"), QStringLiteral("1"), 14, 18 },
+        { "asciiValue", QStringLiteral("ID"), QStringLiteral("110101199001011234"), 18, 22 },
+        { "narrow", QStringLiteral("号"), QStringLiteral("1"), 8, 10 },
+        { "mixed", QStringLiteral("备注"), QStringLiteral("ADSL 专线 10M"), 14, 17 },
+    };
+    ListTable t;
+    QStringList row;
+    for (const auto &c : columns) {
+        t.headers << c.header;
+        row << c.value;
+    }
+    t.rows << row;
+    const QString path = testsupport::newTempDir() + QStringLiteral("/w.xlsx");
+    ListExporter::writeXlsx(t, path, QStringLiteral("宽度"));
+    const xlsxreader::Sheet sheet = xlsxreader::readWithOpenpyxl(path);
+    ASSERT_TRUE(sheet.read) << sheet.error.toStdString();
+    for (int i = 0; i < int(std::size(columns)); ++i) {
+        const QString letter = QString(QChar(u'A' + i));
+        ASSERT_TRUE(sheet.widths.contains(letter)) << columns[i].name;
+        const double width = sheet.widths.value(letter);
+        EXPECT_GE(width, columns[i].least) << columns[i].name;
+        EXPECT_LE(width, columns[i].most) << columns[i].name;
+    }
+}
+
 class ExportFixture : public ::testing::Test
 {
 protected:

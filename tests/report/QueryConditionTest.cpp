@@ -30,6 +30,11 @@ struct TailCase
     const char *tail;
 };
 
+void PrintTo(const TailCase &c, std::ostream *os)
+{
+    *os << c.name << ": " << c.conditions.size() << " conditions -> \"" << c.tail << '"';
+}
+
 class ConditionTail : public ::testing::TestWithParam<TailCase>
 {
 };
@@ -78,6 +83,12 @@ struct BadCase
     const char *name;
     QueryCondition condition;
 };
+
+void PrintTo(const BadCase &c, std::ostream *os)
+{
+    *os << c.name << ": field \"" << c.condition.field.toStdString() << "\" value \"" << c.condition.value.toStdString()
+        << '"';
+}
 
 class ConditionRefused : public ::testing::TestWithParam<BadCase>
 {
