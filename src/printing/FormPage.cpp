@@ -264,7 +264,7 @@ const FormPage::Slot *FormPage::find(double x, double y) const
 
 double FormPage::rightOf(const Slot &s, double top, double bottom, double paperRight) const
 {
-    double right = paperRight;
+    double right = paperRight - ruleGap(s.em);
     for (const Line &r : m_rules) {
         if (std::abs(r.x1 - r.x2) < Same && r.x1 > s.x + Same && std::max(r.y1, r.y2) > top
             && std::min(r.y1, r.y2) < bottom)
@@ -281,7 +281,7 @@ double FormPage::rightOf(const Slot &s, double top, double bottom, double paperR
 
 double FormPage::halfWidthOf(const Slot &s, double paperLeft, double paperRight) const
 {
-    double half = std::min(s.x - paperLeft, paperRight - s.x);
+    double half = std::min(s.x - paperLeft, paperRight - s.x) - ruleGap(s.em);
     for (const Slot &a : m_slots) {
         if (&a == &s || a.centred)
             continue;
@@ -305,7 +305,7 @@ void FormPage::spanOf(const Slot &s, double paperRight, double &left, double &ri
 
 double FormPage::bottomOf(const Slot &s, double left, double right, double paperRight, double paperBottom) const
 {
-    double bottom = paperBottom;
+    double bottom = paperBottom - ruleGap(s.em);
     for (const Line &r : m_rules) {
         if (std::abs(r.y1 - r.y2) < Same && r.y1 > s.y + Same && std::max(r.x1, r.x2) > left
             && std::min(r.x1, r.x2) < right)
