@@ -244,14 +244,14 @@ void FormPage::box(double x1, double y1, double x2, double y2)
     rule(x1, y1, x1, y2);
 }
 
-void FormPage::text(double x, double y, double size)
+void FormPage::text(double x, double y, double size, bool label)
 {
-    m_slots.push_back({ x, y, emOf(size), false });
+    m_slots.push_back({ x, y, emOf(size), false, label });
 }
 
 void FormPage::title(double centreX, double y, double size)
 {
-    m_slots.push_back({ centreX, y, emOf(size), true });
+    m_slots.push_back({ centreX, y, emOf(size), true, false });
 }
 
 const FormPage::Slot *FormPage::find(double x, double y) const
@@ -348,8 +348,12 @@ bool FormPage::print(double x, double y, const QString &text)
         return false;
     const Slot *s = find(x, y);
     const double size = p.fontSize();
+    const double minimum
+        = s->label ? std::min(size, std::max(0.5 * size, 6.0 * sngPrintScale)) : ReadableMinimum(size, sngPrintScale);
+    // A printer sets a size to whole device dots, which may make a text a few thousandths wider than measured.
+    constexpr double DotSlack = 0.995;
     const FittedText fitted
-        = FitText(p, text, size, ReadableMinimum(size, sngPrintScale), room.right - room.left, room.bottom - room.top);
+        = FitText(p, text, size, minimum, (room.right - room.left) * DotSlack, room.bottom - room.top);
     p.setFontSize(fitted.size);
     double top = y;
     for (const QString &line : fitted.lines) {

@@ -52,8 +52,9 @@ public:
 
     void rule(double x1, double y1, double x2, double y2);
     void box(double x1, double y1, double x2, double y2);
-    // A text whose top-left corner stands at (x, y), set at size points.
-    void text(double x, double y, double size);
+    // A text whose top-left corner stands at (x, y), set at size points. A fixed label of the form is short and
+    // reads badly broken over lines, so it may come down to half its size before it is wrapped.
+    void text(double x, double y, double size, bool label = false);
     // A title centred on centreX, its top at y.
     void title(double centreX, double y, double size);
 
@@ -73,6 +74,7 @@ private:
     {
         double x, y, em;
         bool centred;
+        bool label;
     };
     struct Line
     {

@@ -42,7 +42,7 @@ void PlanRules(FormPage &page, double left, double top, std::span<const FormRule
 void PlanLabels(FormPage &page, double left, double top, std::span<const FormLabel> labels)
 {
     for (const FormLabel &l : labels)
-        page.text(left + Mm(l.x), top + Mm(l.y), ContentSize());
+        page.text(left + Mm(l.x), top + Mm(l.y), ContentSize(), true);
 }
 
 void PlanValues(FormPage &page, double left, double top, std::span<const FormValue> values)
