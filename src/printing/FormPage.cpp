@@ -158,6 +158,11 @@ FittedText FitText(
         fitted.lines << text;
         return fitted;
     }
+    // A text that starts beyond the paper has no room at all.
+    if (width <= 0 || height <= 0) {
+        fitted.cut = true;
+        return fitted;
+    }
 
     // One line, shrunk as far as the minimum allows. Advances do not shrink exactly in proportion to the size, so
     // the size comes down until the text fits.

@@ -150,15 +150,18 @@ const LayoutCase Layouts[] = {
     { "ConstructionOrder", 41, constructionOrder },
 };
 
-// The defaults, and the largest sizes the preview's spinners give at the largest scale at which every form's frame
-// still fits the width of an A4 page.
+// The defaults; the largest sizes the preview's spinners give, at the largest scale at which every form's frame
+// still fits the width of an A4 page; and at the spinner's largest scale, where much of the form lies beyond the
+// paper: what is on the paper still covers nothing, and a value that starts beyond it cannot be printed at all.
 struct Setting
 {
     const char *name;
     const char *scale, *titleSize, *contentSize;
+    bool formOnPaper;
 };
 
-const Setting Settings[] = { { "Default", nullptr, nullptr, nullptr }, { "Largest", "1.2", "72", "16" } };
+const Setting Settings[] = { { "Default", nullptr, nullptr, nullptr, true }, { "Largest", "1.2", "72", "16", true },
+    { "ScaleBeyondThePaper", "3", "72", "16", false } };
 
 class LongValuePdfTest : public ::testing::TestWithParam<std::tuple<LayoutCase, Setting>>
 {
@@ -248,7 +251,7 @@ TEST_P(LongValuePdfTest, NoTextCoversAnotherOrLeavesThePaperAndEveryValueIsWhole
     ASSERT_TRUE(QFile::exists(pdf));
 
     const QList<PdfWord> words = readWords(pdf);
-    ASSERT_GT(words.size(), 5);
+    ASSERT_FALSE(words.isEmpty());
     const QSizeF page = PrintOutput::PaintSizeTwips() / 20.0;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const PdfWord &w = words[i];
@@ -264,13 +267,15 @@ TEST_P(LongValuePdfTest, NoTextCoversAnotherOrLeavesThePaperAndEveryValueIsWhole
                 << words[j].yMin << ")-(" << words[j].xMax << ", " << words[j].yMax << ")";
     }
     // The business type, which the operator must be able to read, comes back whole.
-    if (layout.mode == 40 || layout.mode == 41) {
+    if (setting.formOnPaper && (layout.mode == 40 || layout.mode == 41)) {
         EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const PdfWord &w) { return w.text == "迁户"; }));
     }
     for (const Value &v : form.values) {
         const QString read = readBack(words, v.text);
-        EXPECT_FALSE(read.isEmpty()) << v.field << " is missing";
-        if (read == v.text)
+        if (setting.formOnPaper) {
+            EXPECT_FALSE(read.isEmpty()) << v.field << " is missing";
+        }
+        if (read.isEmpty() || read == v.text)
             continue;
         EXPECT_TRUE(read.endsWith(QChar(u'…')))
             << v.field << " lost characters without a mark: " << read.size() << " of " << v.text.size();
