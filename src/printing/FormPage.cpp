@@ -53,8 +53,8 @@ private:
     double m_size;
 };
 
-// The longest start of text from pos (at least one character, never half of a pair) whose width is within width;
-// 0 when not even one character fits.
+// The longest start of text from pos (with suffix after it) that is no wider than room, never ending in half of a
+// pair; 0 when not even one character fits.
 int longestFit(const Measure &width, const QString &text, int pos, double room, const QString &suffix = {})
 {
     int lo = 0, hi = int(text.size()) - pos;

@@ -143,8 +143,14 @@ void PrintReceiptTaoDa()
         page.text(x0 + Mm(x), dateY, ContentSize());
     PlanValues(page, x0, y0, values);
     PlanChargeLines(page, x0 + Mm(38), x0 + Mm(80), y0 + Mm(37));
+    // A short rule 6 mm under the start of each value closes its room there.
+    auto keepToLine = [&](double x, double y) { page.rule(x, y + Mm(6), x + Mm(1), y + Mm(6)); };
     for (const FormValue &v : values)
-        page.rule(x0 + Mm(v.x), y0 + Mm(v.y + 6), x0 + Mm(v.x + 1), y0 + Mm(v.y + 6));
+        keepToLine(x0 + Mm(v.x), y0 + Mm(v.y));
+    for (int i = 11, k = 0; i <= static_cast<int>(cPrintContent.size()); i += 2, ++k) {
+        keepToLine(x0 + Mm(38), y0 + Mm(37 + 6 * k));
+        keepToLine(x0 + Mm(80), y0 + Mm(37 + 6 * k));
+    }
 
     ContentFont();
     p.setFontUnderline(false);
