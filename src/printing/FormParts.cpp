@@ -33,4 +33,32 @@ void PrintValues(double left, double top, std::span<const FormValue> values)
         Resume([&] { PrintAt(left + Mm(v.x), top + Mm(v.y), Item(v.item)); });
 }
 
+void PlanRules(FormPage &page, double left, double top, std::span<const FormRule> rules)
+{
+    for (const FormRule &r : rules)
+        page.rule(left + Mm(r.x1), top + Mm(r.y1), left + Mm(r.x2), top + Mm(r.y2));
+}
+
+void PlanLabels(FormPage &page, double left, double top, std::span<const FormLabel> labels)
+{
+    for (const FormLabel &l : labels)
+        page.text(left + Mm(l.x), top + Mm(l.y), ContentSize(), true);
+}
+
+void PlanValues(FormPage &page, double left, double top, std::span<const FormValue> values)
+{
+    for (const FormValue &v : values)
+        page.text(left + Mm(v.x), top + Mm(v.y), ContentSize());
+}
+
+double ContentSize()
+{
+    return sngPrintContentSize * sngPrintScale;
+}
+
+double TitleSize()
+{
+    return sngPrintTitleSize * sngPrintScale;
+}
+
 } // namespace basPrintTv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormPage.h"
+
 #include <span>
 
 // The pieces the receipt, work-order and registration-card forms are drawn from. Positions are in millimetres from an
@@ -30,5 +32,14 @@ void DrawFrame(double x1, double y1, double x2, double y2);
 void DrawRules(double left, double top, std::span<const FormRule> rules);
 void PrintLabels(double left, double top, std::span<const FormLabel> labels);
 void PrintValues(double left, double top, std::span<const FormValue> values);
+
+// The same pieces entered in the plan of a page, drawn or not (pre-printed stationery carries its rules and labels,
+// and the values keep to the same rooms there). Texts are planned at the content size.
+void PlanRules(FormPage &page, double left, double top, std::span<const FormRule> rules);
+void PlanLabels(FormPage &page, double left, double top, std::span<const FormLabel> labels);
+void PlanValues(FormPage &page, double left, double top, std::span<const FormValue> values);
+// The content and title sizes at the current scale, in points.
+double ContentSize();
+double TitleSize();
 
 } // namespace basPrintTv

@@ -115,6 +115,11 @@ QSizeF PageSizeTwips()
     return points * 20.0;
 }
 
+QSizeF PaintSizeTwips()
+{
+    return PageLayout().paintRectPoints().size() * 20.0;
+}
+
 bool Send(const RecordingSurface &document)
 {
     const QPrinterInfo info = targetPrinter();

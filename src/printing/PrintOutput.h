@@ -17,6 +17,8 @@ QPageLayout PageLayout();
 void SetPageLayout(const QPageLayout &layout);
 // Full page size in twips.
 QSizeF PageSizeTwips();
+// The part of the page a document is drawn on (the page less the printer's unprintable margins), in twips.
+QSizeF PaintSizeTwips();
 
 // Sends a document that has been drawn whole to the output, as one page. Returns false when the operator cancelled
 // the choice of the PDF file. Raises a PrintError when the output cannot take it; a job that fails on the way is

@@ -103,51 +103,14 @@ QString PrintSurface::printText(const QVariant &value)
 void PrintSurface::print(const QVariant &value)
 {
     const QString text = printText(value);
-    if (!text.isEmpty()) {
-        const double size = m_fontSize;
-        m_fontSize = fittedSize(text);
+    if (!text.isEmpty())
         drawText(m_x, m_y, text);
-        m_fontSize = size;
-    }
     m_x = 0;
     m_y += textHeight();
 }
 
-void PrintSurface::noteRule(double x1, double y1, double x2, double y2)
-{
-    if (x1 == x2)
-        m_verticalRules.push_back({ x1, std::min(y1, y2), std::max(y1, y2) });
-}
-
-double PrintSurface::fittedSize(const QString &text) const
-{
-    const double width = textWidth(text);
-    const double top = m_y, bottom = m_y + emSize();
-    // A rule stands clear of the text by a tenth of an em; the text never shrinks below half its size.
-    const double clearance = emSize() / 10;
-    double room = width;
-    for (const VerticalRule &r : m_verticalRules) {
-        if (r.x > m_x + clearance && r.x < m_x + width + clearance && r.top < bottom && r.bottom > top)
-            room = std::min(room, r.x - m_x - clearance);
-    }
-    if (room >= width || room < width / 2)
-        return m_fontSize;
-    // Advances do not shrink exactly in proportion to the size, so the size comes down until the text fits.
-    QFont font = currentFont();
-    double fitted = m_fontSize * room / width;
-    for (int i = 0; i < 8; ++i) {
-        font.setPointSizeF(fitted);
-        const double now = QFontMetricsF(font, twipsDevice()).horizontalAdvance(text);
-        if (now <= room)
-            break;
-        fitted *= room / now * 0.995;
-    }
-    return fitted;
-}
-
 void PrintSurface::line(double x1, double y1, double x2, double y2)
 {
-    noteRule(x1, y1, x2, y2);
     drawLine(x1, y1, x2, y2);
     m_x = x2;
     m_y = y2;
@@ -155,8 +118,6 @@ void PrintSurface::line(double x1, double y1, double x2, double y2)
 
 void PrintSurface::box(double x1, double y1, double x2, double y2)
 {
-    noteRule(x1, y1, x1, y2);
-    noteRule(x2, y1, x2, y2);
     drawBox(x1, y1, x2, y2);
     m_x = x2;
     m_y = y2;
@@ -165,6 +126,13 @@ void PrintSurface::box(double x1, double y1, double x2, double y2)
 double PrintSurface::textWidth(const QString &text) const
 {
     return QFontMetricsF(currentFont(), twipsDevice()).horizontalAdvance(text);
+}
+
+double PrintSurface::textWidthAt(const QString &text, double points) const
+{
+    QFont font = currentFont();
+    font.setPointSizeF(points > 0.5 ? points : 0.5);
+    return QFontMetricsF(font, twipsDevice()).horizontalAdvance(text);
 }
 
 double PrintSurface::textHeight() const

@@ -44,15 +44,15 @@ public:
     double drawWidth() const { return m_drawWidth; }
     void setDrawWidth(double pixels) { m_drawWidth = pixels; }
 
-    // Draws one value at the current position and moves to the start of the next line. A text that would run
-    // across a vertical rule drawn before it on its line is set in a smaller size (its top where it was) so that it
-    // ends before the rule.
+    // Draws one value at the current position and moves to the start of the next line. The layouts fit a text into
+    // its room before it gets here (FormPage); the surface draws it as it is given.
     void print(const QVariant &value);
     // A straight line, or the outline of the rectangle with corners (x1, y1) and (x2, y2).
     void line(double x1, double y1, double x2, double y2);
     void box(double x1, double y1, double x2, double y2);
-    // Width of a text in the current font, in twips.
+    // Width of a text in the current font, in twips; and in the current font set at another size.
     double textWidth(const QString &text) const;
+    double textWidthAt(const QString &text, double points) const;
     // The height of a line: one em, as a Song face sets its lines.
     double textHeight() const;
     // The font size in twips.
@@ -71,10 +71,10 @@ public:
     // (or its minus sign) and a blank after.
     static QString printText(const QVariant &value);
 
-    // A rule that text keeps clear of as of one drawn, though it is not drawn (it is on pre-printed paper).
-    void keepClearOf(double x1, double y1, double x2, double y2) { noteRule(x1, y1, x2, y2); }
-    // Forgets the rules drawn so far (a new page).
-    void forgetRules() { m_verticalRules.clear(); }
+    // The paper drawn on, in twips at the scale being drawn at; no text is placed beyond it. Empty for a surface
+    // without paper of its own (nothing then limits the text but the form itself).
+    QRectF paper() const { return m_paper; }
+    void setPaper(const QRectF &twips) { m_paper = twips; }
 
 protected:
     virtual void drawText(double x, double y, const QString &text) = 0;
@@ -82,15 +82,7 @@ protected:
     virtual void drawBox(double x1, double y1, double x2, double y2) = 0;
 
 private:
-    struct VerticalRule
-    {
-        double x, top, bottom;
-    };
-    void noteRule(double x1, double y1, double x2, double y2);
-    // The size a text at the current position is set in so that it ends before the nearest rule it would cross.
-    double fittedSize(const QString &text) const;
-
-    QVector<VerticalRule> m_verticalRules;
+    QRectF m_paper;
     double m_x = 0;
     double m_y = 0;
     double m_fontSize = 9;
@@ -140,11 +132,7 @@ public:
     const QVector<Op> &ops() const { return m_ops; }
     // Draws everything again, in the same order, on another surface.
     void replay(PrintSurface &target) const;
-    void clear()
-    {
-        m_ops.clear();
-        forgetRules();
-    }
+    void clear() { m_ops.clear(); }
 
 protected:
     void drawText(double x, double y, const QString &text) override;

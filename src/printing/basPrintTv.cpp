@@ -1,5 +1,6 @@
 #include "basPrintTv.h"
 
+#include "FormPage.h"
 #include "PrintOutput.h"
 
 #include "core/Seams.h"
@@ -139,6 +140,8 @@ void ContentFont()
 void PrintAt(double x, double y, const QVariant &value)
 {
     PrintSurface &p = Device();
+    if (FormPage *page = FormPage::current(); page && page->print(x, y, PrintSurface::printText(value)))
+        return;
     p.setCurrentX(x);
     p.setCurrentY(y);
     p.print(value);
@@ -146,8 +149,15 @@ void PrintAt(double x, double y, const QVariant &value)
 
 void PrintTitleCentred(const QString &title, double frameWidthMm, double y)
 {
+    PrintTitleCentredFrom(X0(), title, frameWidthMm, y);
+}
+
+void PrintTitleCentredFrom(double left, const QString &title, double frameWidthMm, double y)
+{
     PrintSurface &p = Device();
-    PrintAt(X0() + (Mm(frameWidthMm) - p.textWidth(title)) / 2, y, title);
+    if (FormPage *page = FormPage::current(); page && page->print(left + Mm(frameWidthMm) / 2, y, title))
+        return;
+    PrintAt(left + (Mm(frameWidthMm) - p.textWidth(title)) / 2, y, title);
 }
 
 QString Title(const QString &key, const QString &layoutDefault)
@@ -215,6 +225,7 @@ void PrintToOutput()
         StateGuard guard;
         pPrintDevice = &page;
         sngPrintScale = sngPrintBi;
+        page.setPaper(QRectF(QPointF(0, 0), PrintOutput::PaintSizeTwips()));
         PrintLayout(iPrintMode);
     }
     PrintOutput::Send(page);

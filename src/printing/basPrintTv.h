@@ -52,10 +52,11 @@ double Y0();
 // Switches the surface to the title font or to the content font, both at the current scale.
 void TitleFont();
 void ContentFont();
-// Writes a text on the surface at a position.
+// Writes a text on the surface at a position; into its room when the form being drawn planned a text there.
 void PrintAt(double x, double y, const QVariant &value);
-// Places a title centred over a frame of the given width in millimetres, from X0, at y.
+// Places a title centred over a frame of the given width in millimetres, from X0 (or from left), at y.
 void PrintTitleCentred(const QString &title, double frameWidthMm, double y);
+void PrintTitleCentredFrom(double left, const QString &title, double frameWidthMm, double y);
 // A document's title from section "Print", with the layout's own default.
 QString Title(const QString &key, const QString &layoutDefault);
 // The current year as the receipt titles write it.

@@ -382,6 +382,9 @@ void fPrint::PaintPaper(QPainter &painter)
     basPrintTv::StateGuard guard;
     try {
         PainterSurface surface(painter);
+        // Texts keep within the printed page, drawn at the preview's scale, so that the preview reads as the print.
+        const double pageScale = basPrintTv::sngPrintBi > 0 ? m_previewScale / basPrintTv::sngPrintBi : 1;
+        surface.setPaper(QRectF(QPointF(0, 0), PageTwips() * pageScale));
         basPrintTv::pPrintDevice = &surface;
         basPrintTv::sngPrintScale = m_previewScale;
         basPrintTv::PrintLayout(basPrintTv::iPrintMode);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QVariantList>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace printtest {
@@ -30,6 +31,18 @@ struct LayoutCase
     const char *scale;
     const char *titleSize;
 };
+
+// The size a text is set in: its own, except where the form's positions leave it less room than that size needs
+// (then smaller, but not below 60 %).
+inline void expectSetSize(double drawn, double size, bool crowded, const std::string &what)
+{
+    if (crowded) {
+        EXPECT_LT(drawn, size) << what;
+        EXPECT_GE(drawn, 0.6 * size - 1e-6) << what;
+    } else {
+        EXPECT_NEAR(drawn, size, 1e-6) << what;
+    }
+}
 
 // Draws content in a print mode through a print job onto a recording surface, as the job draws without a printer.
 inline void drawThroughJob(long mode, const QVariantList &content, RecordingSurface &surface)

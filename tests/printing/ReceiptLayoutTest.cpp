@@ -102,15 +102,17 @@ TEST_P(ReceiptGoldenTest, PlainPaperReceiptStandsWhereTheLayoutPutsIt)
         EXPECT_FALSE(op->underline) << text.toStdString();
     }
 
-    // The title is not shifted; it is centred over the 150 mm frame, underlined, at the title size.
+    // The title is not shifted; it is centred over the 150 mm frame, underlined, at the title size. A title smaller
+    // than 16 points pulls the date line up under it, and the title is then set smaller still to stay above it.
     const QString title = QStringLiteral("2026 年 专 线 用 户 收 费 专 用 收 据");
     const auto t = findText(surface, title);
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->y1, 15 * MmTw * r, 1e-6);
-    EXPECT_NEAR(t->fontSize, titleSize * r, 1e-6);
+    expectSetSize(t->fontSize, titleSize * r, titleSize < 16, "title");
+    EXPECT_LE(t->y1 + t->fontSize * 20, (22 + shift) * MmTw * r);
     EXPECT_TRUE(t->underline);
     RecordingSurface probe;
-    probe.setFontSize(titleSize * r);
+    probe.setFontSize(t->fontSize);
     probe.setFontUnderline(true);
     const double width = probe.textWidth(title);
     EXPECT_GT(width, 40 * MmTw * r); // a real measurement, not zero
@@ -163,8 +165,15 @@ TEST_P(ReceiptGoldenTest, PrePrintedReceiptIgnoresTheTitleSize)
         ASSERT_TRUE(op) << text.toStdString();
         EXPECT_NEAR(op->x1, g.x * MmTw * r, 1e-6) << text.toStdString();
         EXPECT_NEAR(op->y1, g.y * MmTw * r, 1e-6) << text.toStdString();
-        EXPECT_NEAR(op->fontSize, 10 * r, 1e-6);
+        // At these places a charge line's name runs into its amount, and is set smaller to end before it.
+        expectSetSize(
+            op->fontSize, 10 * r, text == QStringLiteral("月租费(2027.01.01-2027.06.30)"), text.toStdString());
     }
+    const auto name = findText(surface, QStringLiteral("月租费(2027.01.01-2027.06.30)"));
+    ASSERT_TRUE(name);
+    RecordingSurface probe;
+    probe.setFontSize(name->fontSize);
+    EXPECT_LT(name->x1 + probe.textWidth(name->text), 90 * MmTw * r);
     EXPECT_EQ(countKind(surface, RecordingSurface::Kind::Text), int(std::size(Mode31Texts)));
     EXPECT_EQ(countKind(surface, RecordingSurface::Kind::Line) + countKind(surface, RecordingSurface::Kind::Box), 0);
 }

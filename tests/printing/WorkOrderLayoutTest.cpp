@@ -185,7 +185,8 @@ protected:
         ASSERT_TRUE(op) << "not drawn: " << text.toStdString();
         EXPECT_NEAR(op->x1, g.x * MmTw * r, 1e-6) << text.toStdString();
         EXPECT_NEAR(op->y1, (g.y + shift) * MmTw * r, 1e-6) << text.toStdString();
-        EXPECT_NEAR(op->fontSize, 10 * r, 1e-6) << text.toStdString();
+        // The full-width colon of "用户意见：" reaches the first box of the satisfaction line at these places.
+        expectSetSize(op->fontSize, 10 * r, text == QStringLiteral("用户意见："), text.toStdString());
         EXPECT_FALSE(op->bold) << text.toStdString();
         EXPECT_FALSE(op->underline) << text.toStdString();
     }
@@ -224,16 +225,16 @@ protected:
         SaveSetting(basPrintTv::SectionOf(mode), "sngBi", GetParam().scale);
         SaveSetting(basPrintTv::SectionOf(mode), "TitleSize", GetParam().titleSize);
     }
-    void expectTitle(const QString &title, double frameLeftMm, double frameWidthMm, double yMm)
+    void expectTitle(const QString &title, double frameLeftMm, double frameWidthMm, double yMm, bool crowded = false)
     {
         const auto t = findText(surface, title);
         ASSERT_TRUE(t) << title.toStdString();
         EXPECT_NEAR(t->y1, yMm * MmTw * r(), 1e-6);
-        EXPECT_NEAR(t->fontSize, titleSize() * r(), 1e-6);
+        expectSetSize(t->fontSize, titleSize() * r(), crowded, "title");
         EXPECT_TRUE(t->bold);
         EXPECT_FALSE(t->underline);
         RecordingSurface probe;
-        probe.setFontSize(titleSize() * r());
+        probe.setFontSize(t->fontSize);
         probe.setFontBold(true);
         const double width = probe.textWidth(title);
         EXPECT_GT(width, 10 * MmTw * r()); // a real measurement
@@ -251,7 +252,8 @@ TEST_P(WorkOrderGoldenTest, DispatchOrderStandsWhereTheLayoutPutsIt)
         expectAt(g, r(), shift);
     for (const Golden &g : DispatchValues)
         expectAt(g, r(), shift);
-    expectTitle(QStringLiteral("派 工 单"), 10, 160, 14);
+    // A title below 16 points pulls the header lines up under it; the title is then set smaller to stay above them.
+    expectTitle(QStringLiteral("派 工 单"), 10, 160, 14, titleSize() < 16);
     expectShapes(DispatchShapes, std::size(DispatchShapes), r(), shift);
     // Items 17 and 18 are empty; nothing else is printed.
     EXPECT_EQ(texts().size(), int(std::size(DispatchLabels) + std::size(DispatchValues)) + 1);
