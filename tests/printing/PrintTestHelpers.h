@@ -9,8 +9,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 namespace printtest {
 
@@ -31,6 +33,14 @@ struct LayoutCase
     const char *scale;
     const char *titleSize;
 };
+
+// Names a row "scale1_5_title16", so a failure says which settings it printed with.
+inline std::string layoutCaseName(const ::testing::TestParamInfo<LayoutCase> &info)
+{
+    std::string scale = info.param.scale;
+    std::replace(scale.begin(), scale.end(), '.', '_');
+    return "scale" + scale + "_title" + info.param.titleSize;
+}
 
 // The size a text is set in: its own, except where the form's positions leave it less room than that size needs
 // (then smaller, but not below 60 %).

@@ -180,7 +180,8 @@ TEST_P(ReceiptGoldenTest, PrePrintedReceiptIgnoresTheTitleSize)
 
 INSTANTIATE_TEST_SUITE_P(ScaleAndTitle, ReceiptGoldenTest,
     ::testing::Values(LayoutCase { "1", "16" }, LayoutCase { "1", "20" }, LayoutCase { "1.5", "16" },
-        LayoutCase { "1.5", "20" }, LayoutCase { "1", "12" }));
+        LayoutCase { "1.5", "20" }, LayoutCase { "1", "12" }),
+    layoutCaseName);
 
 TEST_F(ReceiptLayoutTest, PrePrintedPlainReceiptDrawsOnlyTheDateAndTheValuesInTheirPlaces)
 {

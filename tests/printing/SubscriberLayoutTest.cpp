@@ -173,7 +173,8 @@ TEST_P(CardGoldenTest, RegistrationCardStandsWhereTheLayoutPutsIt)
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndTitleSizes, CardGoldenTest,
     ::testing::Values(
-        LayoutCase { "1", "16" }, LayoutCase { "1", "24" }, LayoutCase { "1.5", "16" }, LayoutCase { "0.8", "12" }));
+        LayoutCase { "1", "16" }, LayoutCase { "1", "24" }, LayoutCase { "1.5", "16" }, LayoutCase { "0.8", "12" }),
+    layoutCaseName);
 
 TEST_F(SubscriberLayoutTest, PrePrintedCardHasValuesOnlyAndNoTitleShift)
 {
@@ -332,7 +333,11 @@ TEST_P(RelocationGoldenTest, TheChosenRowAloneGetsTheDateAndAddress)
 INSTANTIATE_TEST_SUITE_P(SlotsAndModes, RelocationGoldenTest,
     ::testing::Values(RelocationCase { 1, "16", false }, RelocationCase { 2, "16", false },
         RelocationCase { 3, "16", false }, RelocationCase { 2, "20", false }, RelocationCase { 1, "10", true },
-        RelocationCase { 3, "16", true }));
+        RelocationCase { 3, "16", true }),
+    [](const auto &info) {
+        return "slot" + std::to_string(info.param.slot) + "_title" + info.param.titleSize
+            + (info.param.prePrinted ? "_preprinted" : "_plain");
+    });
 
 TEST_F(SubscriberLayoutTest, RelocationScaleMultipliesEveryDistance)
 {

@@ -310,7 +310,8 @@ TEST_P(WorkOrderGoldenTest, PrePrintedFormsDrawOnlyTheValuesShiftedByTheTitleSiz
 
 INSTANTIATE_TEST_SUITE_P(ScaleAndTitle, WorkOrderGoldenTest,
     ::testing::Values(LayoutCase { "1", "16" }, LayoutCase { "1.5", "16" }, LayoutCase { "1", "20" },
-        LayoutCase { "1", "12" }, LayoutCase { "0.5", "18" }));
+        LayoutCase { "1", "12" }, LayoutCase { "0.5", "18" }),
+    layoutCaseName);
 
 TEST_F(WorkOrderLayoutTest, NameAndNumberPrintAsOneText)
 {
