@@ -163,7 +163,14 @@ protected:
             return true;
         }
         case QEvent::FocusOut:
+            // A key whose release went elsewhere (a message came up meanwhile) must not count as typing later.
+            m_validator->setTyping(false);
             leaving(static_cast<QFocusEvent *>(event)->reason());
+            return false;
+        case QEvent::FocusIn:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            m_validator->setTyping(false);
             return false;
         default:
             return false;
