@@ -14,6 +14,7 @@ Result JiaoFeiStatus(const Boxes &boxes, const QString &feeFormula)
         = boxValue(boxes.rent).times(boxValue(boxes.months)) + boxValue(boxes.lateFee) + boxValue(boxes.extraFee);
     r.dueText = exact.toString(1);
     r.due = boxValue(r.dueText);
+    r.dueBeyond = !AmountBox::withinLimit(AmountBox::amount(true), r.due);
     r.discountText = boxes.discount;
     if (!r.due.isZero()) {
         r.enablePrint = true;

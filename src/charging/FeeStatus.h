@@ -28,6 +28,8 @@ struct Result
     QString collectedText; // lblShiJiao
     QString handedOverText; // txtJiaoLai
     bool enablePrint = false; // true: the print buttons become usable; false: they keep their state
+    // The rounded amount due lies beyond what an amount box takes; nothing can be paid or printed from it.
+    bool dueBeyond = false;
 };
 
 // Amount due = rent x months + late fee + extra fee, to one decimal (half away from zero); the discount proposal

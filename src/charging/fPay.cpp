@@ -15,9 +15,12 @@
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +39,8 @@ namespace {
 const QString kRent = QStringLiteral("月租费");
 const QString kSystem = QStringLiteral("System");
 const QDate kNotSet(2000, 1, 1);
+const QString kDue = QStringLiteral("应交金额");
+const QString kCollected = QStringLiteral("实收金额");
 
 QFont songTi(double points, bool bold = false, bool italic = false)
 {
@@ -366,10 +371,10 @@ void fPay::buildUi()
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     AmountBox::install(txtMonth, AmountBox::months());
-    for (QLineEdit *box : { txtXNJ, txtYouHui })
-        AmountBox::install(box, AmountBox::amount(false));
-    for (QLineEdit *box : { txtAddFei, txtJiaoLai })
-        AmountBox::install(box, AmountBox::amount(true));
+    AmountBox::install(txtXNJ, AmountBox::amount(false, QStringLiteral("滞纳金")));
+    AmountBox::install(txtYouHui, AmountBox::amount(false, QStringLiteral("优惠金额")));
+    AmountBox::install(txtAddFei, AmountBox::amount(true, QStringLiteral("增加收费")));
+    AmountBox::install(txtJiaoLai, AmountBox::amount(true, QStringLiteral("交来")));
 }
 
 void fPay::load()
@@ -623,6 +628,14 @@ void fPay::feeKindChanged()
             lblYueZu->setText(subscriberRent());
     }
     JiaoFeiStatus();
+    // A fee chosen is a complete amount: one too large is said at once.
+    reportDueBeyond();
+}
+
+void fPay::reportDueBeyond()
+{
+    if (m_due == Due::Beyond)
+        Seams::MsgBox(AmountBox::amount(true, kDue).limitMessage, Seams::OkOnly, Seams::Exclamation);
 }
 
 void fPay::extraFeeChanged()
@@ -635,8 +648,12 @@ void fPay::extraFeeChanged()
     try {
         auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
             engine::RecordsetType::Snapshot, { name });
-        if (!rs->eof())
+        if (!rs->eof()) {
             txtAddFei->setText(fieldText(rs->value(0)));
+            JiaoFeiStatus();
+            reportDueBeyond();
+            return;
+        }
     } catch (const engine::EngineError &) {
     }
     JiaoFeiStatus();
@@ -653,6 +670,7 @@ void fPay::monthsChanged()
 void fPay::JiaoFeiStatus()
 {
     FeeStatus::Result r;
+    bool overflow = false;
     try {
         r = FeeStatus::JiaoFeiStatus(
             { lblYueZu->text(), txtMonth->text(), txtXNJ->text(), txtAddFei->text(), txtYouHui->text() },
@@ -660,9 +678,16 @@ void fPay::JiaoFeiStatus()
     } catch (const engine::EngineError &e) {
         // A rent stored beyond all reason: no wrapped figure is shown, and nothing can be paid from it.
         modGlobe::ReportError(e);
+        overflow = true;
+    }
+    m_due = overflow ? Due::Overflow : r.dueBeyond ? Due::Beyond : Due::Ok;
+    if (m_due != Due::Ok) {
+        // Beyond what any amount box takes: neither shown nor printed, and the Pay button refuses it.
         txtYingJiao->clear();
         setCollectedText(QString());
         txtJiaoLai->clear();
+        cmdPrint->setEnabled(false);
+        cmdPrintSetup->setEnabled(false);
         return;
     }
     txtYingJiao->setText(r.dueText);
@@ -760,6 +785,9 @@ void fPay::cmdSorted_Click()
 
 void fPay::cmdPay_Click()
 {
+    // Every Enter and click confirms the amounts typed so far.
+    if (!amountsWithinLimits())
+        return;
     const bool rent = cboLei->currentText() == kRent;
     if (rent && modGlobe::Tag(txtMonth).isEmpty()) {
         paymentWalk();
@@ -775,8 +803,6 @@ void fPay::cmdPay_Click()
     if (m_loadedNumber.isEmpty())
         return;
 
-    if (!amountsWithinLimits())
-        return;
     const Money due = boxValue(txtYingJiao->text());
     const Money late = boxValue(txtXNJ->text());
     const Money extra = boxValue(txtAddFei->text());
@@ -796,11 +822,15 @@ void fPay::cmdPay_Click()
             modGlobe::ReportError(e);
         }
         const Money balance = FeeStatus::NewBalance(stored, rent, due, late, extra);
+        m_confirmed = false;
         if (Seams::MsgBox(FeeStatus::ConfirmationText(
                               DtpEnd->date(), balance, m_loadedNumber + QLatin1Char(' ') + lblName->text()),
                 Seams::YesNo, Seams::Exclamation, QString(), 2)
             != Seams::Yes)
             return;
+        m_confirmed = rent;
+        m_confirmedUntil = DtpEnd->date();
+        m_confirmedBalance = balance;
     }
 
     JiaoFeiStatus();
@@ -838,10 +868,9 @@ void fPay::cmdPay_Click()
     }
     SaveSetting(kSystem, QStringLiteral("PayNumStart"), outcome.receiptNumber);
 
-    if (PrintAvailable()
-        && Seams::MsgBox(
-               QStringLiteral("收费记录已被系统保存!打印收费记录吗?"), Seams::YesNo, Seams::Question, QString(), 2)
-            == Seams::Yes)
+    const QString saved = savedText(outcome);
+    m_confirmed = false;
+    if (PrintAvailable() && Seams::MsgBox(saved, Seams::YesNo, Seams::Question, QString(), 2) == Seams::Yes)
         PrintPay(false);
     if (rent)
         m_dPeriodBase = DtpEnd->date();
@@ -855,24 +884,78 @@ void fPay::cmdPay_Click()
     txtBanHao->setFocus();
 }
 
+QString fPay::savedText(const PaymentSave::Outcome &outcome) const
+{
+    const QString saved = QStringLiteral("收费记录已被系统保存!");
+    const QString offer = QStringLiteral("打印收费记录吗?");
+    // Another workstation may have paid for the subscriber between the confirmation and the save: the save adds to
+    // what the row holds then, so the cashier is told what was stored when it is not what was confirmed.
+    const QString month = QStringLiteral("yyyy年MM月");
+    if (!m_confirmed
+        || (outcome.paidUntil.toString(month) == m_confirmedUntil.toString(month)
+            && outcome.newBalance == m_confirmedBalance))
+        return saved + offer;
+    return saved + QStringLiteral("\n用户资料在确认之后已被改变（可能有其他收费同时进行），实际保存为：服务期限至 ")
+        + outcome.paidUntil.toString(month) + QStringLiteral("， 余额为：") + outcome.newBalance.toPlainString()
+        + QStringLiteral("\n") + offer;
+}
+
 bool fPay::amountsWithinLimits()
 {
-    // The boxes refuse what is typed beyond the limits; amounts computed from a stored rent are checked here.
-    const AmountBox::Rule months = AmountBox::months();
-    if (!AmountBox::withinLimit(months, boxValue(txtMonth->text()))) {
-        Seams::MsgBox(months.limitMessage, Seams::OkOnly, Seams::Exclamation);
-        return false;
-    }
-    const AmountBox::Rule amount = AmountBox::amount(true);
-    for (const QString &text : { txtYingJiao->text(), lblShiJiao->text(), txtYouHui->text(), txtXNJ->text(),
-             txtAddFei->text(), txtJiaoLai->text(), lblYueZu->text() }) {
-        QString cleaned = text;
-        if (AmountBox::clean(amount, cleaned) == AmountBox::Check::Beyond) {
-            Seams::MsgBox(amount.limitMessage, Seams::OkOnly, Seams::Exclamation);
-            return false;
+    // Checked when the amount is complete, so that no message interrupts the typing: what was typed, and what is
+    // computed from it and from the stored rent or fee.
+    const auto refuse = [](const QString &message, QLineEdit *box) {
+        Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
+        if (box && box->isEnabled()) {
+            box->selectAll();
+            box->setFocus();
         }
+        return false;
+    };
+    for (QLineEdit *box : { txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai }) {
+        const auto *v = qobject_cast<const AmountBox::Validator *>(box->validator());
+        QString text = box->text();
+        if (v && AmountBox::clean(v->rule(), text) == AmountBox::Check::Beyond)
+            return refuse(v->rule().limitMessage, box);
     }
+    const auto beyond = [](const QString &text) {
+        QString t = text;
+        return AmountBox::clean(AmountBox::amount(true), t) == AmountBox::Check::Beyond;
+    };
+    if (m_due != Due::Ok || beyond(txtYingJiao->text()))
+        return refuse(AmountBox::amount(true, kDue).limitMessage, nullptr);
+    QString rentName = lblYiCiFeiYong->text();
+    rentName.remove(QLatin1Char(':'));
+    if (beyond(lblYueZu->text()))
+        return refuse(AmountBox::amount(true, rentName).limitMessage, nullptr);
+    if (beyond(lblShiJiao->text()))
+        return refuse(AmountBox::amount(true, kCollected).limitMessage, nullptr);
     return true;
+}
+
+bool fPay::leavingAmount(QObject *watched, QEvent *event)
+{
+    if (m_due != Due::Beyond)
+        return false;
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box
+        || (box != txtMonth && box != txtXNJ && box != txtYouHui && box != txtAddFei && box != txtJiaoLai
+            && box != cboAddFei->lineEdit()))
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
+        && reason != Qt::ShortcutFocusReason)
+        return false;
+    // The Pay and print buttons check the amounts themselves.
+    if (qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+        return false;
+    // A box beyond its own limit has said so already.
+    const auto *v = qobject_cast<const AmountBox::Validator *>(box->validator());
+    QString text = box->text();
+    if (v && AmountBox::clean(v->rule(), text) == AmountBox::Check::Beyond)
+        return false;
+    reportDueBeyond();
+    return false;
 }
 
 bool fPay::lookupKey(QKeyEvent *key)
@@ -903,6 +986,8 @@ bool fPay::eventFilter(QObject *watched, QEvent *event)
             JiaoFeiStatus();
         return false;
     }
+    if (event->type() == QEvent::FocusOut)
+        return leavingAmount(watched, event);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

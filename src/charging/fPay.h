@@ -126,7 +126,13 @@ private:
     void setInputEnabled(QWidget *w, bool enabled);
     bool paymentWalk();
     bool lookupKey(QKeyEvent *key);
+    // Every amount of the payment within its limit; otherwise says which one is too large, focuses its box when it
+    // has one, and returns false.
     bool amountsWithinLimits();
+    void reportDueBeyond();
+    bool leavingAmount(QObject *watched, QEvent *event);
+    // The print offer after a save, telling what was stored when it differs from what the cashier confirmed.
+    QString savedText(const PaymentSave::Outcome &outcome) const;
     void closeWindow();
     void fitSearchOrderList();
     QString subscriberRent() const;
@@ -141,6 +147,12 @@ private:
     QString m_loadedNumber;
     QString m_loadedRent; // 月租 of the row shown, as text
     bool m_loadOk = false;
+    enum class Due { Ok, Beyond, Overflow };
+    Due m_due = Due::Ok;
+    // What the confirmation of a rent payment stated, to be compared with what the save stored.
+    bool m_confirmed = false;
+    QDate m_confirmedUntil;
+    Money m_confirmedBalance;
 
     static QPointer<fPay> s_instance;
 };

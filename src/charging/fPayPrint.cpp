@@ -13,6 +13,9 @@ bool fPay::PrintAvailable()
 
 void fPay::PrintPay(bool bShowSetup)
 {
+    // No receipt for an amount that could not be paid.
+    if (!amountsWithinLimits())
+        return;
     // The receipt takes copies of what the window shows now; the preview never reads the window again.
     ReceiptContent::PayValues v;
     // The subscriber the payment is stored for: the number box may have been given another number since.

@@ -2,6 +2,11 @@
 
 #include "Seams.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -32,27 +37,25 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-} // namespace
-
-Rule amount(bool signAllowed)
+struct Cleaned
 {
-    return { signAllowed, Money::fromUnits(99999999900), QStringLiteral("金额不能超过 9999999.99！") };
-}
+    QString text;
+    int cursor = 0;
+    Check check = Check::Clean;
+    // Beyond the limit, but near enough to stay in the box while it is being typed.
+    bool holdable = false;
+    bool tooPrecise = false;
+};
 
-Rule months()
-{
-    return { false, Money::fromInt(kMaxMonths), QStringLiteral("交费月数不能超过 600 个月！") };
-}
+// The limit a typed value may pass while the amount is incomplete: a digit too many stays visible instead of
+// vanishing, and the sums of the window still fit the money type.
+constexpr int64_t kHoldFactor = 1000;
 
-bool withinLimit(const Rule &rule, Money value)
+Cleaned cleanText(const Rule &rule, const QString &text, int cursor)
 {
-    return value <= rule.limit && -value <= rule.limit;
-}
-
-Check clean(const Rule &rule, QString &text, int *cursor)
-{
+    Cleaned r;
     QString out;
-    int newCursor = cursor ? *cursor : 0;
+    int newCursor = cursor;
     bool point = false;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = ascii(text.at(i));
@@ -62,50 +65,234 @@ Check clean(const Rule &rule, QString &text, int *cursor)
         } else if (c == QLatin1Char('.') && !point) {
             keep = point = true;
         } else if (c == QLatin1Char('-')) {
-            if (!rule.sign)
-                return Check::Refused;
+            if (!rule.sign) {
+                r.check = Check::Refused;
+                return r;
+            }
             keep = out.isEmpty();
         }
         if (keep)
             out += c;
-        else if (cursor && i < *cursor)
+        else if (i < cursor)
             --newCursor;
     }
-    // The value's size is judged on its digits, so no text of any length can wrap a number on the way.
     const int start = out.startsWith(QLatin1Char('-')) ? 1 : 0;
     const int pointAt = out.indexOf(QLatin1Char('.'));
+    r.tooPrecise = rule.decimals >= 0 && pointAt >= 0 && out.size() - pointAt - 1 > rule.decimals;
+    // The value's size is judged on its digits, so no text of any length can wrap a number on the way.
     QString whole = out.mid(start, pointAt < 0 ? -1 : pointAt - start);
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
         whole.remove(0, 1);
-    if (whole.size() > 12)
-        return Check::Beyond;
+    r.text = out;
+    r.cursor = std::clamp(newCursor, 0, int(out.size()));
+    if (whole.size() > 12) {
+        r.check = Check::Beyond;
+        return r;
+    }
     bool ok = false;
     const Money value = Money::fromString(out.mid(start), &ok);
-    if (ok && !withinLimit(rule, value))
-        return Check::Beyond;
-    text = out;
+    if (ok && !withinLimit(rule, value)) {
+        r.check = Check::Beyond;
+        r.holdable = value <= rule.limit * kHoldFactor;
+        return r;
+    }
+    if (r.tooPrecise)
+        r.check = Check::TooPrecise;
+    return r;
+}
+
+QString messageFor(const Rule &rule, Check check)
+{
+    switch (check) {
+    case Check::Beyond:
+        return rule.limitMessage;
+    case Check::Refused:
+        return rule.signMessage;
+    case Check::TooPrecise:
+        return rule.decimalsMessage;
+    case Check::Clean:
+        break;
+    }
+    return QString();
+}
+
+// Watches what the operator does to one box: which text comes from single keys, which keys would move a sign or a
+// point, and the leaving of the box.
+class InputWatch : public QObject
+{
+public:
+    InputWatch(QLineEdit *box, Validator *validator) : QObject(box), m_box(box), m_validator(validator) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                m_validator->setTyping(false);
+                return false;
+            }
+            m_validator->setTyping(true);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (plain && key->text().size() == 1 && key->text().at(0).isPrint() && refusesKey(key->text().at(0))) {
+                Seams::beep();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyRelease:
+            m_validator->setTyping(false);
+            return false;
+        case QEvent::InputMethod: {
+            auto *im = static_cast<QInputMethodEvent *>(event);
+            // Several characters at once arrive whole, like a paste.
+            if (im->commitString().size() != 1) {
+                m_validator->setTyping(false);
+                return false;
+            }
+            if (refusesKey(im->commitString().at(0))) {
+                Seams::beep();
+                return true;
+            }
+            m_validator->setTyping(true);
+            static_cast<QObject *>(m_box)->event(event);
+            m_validator->setTyping(false);
+            return true;
+        }
+        case QEvent::FocusOut:
+            // A key whose release went elsewhere (a message came up meanwhile) must not count as typing later.
+            m_validator->setTyping(false);
+            leaving(static_cast<QFocusEvent *>(event)->reason());
+            return false;
+        case QEvent::FocusIn:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            m_validator->setTyping(false);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A single key that would drop or move the minus sign, or a decimal point, of what the box holds.
+    bool refusesKey(QChar typed) const
+    {
+        if (m_box->isReadOnly() || !m_box->isEnabled())
+            return false;
+        QString raw = m_box->text();
+        const int from = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
+        const int length = m_box->hasSelectedText() ? int(m_box->selectedText().size()) : 0;
+        raw.replace(from, length, typed);
+        for (QChar &c : raw)
+            c = ascii(c);
+        const auto minus = raw.count(QLatin1Char('-'));
+        if (minus > 1 || (minus == 1 && !raw.startsWith(QLatin1Char('-'))))
+            return true;
+        return raw.count(QLatin1Char('.')) > 1;
+    }
+
+    void leaving(Qt::FocusReason reason) const
+    {
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
+            && reason != Qt::ShortcutFocusReason)
+            return;
+        // A button confirms or cancels: the form checks what it needs there.
+        if (qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+            return;
+        if (m_box->isReadOnly() || !m_box->isEnabled())
+            return;
+        const Rule &rule = m_validator->rule();
+        if (cleanText(rule, m_box->text(), 0).check == Check::Beyond)
+            Seams::MsgBox(rule.limitMessage, Seams::OkOnly, Seams::Exclamation);
+    }
+
+    QLineEdit *m_box;
+    Validator *m_validator;
+};
+
+} // namespace
+
+Rule amount(bool signAllowed)
+{
+    Rule r { signAllowed, Money::fromUnits(99999999900), QStringLiteral("金额不能超过 9999999.99！"),
+        QStringLiteral("金额不能为负数！"), 2, QStringLiteral("金额最多只能有两位小数！") };
+    return r;
+}
+
+Rule amount(bool signAllowed, const QString &name)
+{
+    Rule r = amount(signAllowed);
+    r.limitMessage = name + QStringLiteral("不能超过 9999999.99！");
+    r.signMessage = name + QStringLiteral("不能为负数！");
+    r.decimalsMessage = name + QStringLiteral("最多只能有两位小数！");
+    return r;
+}
+
+Rule months()
+{
+    Rule r { false, Money::fromInt(kMaxMonths), QStringLiteral("交费月数不能超过 600 个月！"),
+        QStringLiteral("交费月数不能为负数！") };
+    return r;
+}
+
+bool withinLimit(const Rule &rule, Money value)
+{
+    return value <= rule.limit && -value <= rule.limit;
+}
+
+Check clean(const Rule &rule, QString &text, int *cursor)
+{
+    const Cleaned r = cleanText(rule, text, cursor ? *cursor : 0);
+    if (r.check != Check::Clean)
+        return r.check;
+    text = r.text;
     if (cursor)
-        *cursor = std::clamp(newCursor, 0, int(out.size()));
+        *cursor = r.cursor;
     return Check::Clean;
+}
+
+QString problem(const Rule &rule, const QString &text)
+{
+    return messageFor(rule, cleanText(rule, text, 0).check);
 }
 
 Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_rule(rule) { }
 
 QValidator::State Validator::validate(QString &input, int &pos) const
 {
-    const Check c = clean(m_rule, input, &pos);
-    m_range = c == Check::Beyond;
+    const Cleaned c = cleanText(m_rule, input, pos);
+    m_range = false;
     // A partly typed number ("", "-", ".") is acceptable too, so an emptied box still finishes its editing.
-    return c == Check::Clean ? Acceptable : Invalid;
+    if (c.check == Check::Clean || (m_typing && c.check == Check::Beyond && c.holdable && !c.tooPrecise)) {
+        input = c.text;
+        pos = c.cursor;
+        return c.check == Check::Clean ? Acceptable : Intermediate;
+    }
+    m_refusal = c.check;
+    m_range = c.check == Check::Beyond;
+    return Invalid;
 }
 
 void install(QLineEdit *box, const Rule &rule)
 {
     auto *v = new Validator(rule, box);
     box->setValidator(v);
-    QObject::connect(box, &QLineEdit::inputRejected, box, [v] {
-        if (v->refusedForRange())
-            Seams::MsgBox(v->rule().limitMessage, Seams::OkOnly, Seams::Exclamation);
+    box->installEventFilter(new InputWatch(box, v));
+    QObject::connect(box, &QLineEdit::inputRejected, box, [box, v] {
+        // A text the program itself put there (nothing to undo): not the operator's doing.
+        if (!box->isUndoAvailable())
+            return;
+        if (v->typing()) {
+            Seams::beep();
+            return;
+        }
+        const QString message = messageFor(v->rule(), v->lastRefusal());
+        if (!message.isEmpty())
+            Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
     });
 }
 

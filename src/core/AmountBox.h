@@ -10,7 +10,13 @@ class QLineEdit;
 // pasted text, the context menu's paste, an input method's commit) is cleaned the same way: full-width digits,
 // points and minus signs become their ASCII forms, the Chinese full stop "。" becomes ".", every other character
 // the rule does not allow is dropped, one decimal point at most, and a minus sign only in front and only where the
-// rule allows one. A value whose magnitude goes beyond the rule's limit is refused as a whole.
+// rule allows one.
+//
+// Keys typed one at a time never bring up a message, so nothing typed meanwhile is lost: a key that would move
+// or drop a sign or a decimal point, put a minus where none is allowed or give more decimals than the rule takes
+// is refused with a beep. A typed value beyond the limit stays in the box and is reported when the amount is
+// complete: on leaving the box (the form checks it again when the operator confirms). Text arriving whole (a
+// paste, an input method's commit of several characters) is complete at once: refused with the reason.
 namespace AmountBox {
 
 struct Rule
@@ -18,14 +24,25 @@ struct Rule
     bool sign = false;
     Money limit;
     QString limitMessage;
+    // Why a minus is refused where the rule takes none.
+    QString signMessage;
+    // Digits after the point at most; below 0 as many as the money type keeps.
+    int decimals = -1;
+    QString decimalsMessage;
 };
 
-// Amounts: at most 9,999,999.99 in magnitude.
+// Amounts: at most 9,999,999.99 in magnitude, two decimals.
 Rule amount(bool signAllowed = false);
+// The same with messages that name the amount ("滞纳金不能超过 9999999.99！").
+Rule amount(bool signAllowed, const QString &name);
 // Numbers of months (fractions allowed): at most 600, fifty years.
 Rule months();
 
 inline constexpr int kMaxMonths = 600;
+
+// Clean, Refused: a sign stands where the rule allows none; Beyond: the value exceeds the limit; TooPrecise: more
+// decimals than the rule takes.
+enum class Check { Clean, Refused, Beyond, TooPrecise };
 
 class Validator : public QValidator
 {
@@ -36,21 +53,32 @@ public:
     const Rule &rule() const { return m_rule; }
     // True when the last refusal was for a value beyond the limit (not for a sign the rule does not allow).
     bool refusedForRange() const { return m_range; }
+    // While set, the text comes from a key typed into the box: a value beyond the limit is kept for now.
+    void setTyping(bool typing) { m_typing = typing; }
+    bool typing() const { return m_typing; }
+    // What the last refusal was for.
+    Check lastRefusal() const { return m_refusal; }
 
 private:
     Rule m_rule;
+    bool m_typing = false;
     mutable bool m_range = false;
+    mutable Check m_refusal = Check::Clean;
 };
 
-enum class Check { Clean, Refused, Beyond };
-// The cleaned text (cursor moved along with the characters dropped before it); Beyond when the value exceeds the
-// limit, Refused when a sign stands where the rule allows none (the text is left as it was).
+// The cleaned text (cursor moved along with the characters dropped before it). On any result but Clean the text is
+// left as it was.
 Check clean(const Rule &rule, QString &text, int *cursor = nullptr);
 
 // True when value lies within the rule's limit.
 bool withinLimit(const Rule &rule, Money value);
 
-// Puts the rule on box; an input refused for its size tells the operator the limit.
+// The message for a text that cannot stand as it is (beyond the limit, a sign or decimals the rule does not take),
+// empty when the text is fine.
+QString problem(const Rule &rule, const QString &text);
+
+// Puts the rule on box; what is refused is explained (a beep for a single key), and a value beyond the limit is
+// reported when the operator leaves the box.
 void install(QLineEdit *box, const Rule &rule);
 
 } // namespace AmountBox

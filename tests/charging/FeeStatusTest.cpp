@@ -105,6 +105,63 @@ TEST(JiaoFeiStatusTest, FormulaProposesTheDiscountOnlyWhenNotZero)
     EXPECT_TRUE(seams.messages.isEmpty());
 }
 
+// The discount proposal is rounded to two decimals half away from zero, as the amount due is to one: half a fen
+// more of discount, never a figure that depends on how the binary double happened to fall.
+TEST(JiaoFeiStatusTest, ProposalEndingInHalfAFenRoundsAwayFromZero)
+{
+    struct Case
+    {
+        const char *name;
+        const char *rent;
+        const char *formula;
+        const char *discount;
+        const char *collected;
+    };
+    const Case cases[] = {
+        { "0.505 up to 0.51", "10.1", "J*0.05", "0.51", "9.59" },
+        { "0.525 up to 0.53, not to the even 0.52", "10.5", "J*0.05", "0.53", "9.97" },
+        { "2.675, a double just below the half", "10.7", "J*0.25", "2.68", "8.02" },
+        { "0.515 up to 0.52", "10.3", "J*0.05", "0.52", "9.78" },
+        { "-0.505 away from zero", "10.1", "-J*0.05", "-0.51", "10.61" },
+        { "past the half", "10.1", "J*0.0504", "0.51", "9.59" },
+        { "just below the half", "10.1", "J*0.0499", "0.5", "9.6" },
+    };
+    testsupport::ScriptedSeams seams;
+    for (const Case &c : cases) {
+        const FeeStatus::Result r
+            = FeeStatus::JiaoFeiStatus({ QString::fromUtf8(c.rent), "1", "", "", "" }, QString::fromUtf8(c.formula));
+        EXPECT_EQ(r.discountText, QString::fromUtf8(c.discount)) << c.name;
+        EXPECT_EQ(r.collectedText, QString::fromUtf8(c.collected)) << c.name;
+    }
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+// The rounded amount due answers to the same limit as every amount box.
+TEST(JiaoFeiStatusTest, DueBeyondTheLimit)
+{
+    struct Case
+    {
+        const char *rent, *months, *extra;
+        bool beyond;
+    };
+    const Case cases[] = {
+        { "9999999.99", "1", "", true }, // rounds to 10,000,000.0
+        { "9999999.95", "1", "", true },
+        { "9999999.94", "1", "", false },
+        { "9999999.9", "1", "", false },
+        { "1666666.67", "6", "", true },
+        { "", "", "-9999999.94", false },
+        { "", "", "-9999999.95", true },
+        { "100", "6", "9999999", true },
+    };
+    for (const Case &c : cases) {
+        const FeeStatus::Result r = FeeStatus::JiaoFeiStatus(
+            { QString::fromUtf8(c.rent), QString::fromUtf8(c.months), "", QString::fromUtf8(c.extra), "" }, QString());
+        EXPECT_EQ(r.dueBeyond, c.beyond) << c.rent << " x " << c.months << " + " << c.extra << " = "
+                                         << r.dueText.toStdString();
+    }
+}
+
 TEST(JiaoFeiStatusTest, ChangeIsHandedOverLessCollected)
 {
     EXPECT_EQ(FeeStatus::ChangeText("100", "45"), "55.00");

@@ -35,6 +35,8 @@ protected:
     void addA001();
 
     QVariant field(const QString &number, const QString &name);
+    // Another workstation: a process of its own pays 10.5 with months of rent for subscriber, and ends.
+    void payFromAnotherWorkstation(const QString &subscriber, const QString &months);
     int chargeRows(const QString &where = QString(), const QVariantList &params = {});
 
     QString path;

@@ -201,7 +201,7 @@ TEST(ChildProcess, PayWorker)
     auto db = engine::Database::open(path, databasePassword());
     DocumentNumber n = DocumentNumber::fromLastUsed("0000001");
     for (int i = 0; i < count; ++i) {
-        PaymentSave::Payment p = rentPayment("S1", "10.5");
+        PaymentSave::Payment p = rentPayment(qEnvironmentVariable("KARDU_PAY_WORKER_SUBSCRIBER", "S1"), "10.5");
         p.discount = Money::fromString("0.5");
         p.operatorName = id;
         if (qEnvironmentVariableIsSet("KARDU_PAY_WORKER_MONTHS"))

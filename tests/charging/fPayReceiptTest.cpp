@@ -124,4 +124,20 @@ TEST_F(fPayReceiptTest, ReceiptHistoryAndConfirmationNameTheSubscriberCharged)
     EXPECT_EQ(basPrintTv::cPrintContent[1].toString(), "张三");
 }
 
+TEST_F(fPayReceiptTest, NoReceiptForAnAmountDueBeyondTheLimit)
+{
+    dbData->execute("UPDATE 用户资料 SET 滞纳金 = 0 WHERE 编号 = 'A001'");
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES ('大额', 9999999.99, ' ', ' ')");
+    fPay *w = openOn("A001");
+    w->ChooseFeeKind("大额");
+    EXPECT_FALSE(w->cmdPrint->isEnabled());
+    EXPECT_FALSE(w->cmdPrintSetup->isEnabled());
+    // Called all the same, it prints nothing and says why.
+    w->PrintPay(true);
+    w->PrintPay(false);
+    EXPECT_EQ(fPrint::Instance(), nullptr);
+    EXPECT_TRUE(basPrintTv::cPrintContent.isEmpty());
+    EXPECT_EQ(seams->prompts(), QStringList(3, QStringLiteral("应交金额不能超过 9999999.99！")));
+}
+
 } // namespace

@@ -543,16 +543,28 @@ TEST_F(fPayTest, OversizedInputIsRefusedInEveryAmountAndMonthBox)
         QString text;
         QString message;
     };
-    const QString amount = QStringLiteral("金额不能超过 9999999.99！");
     const QString months = QStringLiteral("交费月数不能超过 600 个月！");
+    // Each message names the amount that is too large.
+    const auto amount = [](const char *name) { return QString::fromUtf8(name) + "不能超过 9999999.99！"; };
     const Case cases[] = {
         { w->txtMonth, "2147483647", months },
         { w->txtMonth, "601", months },
-        { w->txtXNJ, "99999999999999999999", amount },
-        { w->txtYouHui, "10000000", amount },
-        { w->txtAddFei, "1000000000000000", amount },
-        { w->txtAddFei, "-10000000", amount },
-        { w->txtJiaoLai, "99999999999999999999", amount },
+        { w->txtXNJ, "99999999999999999999", amount("滞纳金") },
+        { w->txtYouHui, "10000000", amount("优惠金额") },
+        { w->txtAddFei, "1000000000000000", amount("增加收费") },
+        { w->txtAddFei, "-10000000", amount("增加收费") },
+        { w->txtJiaoLai, "99999999999999999999", amount("交来") },
+        // A cent beyond the limit, on either side, in both boxes that take a sign.
+        { w->txtAddFei, "10000000.00", amount("增加收费") },
+        { w->txtAddFei, "-10000000.00", amount("增加收费") },
+        { w->txtJiaoLai, "10000000.00", amount("交来") },
+        { w->txtJiaoLai, "-10000000.00", amount("交来") },
+        // Refused for another reason, and saying which.
+        { w->txtMonth, "-5", "交费月数不能为负数！" },
+        { w->txtXNJ, "-5", "滞纳金不能为负数！" },
+        { w->txtYouHui, "-5", "优惠金额不能为负数！" },
+        { w->txtYouHui, "0.005", "优惠金额最多只能有两位小数！" },
+        { w->txtJiaoLai, "-0.005", "交来最多只能有两位小数！" },
     };
     for (const Case &c : cases) {
         const std::string name = c.box->objectName().toStdString() + " " + c.text.toStdString();
@@ -562,11 +574,19 @@ TEST_F(fPayTest, OversizedInputIsRefusedInEveryAmountAndMonthBox)
         c.box->selectAll();
         seams->messages.clear();
         QApplication::clipboard()->setText(c.text);
-        c.box->paste();
+        c.box->setFocus();
+        QTest::keyClick(c.box, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(c.box->text(), "1") << name;
         EXPECT_EQ(seams->prompts(), QStringList { c.message }) << name;
     }
     EXPECT_EQ(chargeRows(), 0);
+    // The negative limit itself is taken, as the positive one is.
+    for (QLineEdit *box : { w->txtAddFei, w->txtJiaoLai }) {
+        box->selectAll();
+        QApplication::clipboard()->setText("-9999999.99");
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "-9999999.99") << box->objectName().toStdString();
+    }
 }
 
 TEST_F(fPayTest, AmountsFromAnOversizedStoredRentAreRefusedAndNothingIsStored)
@@ -577,7 +597,8 @@ TEST_F(fPayTest, AmountsFromAnOversizedStoredRentAreRefusedAndNothingIsStored)
         const char *due; // what the due box shows
     };
     // 2e7 × 6 fits the money type but passes the limit; 5e14 × 6 is beyond what the type can compute.
-    for (const Case &c : { Case { 2e7, "120000005.0" }, Case { 5e14, "" } }) {
+    // Neither is shown as an amount due.
+    for (const Case &c : { Case { 2e7, "" }, Case { 5e14, "" } }) {
         SCOPED_TRACE(c.rent);
         dbData->execute("UPDATE 用户资料 SET 月租 = ? WHERE 编号 = 'A001'", { c.rent });
         seams->messages.clear();
@@ -743,6 +764,170 @@ TEST_F(fPayTest, ComingBackToTheWindowFocusesTheNumberBoxAndKeepsTheEntry)
     EXPECT_EQ(prompts(), QStringList({ "未确定交费，退出此操作吗" }));
     delete w->parentWidget();
     Commands::setMdiArea(nullptr);
+}
+
+const QString kDueTooLarge = QStringLiteral("应交金额不能超过 9999999.99！");
+
+TEST_F(fPayTest, AFeeWhoseDueRoundsBeyondTheLimitIsNeitherShownNorTaken)
+{
+    dbData->execute("UPDATE 用户资料 SET 滞纳金 = 0 WHERE 编号 = 'A001'");
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES ('大额', 9999999.99, ' ', ' ')");
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES ('最大', 9999999.9, ' ', ' ')");
+    fPay *w = open();
+    lookup(w, "A001");
+    EXPECT_TRUE(prompts().isEmpty());
+    // 9,999,999.99 rounds to 10,000,000.0.
+    w->ChooseFeeKind("大额");
+    EXPECT_EQ(prompts(), QStringList { kDueTooLarge });
+    EXPECT_EQ(w->txtYingJiao->text(), "");
+    EXPECT_EQ(w->lblShiJiao->text(), "");
+    EXPECT_EQ(w->txtJiaoLai->text(), "");
+    EXPECT_FALSE(w->cmdPrint->isEnabled());
+    EXPECT_FALSE(w->cmdPrintSetup->isEnabled());
+    seams->answers = { Seams::Ok, Seams::Ok, Seams::Ok, Seams::Yes, Seams::Yes };
+    for (int i = 0; i < 3; ++i)
+        enter(w);
+    EXPECT_EQ(prompts(), QStringList(4, kDueTooLarge)) << "every Enter refuses it";
+    EXPECT_EQ(chargeRows(), 0);
+    EXPECT_EQ(GetSetting("System", "PayNumStart", "unset"), "unset");
+
+    // The largest amount due that rounds within the limit is taken.
+    seams->messages.clear();
+    w->ChooseFeeKind("最大");
+    EXPECT_EQ(w->txtYingJiao->text(), "9999999.9");
+    EXPECT_TRUE(w->cmdPrint->isEnabled());
+    seams->answers = { Seams::Yes, Seams::No };
+    for (int i = 0; i < 3 && chargeRows() == 0; ++i)
+        enter(w);
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 9999999.9);
+    EXPECT_TRUE(prompts().filter(QStringLiteral("不能超过")).isEmpty()) << prompts().join("|").toStdString();
+}
+
+// Typing never brings up a message; the amounts are checked when they are complete, naming the one too large.
+TEST_F(fPayTest, AnAmountTooLargeIsSaidWhenTheBoxIsLeftOrTheEntryConfirmed)
+{
+    SaveSetting("System", "MoneyEdit", "False");
+    fPay *w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    lookup(w, "A001");
+    w->txtXNJ->setFocus();
+    w->txtXNJ->selectAll();
+    QTest::keyClicks(w->txtXNJ, "9999999.99");
+    EXPECT_EQ(w->txtXNJ->text(), "9999999.99") << "every key reached the box";
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join("|").toStdString();
+    EXPECT_EQ(w->txtYingJiao->text(), "") << "6 months and the late fee are beyond the limit";
+    EXPECT_EQ(seams->beeps, 0);
+    // Leaving the box says which amount is too large: not the late fee, the amount due.
+    QTest::keyClick(w->txtXNJ, Qt::Key_Tab);
+    EXPECT_EQ(prompts(), QStringList { kDueTooLarge });
+    // Confirming says it again and stores nothing.
+    seams->answers = { Seams::Ok, Seams::Yes, Seams::Yes };
+    enter(w);
+    EXPECT_EQ(prompts(), QStringList(2, kDueTooLarge));
+    EXPECT_EQ(chargeRows(), 0);
+
+    // An amount typed beyond its own box's limit stays until the entry is confirmed, and that box is named.
+    w->txtXNJ->setFocus();
+    w->txtXNJ->selectAll();
+    QTest::keyClicks(w->txtXNJ, "5");
+    EXPECT_EQ(w->txtYingJiao->text(), "605.0");
+    seams->messages.clear();
+    w->txtJiaoLai->setFocus();
+    w->txtJiaoLai->selectAll();
+    QTest::keyClicks(w->txtJiaoLai, "12345678");
+    EXPECT_EQ(w->txtJiaoLai->text(), "12345678");
+    EXPECT_TRUE(prompts().isEmpty());
+    seams->answers = { Seams::Ok, Seams::Yes, Seams::Yes };
+    enter(w);
+    EXPECT_EQ(prompts(), QStringList { "交来不能超过 9999999.99！" });
+    EXPECT_EQ(w->focusWidget(), w->txtJiaoLai);
+    EXPECT_EQ(w->txtJiaoLai->selectedText(), "12345678");
+    EXPECT_EQ(chargeRows(), 0);
+}
+
+TEST_F(fPayTest, AKeyNeverTurnsTheSignOfAnAmount)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    for (QLineEdit *box : { w->txtAddFei, w->txtJiaoLai }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        seams->beeps = 0;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "-1");
+        ASSERT_EQ(box->text(), "-1");
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_2);
+        EXPECT_EQ(box->text(), "-1");
+        EXPECT_EQ(seams->beeps, 1);
+        testsupport::commitText(box, QStringLiteral("２"));
+        EXPECT_EQ(box->text(), "-1");
+        EXPECT_EQ(seams->beeps, 2);
+        // Typed after the minus, the digit goes in.
+        QTest::keyClick(box, Qt::Key_Right);
+        QTest::keyClick(box, Qt::Key_2);
+        EXPECT_EQ(box->text(), "-21");
+    }
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(fPayTest, ADiscountTakesTwoDecimals)
+{
+    SaveSetting("System", "MoneyEdit", "False");
+    fPay *w = open();
+    lookup(w, "A001");
+    w->txtYouHui->setFocus();
+    QTest::keyClicks(w->txtYouHui, "0.005");
+    EXPECT_EQ(w->txtYouHui->text(), "0.00");
+    EXPECT_EQ(seams->beeps, 1);
+    QTest::keyClick(w->txtYouHui, Qt::Key_Backspace);
+    QTest::keyClicks(w->txtYouHui, "1");
+    EXPECT_EQ(w->txtYouHui->text(), "0.01");
+    seams->answers = { Seams::Yes, Seams::No };
+    for (int i = 0; i < 4 && chargeRows() == 0; ++i)
+        enter(w);
+    ASSERT_EQ(chargeRows(), 1);
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 优惠金额 FROM 收费资料").toDouble(), 0.01);
+    EXPECT_DOUBLE_EQ(dbData->scalar("SELECT 实缴合计 FROM 收费资料").toDouble(), 604.99);
+    EXPECT_DOUBLE_EQ(field("A001", "优惠金额").toDouble(), 0.01);
+}
+
+// Another workstation pays for the same subscriber between the confirmation and the save.
+TEST_F(fPayTest, WhatWasStoredIsSaidWhenItIsNotWhatWasConfirmed)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    bool paidElsewhere = false;
+    seams->onMessage = [&](const Seams::MessageRequest &r) {
+        if (r.prompt.startsWith(kConfirmPrefix) && !paidElsewhere) {
+            paidElsewhere = true;
+            payFromAnotherWorkstation("A001", "6");
+            return int(Seams::Yes);
+        }
+        return int(r.buttons == Seams::YesNo ? Seams::No : Seams::Ok);
+    };
+    for (int i = 0; i < 4 && chargeRows() == 0; ++i)
+        enter(w);
+    ASSERT_TRUE(paidElsewhere);
+    ASSERT_EQ(chargeRows(), 2);
+    // Six months from the date the other payment stored, and its 10.5 with this payment's 600.
+    EXPECT_EQ(field("A001", "终止日期").toDate(), QDate(2009, 5, 31));
+    EXPECT_DOUBLE_EQ(field("A001", "当前余额").toDouble(), 610.5);
+    EXPECT_EQ(prompts(),
+        QStringList({ kConfirmPrefix + "2008年11月， 余额为：600" + kForA001,
+            "收费记录已被系统保存!\n用户资料在确认之后已被改变（可能有其他收费同时进行），实际保存为：服务期限至 "
+            "2009年05月， 余额为：610.5\n打印收费记录吗?" }));
+    EXPECT_EQ(w->lblYuE->text(), "610.50");
+    EXPECT_EQ(w->DtpEnd->date(), QDate(2009, 5, 31));
+
+    // The next payment, with nobody else paying, gets the usual offer.
+    seams->onMessage = nullptr;
+    key(w->txtBanHao, Qt::Key_Return, "\r");
+    seams->messages.clear();
+    seams->answers = { Seams::Yes, Seams::No };
+    for (int i = 0; i < 4 && chargeRows() == 2; ++i)
+        enter(w);
+    EXPECT_EQ(prompts(), QStringList({ kConfirmPrefix + "2009年11月， 余额为：1210.5" + kForA001, kPrintOffer }));
 }
 
 } // namespace
