@@ -3,6 +3,7 @@
 #include "DataControl.h"
 #include "DateBox.h"
 #include "InputCheck.h"
+#include "KeyText.h"
 #include "SubscriberNumbering.h"
 #include "core/AmountBox.h"
 #include "core/Commands.h"
@@ -468,9 +469,9 @@ bool fNewUser::CheckEnbaled()
             return false;
         if (FocusIfUnvisited(txtYongHuBanhao))
             return false;
-        if (FocusIfEmpty(txtYongHuBanhao))
+        if (requiredStep(txtYongHuBanhao))
             return false;
-        if (FocusIfEmpty(txtName))
+        if (requiredStep(txtName))
             return false;
         if (FocusIfUnvisited(txtDH))
             return false;
@@ -478,7 +479,7 @@ bool fNewUser::CheckEnbaled()
             return false;
         if (FocusIfUnvisited(txtAddress))
             return false;
-        if (FocusIfEmpty(txtAddress))
+        if (requiredStep(txtAddress))
             return false;
         if (FocusIfUnvisited(txtShengFeiZheng))
             return false;
@@ -583,6 +584,8 @@ void fNewUser::saveNew()
             }
         }
         ClearTags();
+        // The number is stored without the blanks around it; the box shows what is stored.
+        txtYongHuBanhao->setText(KeyText::clean(txtYongHuBanhao->text()));
         const subscribers::FieldValues values = dtaUser->boundValues();
         number = txtYongHuBanhao->text();
         const auto result
@@ -654,6 +657,7 @@ void fNewUser::EditZiLiao(bool bPai)
         offerCancel();
         return;
     }
+    txtYongHuBanhao->setText(KeyText::clean(txtYongHuBanhao->text()));
     try {
         if (m_store->saveEdit(*rs, dtaUser->boundValues()) == subscribers::SubscriberStore::SaveResult::Duplicate) {
             offerCancel();
@@ -676,14 +680,32 @@ void fNewUser::EditZiLiao(bool bPai)
     cmdEdit->setFocus();
 }
 
-// The number and the name are required of an edit as of a new subscriber.
+// The number, the name and the address are required of an edit as of a new subscriber; blanks are no value.
 bool fNewUser::checkRequired()
 {
-    for (QLineEdit *e : { txtYongHuBanhao, txtName })
-        if (e->text().trimmed().isEmpty())
-            return refuseAt(e,
-                QStringLiteral("“%1”不能为空！").arg(e == txtName ? QStringLiteral("名称") : QStringLiteral("用户号")));
+    for (QLineEdit *e : { txtYongHuBanhao, txtName, txtAddress })
+        if (KeyText::clean(e->text()).isEmpty())
+            return refuseAt(e, QStringLiteral("“%1”不能为空！").arg(labelOf(e)));
     return true;
+}
+
+// A required box of the walk: an empty one is stopped at, one of blanks only is refused by name.
+bool fNewUser::requiredStep(QLineEdit *box)
+{
+    if (FocusIfEmpty(box))
+        return true;
+    if (!KeyText::clean(box->text()).isEmpty())
+        return false;
+    refuseAt(box, QStringLiteral("“%1”不能为空！").arg(labelOf(box)));
+    return true;
+}
+
+QString fNewUser::labelOf(const QWidget *box) const
+{
+    for (const Box &b : boxes())
+        if (b.box == box)
+            return b.label;
+    return QString();
 }
 
 void fNewUser::cmdEdit_Click()
