@@ -799,22 +799,6 @@ void runOtherStation(const QString &path, const QString &statements)
     ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
 }
 
-// Scrolls form's body so that control's top-left corner comes first and tells whether control then shows whole
-// inside the form at no less than its minimum height. (A line edit asks a scroll area to show only its cursor.)
-bool scrollsWholeIntoView(QWidget *form, QWidget *control)
-{
-    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
-    if (!scroll)
-        return false;
-    const QPoint at = control->mapTo(scroll->widget(), QPoint(0, 0));
-    scroll->verticalScrollBar()->setValue(at.y());
-    scroll->horizontalScrollBar()->setValue(at.x());
-    QApplication::processEvents();
-    const QRect visible(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size());
-    const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
-    return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
-}
-
 } // namespace
 
 // The other workstation of the tests with two processes, started by them.
@@ -1116,7 +1100,7 @@ TEST_F(WorkOrderSubscriberTest, TiledAmongSixWindowsTheWindowScrollsToEveryBoxUn
                 || qobject_cast<QPushButton *>(part))
             || qobject_cast<QComboBox *>(part->parentWidget()) || qobject_cast<QDateEdit *>(part->parentWidget()))
             continue;
-        EXPECT_TRUE(scrollsWholeIntoView(w, part)) << part->objectName().toStdString();
+        EXPECT_TRUE(testsupport::scrollsWholeIntoView(w, part)) << part->objectName().toStdString();
     }
     w->cmdCancel_Click();
     Commands::setMdiArea(nullptr);
