@@ -95,6 +95,9 @@ void fNewUser::buildUi()
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->lineEdit()->setReadOnly(true); // picked from the list, never typed
+        // Sized by the box, not by its longest entry: one long dictionary value must not crowd the form.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
         if (!tip.isEmpty())
             c->setToolTip(tip);
         return c;
@@ -751,9 +754,9 @@ void fNewUser::cmdDelet_Click()
 
 bool fNewUser::FindUser(const QString &sFind)
 {
-    QString number = sFind;
+    QString number = KeyText::clean(sFind);
     if (number.isEmpty())
-        number = Seams::InputBox(QStringLiteral("请输入要查找的编号:"));
+        number = KeyText::clean(Seams::InputBox(QStringLiteral("请输入要查找的编号:")));
     if (number.isEmpty())
         return false;
     bool found = false;

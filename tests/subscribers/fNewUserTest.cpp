@@ -452,6 +452,10 @@ TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
     EXPECT_EQ(form->dtaUser->caption(), "登记用户共:3  第:3");
     EXPECT_TRUE(form->FindUserByName("甲"));
     EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
+    // Blanks around a number typed or pasted are no part of it.
+    seams.inputs = { { true, " Y000002\t" } };
+    form->cmdFind2_Click();
+    EXPECT_EQ(form->txtName->text(), "乙");
 }
 
 TEST_F(fNewUserTest, CommandShowsTheOneForm)
