@@ -195,7 +195,12 @@ bool WorkOrderStore::moveToLastChanged()
 bool WorkOrderStore::findSubscriber(const QString &value)
 {
     rYongHu->setIndex(QStringLiteral("编号"));
-    rYongHu->seek(QStringLiteral("="), { KeyText::clean(value) });
+    const QString typed = KeyText::clean(value);
+    rYongHu->seek(QStringLiteral("="), { typed });
+    // A number typed in full-width digits and letters is the number in half-width ones.
+    const QString halfWidth = typed.normalized(QString::NormalizationForm_KC);
+    if (rYongHu->noMatch() && halfWidth != typed)
+        rYongHu->seek(QStringLiteral("="), { halfWidth });
     if (rYongHu->noMatch())
         return false;
     rememberFound();

@@ -87,6 +87,8 @@ public:
     void rememberFound();
     // The 编号 of the subscriber found last, as stored; empty when none.
     QString foundNumber() const { return m_foundNumber; }
+    // The row of the subscriber found last (-1: none).
+    qint64 foundKey() const { return m_foundKey; }
     struct Candidate
     {
         QString name;

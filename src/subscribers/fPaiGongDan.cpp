@@ -693,12 +693,14 @@ void fPaiGongDan::doFind()
             }
         }
     }
-    if (found && !m_orderSubscriber.isEmpty() && m_store->foundNumber() != m_orderSubscriber
-        && !startOverFor(m_store->foundNumber())) {
+    // Another subscriber: another number, or the same number now held by another row.
+    const bool another = found && !m_orderSubscriber.isEmpty()
+        && (m_store->foundNumber() != m_orderSubscriber || m_store->foundKey() != m_orderSubscriberKey);
+    if (another && !startOverFor(m_store->foundNumber())) {
         // The operator keeps the order for the subscriber it was begun for.
-        m_store->findSubscriber(m_orderSubscriber);
+        const bool back = m_store->findSubscriber(m_orderSubscriber) && m_store->foundKey() == m_orderSubscriberKey;
         txtLiuShuiHao->setText(m_orderSubscriber);
-        bFound = true;
+        bFound = back;
         txtLiuShuiHao->setCursorPosition(int(txtLiuShuiHao->text().size()));
         txtLiuShuiHao->setFocus();
         return;
@@ -754,6 +756,7 @@ void fPaiGongDan::SplashYongHu(bool bClear)
     CmdNew->setFocus();
     bFound = true;
     m_orderSubscriber = m_store->foundNumber();
+    m_orderSubscriberKey = m_store->foundKey();
     m_typedForSubscriber = false;
 }
 

@@ -144,6 +144,7 @@ private:
     QString m_newIpOffered; // the new-IP box as the walk left it
     bool m_newIpTyped = false; // the operator typed into the new-IP box since the walk's default
     QString m_orderSubscriber; // 编号 of the subscriber the order's data was filled in for
+    qint64 m_orderSubscriberKey = -1; // and its row
     bool m_typedForSubscriber = false; // the operator typed into the order since that subscriber was shown
     QString m_caption;
     bool m_loaded = false;

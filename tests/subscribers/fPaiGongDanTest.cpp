@@ -985,6 +985,16 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
         EXPECT_TRUE(w->isEditing());
         EXPECT_FALSE(w->subscriberFound());
         EXPECT_EQ(GetSetting("System", "PaiGongDanNum", "none"), "none");
+        // Looked up again, the number finds whoever holds it now, and the order starts over for that subscriber.
+        enter();
+        if (field("0003", "名称").isEmpty()) {
+            EXPECT_FALSE(w->subscriberFound());
+        } else {
+            ASSERT_TRUE(w->subscriberFound());
+            EXPECT_EQ(w->txtName->text(), "乙四");
+            EXPECT_EQ(w->txtNewName->text(), "");
+            EXPECT_EQ(w->txtNewAddress->text(), "");
+        }
         w->cmdCancel_Click();
     }
     EXPECT_TRUE(ordersJoined().isEmpty());
@@ -1048,10 +1058,15 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered[0], c.found);
     }
-    w->txtLiuShuiHao->setText(" 0003\t");
-    enter();
-    EXPECT_TRUE(w->subscriberFound());
-    EXPECT_EQ(w->txtLiuShuiHao->text(), "0003");
+    for (const QString typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
+        w->txtLiuShuiHao->setText(QStringLiteral("B1"));
+        enter();
+        w->txtLiuShuiHao->setText(typed);
+        enter();
+        EXPECT_TRUE(w->subscriberFound());
+        EXPECT_EQ(w->txtLiuShuiHao->text(), "0003");
+        EXPECT_EQ(w->txtName->text(), "甲三");
+    }
 }
 
 TEST_F(WorkOrderSubscriberTest, ALongSubscriberTypeNeitherCrowdsTheBoxesNorIsOfferedBeyondTheOrdersField)
