@@ -14,17 +14,22 @@
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using modGlobe::FocusIfEmpty;
 using modGlobe::FocusIfUnvisited;
@@ -797,8 +802,36 @@ bool fNewUser::filterComboKey(QKeyEvent *key)
     return !text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
 }
 
+// Text pasted or committed by an input method into an amount box that the box cannot take as an amount (no digit
+// in it, a sign, a value beyond the limit) is refused by the box's name and limit; the box keeps what it held.
+bool fNewUser::refusePastedAmount(QLineEdit *box, const QString &incoming)
+{
+    const auto *amount = qobject_cast<const AmountBox::Validator *>(box->validator());
+    if (!amount || incoming.isEmpty())
+        return false;
+    QString would = box->text();
+    const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    would.replace(start, box->hasSelectedText() ? int(box->selectedText().size()) : 0, incoming);
+    int pos = start + int(incoming.size());
+    const bool refused = amount->validate(would, pos) == QValidator::Invalid
+        || (!incoming.trimmed().isEmpty()
+            && std::none_of(incoming.begin(), incoming.end(), [](QChar c) { return c.isDigit(); }));
+    if (refused)
+        Seams::MsgBox(InputCheck::notAnAmount(labelOf(box), QStringLiteral("?"), amount->rule()), Seams::OkOnly,
+            Seams::Exclamation);
+    return refused;
+}
+
 bool fNewUser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+        if (event->type() == QEvent::InputMethod
+            && refusePastedAmount(box, static_cast<QInputMethodEvent *>(event)->commitString()))
+            return true;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
+            && refusePastedAmount(box, QApplication::clipboard()->text()))
+            return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -86,6 +86,7 @@ private:
     QString labelOf(const QWidget *box) const;
     bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);
+    bool refusePastedAmount(QLineEdit *box, const QString &incoming);
 
     // State
     bool bEditing = false;

@@ -831,3 +831,53 @@ TEST_F(fNewUserTest, AfterAnEditConfirmedByEnterTheNextEnterEditsAgain)
     EXPECT_EQ(form->CmdNew->text(), "新增用户 &N");
     form->cmdEdit_Click();
 }
+
+TEST_F(fNewUserTest, AnAmountPastedOrCommittedThatIsNoAmountIsRefusedByNameAndTheBoxKeepsItsValue)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        bool inputMethod;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "letters pasted", QStringLiteral("abc"), false, true },
+        { "a negative amount pasted", QStringLiteral("-40"), false, true },
+        { "letters from the input method", QStringLiteral("四十元"), true, true },
+        { "beyond the limit from the input method", QStringLiteral("99999999999"), true, true },
+        { "an amount pasted", QStringLiteral("60"), false, false },
+    };
+    load();
+    walkToLastStop();
+    form->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->txtYeZu->setText(QStringLiteral("50"));
+        form->txtYeZu->setFocus();
+        form->txtYeZu->selectAll();
+        seams.messages.clear();
+        if (c.inputMethod) {
+            testsupport::commitText(form->txtYeZu, c.text);
+        } else {
+            QApplication::clipboard()->setText(c.text);
+            QTest::keyClick(form->txtYeZu, Qt::Key_V, Qt::ControlModifier);
+        }
+        if (c.refused) {
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_TRUE(seams.messages[0].prompt.startsWith(QStringLiteral("“月租”")))
+                << seams.messages[0].prompt.toStdString();
+            EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("9999999.99")));
+            EXPECT_EQ(form->txtYeZu->text(), QStringLiteral("50"));
+        } else {
+            EXPECT_TRUE(seams.messages.isEmpty());
+            EXPECT_EQ(form->txtYeZu->text(), c.text);
+        }
+    }
+    // The walk goes on to the save without asking about a rent of 0.
+    seams.messages.clear();
+    enter();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(dbData->scalar("SELECT 月租 FROM 用户资料").toDouble(), 60.0);
+    EXPECT_FALSE(seams.prompts().contains(QStringLiteral("此用户月租为0 ？")));
+}
