@@ -47,22 +47,7 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
 void DataControl::setRecordset(std::shared_ptr<engine::Recordset> rs)
 {
     m_rs = std::move(rs);
-    applyFieldSizes();
     moved();
-}
-
-// A box takes no more characters than its field holds: typed, pasted or committed, the surplus never arrives.
-void DataControl::applyFieldSizes()
-{
-    for (const auto &[input, field] : m_bound) {
-        const int size = fieldSize(field);
-        if (!input || size <= 0)
-            continue;
-        if (auto *e = qobject_cast<QLineEdit *>(input.data()))
-            e->setMaxLength(size);
-        else if (auto *c = qobject_cast<QComboBox *>(input.data()); c && c->lineEdit())
-            c->lineEdit()->setMaxLength(size);
-    }
 }
 
 int DataControl::fieldSize(const QString &field) const

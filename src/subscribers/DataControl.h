@@ -27,7 +27,8 @@ public:
     // Input kinds: QLineEdit, QComboBox, DateBox, QCheckBox.
     void bind(QWidget *input, const QString &field);
 
-    // Characters the bound Text field holds; 0 for other fields and fields without a size.
+    // Characters the bound Text field holds; 0 for other fields and fields without a size. The boxes take longer
+    // text as it comes (typed, pasted, committed): the form refuses it by name and size, so nothing is cut unseen.
     int fieldSize(const QString &field) const;
 
     // Shows the current row, the pending row, or blanks when there is no row.
@@ -50,7 +51,6 @@ signals:
 
 private:
     void moved();
-    void applyFieldSizes();
     QVariant valueOf(QWidget *input, const QString &field) const;
     void showValue(QWidget *input, const QString &field, const QVariant &value);
 

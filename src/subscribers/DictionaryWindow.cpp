@@ -1,5 +1,7 @@
 #include "DictionaryWindow.h"
 
+#include "InputCheck.h"
+#include "KeyText.h"
 #include "core/Commands.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
@@ -80,11 +82,35 @@ void DictionaryWindow::Lst_Click()
     cmdDelete->setEnabled(Lst->currentItem() && Lst->currentItem()->isSelected());
 }
 
+int DictionaryWindow::valueLimit() const
+{
+    int limit = 0;
+    if (!dbData)
+        return limit;
+    QList<std::pair<QString, QString>> targets = m_kind.copiedTo;
+    targets.prepend({ m_kind.table, m_kind.field });
+    for (const auto &[table, field] : targets) {
+        if (!dbData->tableExists(table))
+            continue;
+        for (const engine::FieldInfo &f : dbData->fields(table))
+            if (f.name.compare(field, Qt::CaseInsensitive) == 0 && f.type == engine::dbText && f.size > 0)
+                limit = limit > 0 ? qMin(limit, f.size) : f.size;
+    }
+    return limit;
+}
+
 void DictionaryWindow::cmdAdd_Click()
 {
-    const QString answer = Seams::InputBox(m_kind.addPrompt);
+    // Blanks around a value are no part of it; blanks only are no value.
+    const QString answer = KeyText::clean(Seams::InputBox(m_kind.addPrompt));
     if (answer.isEmpty())
         return;
+    // A value every record can hold where it is copied to, or none at all: refused by name and limit.
+    const QString tooLong = InputCheck::tooLong(m_kind.caption, answer, valueLimit());
+    if (!tooLong.isEmpty()) {
+        Seams::MsgBox(tooLong, Seams::OkOnly, Seams::Exclamation);
+        return;
+    }
     try {
         if (!m_rs)
             engine::raise(engine::ErrObjectInvalid);
@@ -134,7 +160,8 @@ fQiYi::fQiYi(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
 DictionaryWindow::Kind fQiYi::kindInfo()
 {
     return { QStringLiteral("用户区域"), QStringLiteral("区域"), QStringLiteral("区域"),
-        QStringLiteral("请输入区域名称:"), QStringLiteral("区域"), false };
+        QStringLiteral("请输入区域名称:"), QStringLiteral("区域"), false,
+        { { QStringLiteral("用户资料"), QStringLiteral("区域") } } };
 }
 
 fYHLX::fYHLX(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
@@ -145,7 +172,10 @@ fYHLX::fYHLX(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
 DictionaryWindow::Kind fYHLX::kindInfo()
 {
     return { QStringLiteral("用户类型"), QStringLiteral("用户类型"), QStringLiteral("用户类型"),
-        QStringLiteral("请输入用户类型:"), QStringLiteral("类型"), true };
+        QStringLiteral("请输入用户类型:"), QStringLiteral("类型"), true,
+        { { QStringLiteral("用户资料"), QStringLiteral("用户类型") },
+            { QStringLiteral("工程申请"), QStringLiteral("用户类型") },
+            { QStringLiteral("工程申请"), QStringLiteral("新用户类型") } } };
 }
 
 fAZRY::fAZRY(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
@@ -156,5 +186,6 @@ fAZRY::fAZRY(QWidget *parent) : DictionaryWindow(kindInfo(), parent)
 DictionaryWindow::Kind fAZRY::kindInfo()
 {
     return { QStringLiteral("销售人员"), QStringLiteral("销售人员"), QStringLiteral("Name"),
-        QStringLiteral("请输入销售人员:"), QStringLiteral("人员"), true };
+        QStringLiteral("请输入销售人员:"), QStringLiteral("人员"), true,
+        { { QStringLiteral("用户资料"), QStringLiteral("销售人员") } } };
 }

@@ -23,7 +23,13 @@ public:
         QString addPrompt;
         QString deleteNoun; // "真的删除" + noun + " '" + value + "'吗?"
         bool sizable = true;
+        // Where the values are copied to (table, field): a value must fit each of them as well as its own field.
+        QList<std::pair<QString, QString>> copiedTo;
     };
+
+    // The most characters a value may have: the narrowest of its own field and the fields it is copied to
+    // (0: no limit known).
+    int valueLimit() const;
 
     ~DictionaryWindow() override;
 

@@ -84,8 +84,9 @@ SearchQuery BuildSearch(const SearchCriteria &c)
             add(field + QStringLiteral(" = ?"), text);
     };
 
-    // Both days whole: a value stored with a time still counts for its day.
-    where << QStringLiteral("date(开通日期) BETWEEN ? AND ?");
+    // Both days whole: a value stored with a time still counts for its day. A subscriber without a start date
+    // (none stored, or none that reads as a date) is never hidden by the date range.
+    where << QStringLiteral("date(开通日期) IS NULL OR date(开通日期) BETWEEN ? AND ?");
     q.params << isoDate(c.installFrom) << isoDate(c.installTo);
     contains(QStringLiteral("名称"), c.name);
     equals(QStringLiteral("销售人员"), c.salesman);

@@ -1,5 +1,6 @@
 #include "SubscriberStore.h"
 
+#include "KeyText.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
 
@@ -18,6 +19,15 @@ QString numberOf(const FieldValues &values)
             return value.toString();
     return QString();
 }
+
+// The number is stored without the blanks around it, so that "0005 " never stands beside "0005".
+FieldValues withCleanNumber(FieldValues values)
+{
+    for (auto &[field, value] : values)
+        if (field.compare(kNumber, Qt::CaseInsensitive) == 0 && !value.isNull())
+            value = KeyText::clean(value.toString());
+    return values;
+}
 } // namespace
 
 SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db) : m_db(std::move(db)) { }
@@ -31,10 +41,7 @@ std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
 
 bool SubscriberStore::numberExists(const QString &number) const
 {
-    auto rs = m_db->openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
-                                      .arg(engine::quoteIdentifier(kNumber), engine::quoteIdentifier(kTable)),
-        engine::RecordsetType::Snapshot, { number });
-    return !(rs->bof() && rs->eof());
+    return KeyText::taken(*m_db, kTable, kNumber, number);
 }
 
 qint64 SubscriberStore::currentSerial() const
@@ -76,8 +83,9 @@ void SubscriberStore::refreshStandingSystem() const
 }
 
 SubscriberStore::SaveResult SubscriberStore::saveNew(
-    engine::Recordset &rs, const FieldValues &values, const Money &balance)
+    engine::Recordset &rs, const FieldValues &typed, const Money &balance)
 {
+    const FieldValues values = withCleanNumber(typed);
     const QString number = numberOf(values);
     for (int run = 0;; ++run) {
         try {
@@ -111,8 +119,9 @@ SubscriberStore::SaveResult SubscriberStore::saveNew(
     }
 }
 
-SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, const FieldValues &values)
+SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, const FieldValues &typed)
 {
+    const FieldValues values = withCleanNumber(typed);
     // The number the row holds in the file, not the one typed over it.
     if (rs.editMode() != engine::dbEditNone)
         rs.cancelUpdate();
@@ -120,7 +129,7 @@ SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, con
     const QString number = numberOf(values);
     const bool renumbered = number != stored;
     try {
-        if (renumbered && number.compare(stored, Qt::CaseInsensitive) != 0 && numberExists(number)) {
+        if (renumbered && KeyText::taken(*m_db, kTable, kNumber, number, stored)) {
             rs.edit();
             Seams::MsgBox(QStringLiteral("用户编号重复！"), Seams::OkOnly, Seams::Information);
             return SaveResult::Duplicate;

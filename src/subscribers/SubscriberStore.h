@@ -29,6 +29,7 @@ public:
     // Dynaset on 用户资料 in stored order.
     std::shared_ptr<engine::Recordset> openSubscribers() const;
 
+    // A subscriber holds a number that reads as this one (blanks around it, width and letter case aside).
     bool numberExists(const QString &number) const;
 
     // Serial the next new subscriber is proposed with (System.liushuihao as the file holds it now).
@@ -38,6 +39,7 @@ public:
     qint64 raiseSerial();
 
     enum class SaveResult { Saved, Duplicate };
+    // Both saves store the number without the blanks around it.
     // Writes the pending new row of rs: its opening balance, a duplicate test on the number, then the serial
     // raised and the row written in one transaction. A duplicate found by the test shows "用户编号重复！" and
     // leaves the addition pending. A duplicate key while writing shows "重复的编号或编号!" and runs the whole

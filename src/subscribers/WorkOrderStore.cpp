@@ -1,5 +1,7 @@
 #include "WorkOrderStore.h"
 
+#include "KeyText.h"
+#include "SubscriberSearch.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
@@ -39,18 +41,6 @@ template<typename F> void writeRow(engine::Recordset &rs, F &&set)
         modGlobe::CancelPendingEdit(&rs);
         throw;
     }
-}
-
-// A LIKE pattern that finds the text anywhere, its own wildcard characters taken literally (ESCAPE '\').
-QString containsPattern(const QString &value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 bool onRow(const engine::Recordset &rs)
@@ -165,6 +155,7 @@ QString WorkOrderStore::saveAndApply(const WorkOrderValues &values, const QStrin
     QString used;
     try {
         engine::Transaction t(*dbData);
+        requireSubscriber(values.subscriberNumber);
         used = storeOrder(values, onRenumbered);
         effect = writeEffect(values, statusKey, keepIp);
         t.commit();
@@ -204,15 +195,46 @@ bool WorkOrderStore::moveToLastChanged()
 bool WorkOrderStore::findSubscriber(const QString &value)
 {
     rYongHu->setIndex(QStringLiteral("编号"));
-    rYongHu->seek(QStringLiteral("="), { value });
-    return !rYongHu->noMatch();
+    const QString typed = KeyText::clean(value);
+    rYongHu->seek(QStringLiteral("="), { typed });
+    // A number typed in full-width digits and letters is the number in half-width ones.
+    const QString halfWidth = typed.normalized(QString::NormalizationForm_KC);
+    if (rYongHu->noMatch() && halfWidth != typed)
+        rYongHu->seek(QStringLiteral("="), { halfWidth });
+    if (rYongHu->noMatch())
+        return false;
+    rememberFound();
+    return true;
+}
+
+void WorkOrderStore::rememberFound()
+{
+    m_foundNumber = text(*rYongHu, QStringLiteral("编号"));
+    m_foundKey = -1;
+    engine::Cursor rows(*dbData, QStringLiteral("SELECT rowid FROM 用户资料 WHERE 编号 = ?"), { m_foundNumber });
+    if (rows.next())
+        m_foundKey = rows.value(0).toLongLong();
+}
+
+void WorkOrderStore::requireSubscriber(const QString &number)
+{
+    // Read inside the order's transaction, which no other workstation can write into: what is found here is what
+    // the order is applied to.
+    engine::Cursor rows(*dbData, QStringLiteral("SELECT rowid FROM 用户资料 WHERE 编号 = ?"), { number });
+    const bool there = !number.isEmpty() && rows.next();
+    if (!there || (m_foundKey >= 0 && rows.value(0).toLongLong() != m_foundKey))
+        throw SubscriberGone(number);
+    rYongHu->setIndex(QStringLiteral("编号"));
+    rYongHu->seek(QStringLiteral("="), { number });
+    if (rYongHu->noMatch())
+        throw SubscriberGone(number);
 }
 
 QList<WorkOrderStore::Candidate> WorkOrderStore::searchName(const QString &value, int limit) const
 {
     QList<Candidate> found;
     auto rs = dbData->openRecordset(QStringLiteral("SELECT * FROM 用户资料 WHERE 名称 LIKE ? ESCAPE '\\' LIMIT ?"),
-        engine::RecordsetType::Snapshot, { containsPattern(value), limit });
+        engine::RecordsetType::Snapshot, { ContainsPattern(KeyText::clean(value)), limit });
     while (!rs->eof()) {
         found.append({ text(*rs, QStringLiteral("名称")), text(*rs, QStringLiteral("编号")),
             text(*rs, QStringLiteral("地址")) });

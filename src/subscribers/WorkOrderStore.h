@@ -8,8 +8,27 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace subscribers {
+
+// The subscriber an order was written for is no longer in the file under the number the order names (another
+// workstation deleted or renumbered it): nothing was stored.
+class SubscriberGone : public std::runtime_error
+{
+public:
+    explicit SubscriberGone(const QString &number) : std::runtime_error("subscriber gone"), m_number(number) { }
+    QString number() const { return m_number; }
+    // What the operator is told.
+    QString message() const
+    {
+        return QStringLiteral("编号为 '") + m_number
+            + QStringLiteral("' 的用户已不在用户资料中（已被删除或改了编号），工单没有保存！请重新查找用户。");
+    }
+
+private:
+    QString m_number;
+};
 
 // The data side of the work-order window: its two table recordsets, the work-order numbers and what a saved
 // order does to the subscriber it names. Messages go through the seams; the window only adds its controls.
@@ -50,7 +69,8 @@ public:
     };
     // The new order and what it does to its subscriber as one unit: both are stored or neither is (the number is
     // then offered again). keepIp: the new-IP box was left at its default, so the stored IP地址 stays. Shows no
-    // message; announce() does afterwards.
+    // message; announce() does afterwards. Inside the unit the order's 编号 must still name the subscriber found
+    // (the same row): otherwise SubscriberGone is thrown and nothing is stored.
     QString saveAndApply(const WorkOrderValues &values, const QString &statusKey, bool keepIp, Effect &effect,
         const std::function<void(const QString &)> &onRenumbered = {});
 
@@ -60,15 +80,23 @@ public:
     // Makes the order saved or changed last the current one; false when there is none.
     bool moveToLastChanged();
 
-    // Subscriber lookup: the subscriber whose 编号 is text becomes current in rYongHu.
+    // Subscriber lookup: the subscriber whose 编号 is text (blanks around it aside) becomes current in rYongHu
+    // and is remembered as the one found.
     bool findSubscriber(const QString &text);
+    // Remembers rYongHu's current row as the subscriber found (after the chooser positioned it).
+    void rememberFound();
+    // The 编号 of the subscriber found last, as stored; empty when none.
+    QString foundNumber() const { return m_foundNumber; }
+    // The row of the subscriber found last (-1: none).
+    qint64 foundKey() const { return m_foundKey; }
     struct Candidate
     {
         QString name;
         QString number;
         QString address;
     };
-    // Subscribers whose 名称 contains text anywhere (taken literally), in stored order, at most limit of them.
+    // Subscribers whose 名称 contains text anywhere, in stored order, at most limit of them. * and ? stand for
+    // any characters and one character, as in the subscriber search.
     QList<Candidate> searchName(const QString &text, int limit = 100) const;
 
     // Order lookup by 工单编号.
@@ -94,7 +122,13 @@ public:
 private:
     QString storeOrder(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered);
 
+    // Throws SubscriberGone unless a subscriber holds number and, when one was found, is that row; rYongHu then
+    // stands on it.
+    void requireSubscriber(const QString &number);
+
     float sngYueZu = 0;
+    qint64 m_foundKey = -1;
+    QString m_foundNumber;
 };
 
 } // namespace subscribers

@@ -52,6 +52,9 @@ QComboBox *comboBox(QWidget *parent, const char *name)
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // Sized by the box, not by its longest entry.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     return box;
 }
 
@@ -89,7 +92,8 @@ fFindUser *fFindUser::instance()
 
 void fFindUser::buildUi()
 {
-    auto *outer = new QVBoxLayout(this);
+    // Tiled among other windows, the window scrolls instead of squeezing its criteria.
+    auto *outer = new QVBoxLayout(modGlobe::ScrollingBody(this));
     auto *top = new QHBoxLayout;
     outer->addLayout(top);
 
@@ -229,6 +233,8 @@ void fFindUser::buildUi()
     Lvw->setUniformRowHeights(true);
     Lvw->setContextMenuPolicy(Qt::CustomContextMenu);
     Lvw->header()->setSectionsClickable(true);
+    // Until a result is listed the list has no columns to name (left alone, its one column would read "1").
+    Lvw->setHeaderLabels({ QString() });
     outer->addWidget(Lvw, 1);
 
     connect(TabStrip, &QTabBar::currentChanged, this, &fFindUser::TabStrip_Click);

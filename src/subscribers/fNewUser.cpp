@@ -3,6 +3,7 @@
 #include "DataControl.h"
 #include "DateBox.h"
 #include "InputCheck.h"
+#include "KeyText.h"
 #include "SubscriberNumbering.h"
 #include "core/AmountBox.h"
 #include "core/Commands.h"
@@ -13,17 +14,22 @@
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using modGlobe::FocusIfEmpty;
 using modGlobe::FocusIfUnvisited;
@@ -94,6 +100,9 @@ void fNewUser::buildUi()
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->lineEdit()->setReadOnly(true); // picked from the list, never typed
+        // Sized by the box, not by its longest entry: one long dictionary value must not crowd the form.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
         if (!tip.isEmpty())
             c->setToolTip(tip);
         return c;
@@ -468,9 +477,9 @@ bool fNewUser::CheckEnbaled()
             return false;
         if (FocusIfUnvisited(txtYongHuBanhao))
             return false;
-        if (FocusIfEmpty(txtYongHuBanhao))
+        if (requiredStep(txtYongHuBanhao))
             return false;
-        if (FocusIfEmpty(txtName))
+        if (requiredStep(txtName))
             return false;
         if (FocusIfUnvisited(txtDH))
             return false;
@@ -478,7 +487,7 @@ bool fNewUser::CheckEnbaled()
             return false;
         if (FocusIfUnvisited(txtAddress))
             return false;
-        if (FocusIfEmpty(txtAddress))
+        if (requiredStep(txtAddress))
             return false;
         if (FocusIfUnvisited(txtShengFeiZheng))
             return false;
@@ -583,6 +592,8 @@ void fNewUser::saveNew()
             }
         }
         ClearTags();
+        // The number is stored without the blanks around it; the box shows what is stored.
+        txtYongHuBanhao->setText(KeyText::clean(txtYongHuBanhao->text()));
         const subscribers::FieldValues values = dtaUser->boundValues();
         number = txtYongHuBanhao->text();
         const auto result
@@ -654,6 +665,7 @@ void fNewUser::EditZiLiao(bool bPai)
         offerCancel();
         return;
     }
+    txtYongHuBanhao->setText(KeyText::clean(txtYongHuBanhao->text()));
     try {
         if (m_store->saveEdit(*rs, dtaUser->boundValues()) == subscribers::SubscriberStore::SaveResult::Duplicate) {
             offerCancel();
@@ -676,14 +688,32 @@ void fNewUser::EditZiLiao(bool bPai)
     cmdEdit->setFocus();
 }
 
-// The number and the name are required of an edit as of a new subscriber.
+// The number, the name and the address are required of an edit as of a new subscriber; blanks are no value.
 bool fNewUser::checkRequired()
 {
-    for (QLineEdit *e : { txtYongHuBanhao, txtName })
-        if (e->text().trimmed().isEmpty())
-            return refuseAt(e,
-                QStringLiteral("“%1”不能为空！").arg(e == txtName ? QStringLiteral("名称") : QStringLiteral("用户号")));
+    for (QLineEdit *e : { txtYongHuBanhao, txtName, txtAddress })
+        if (KeyText::clean(e->text()).isEmpty())
+            return refuseAt(e, QStringLiteral("“%1”不能为空！").arg(labelOf(e)));
     return true;
+}
+
+// A required box of the walk: an empty one is stopped at, one of blanks only is refused by name.
+bool fNewUser::requiredStep(QLineEdit *box)
+{
+    if (FocusIfEmpty(box))
+        return true;
+    if (!KeyText::clean(box->text()).isEmpty())
+        return false;
+    refuseAt(box, QStringLiteral("“%1”不能为空！").arg(labelOf(box)));
+    return true;
+}
+
+QString fNewUser::labelOf(const QWidget *box) const
+{
+    for (const Box &b : boxes())
+        if (b.box == box)
+            return b.label;
+    return QString();
 }
 
 void fNewUser::cmdEdit_Click()
@@ -729,9 +759,9 @@ void fNewUser::cmdDelet_Click()
 
 bool fNewUser::FindUser(const QString &sFind)
 {
-    QString number = sFind;
+    QString number = KeyText::clean(sFind);
     if (number.isEmpty())
-        number = Seams::InputBox(QStringLiteral("请输入要查找的编号:"));
+        number = KeyText::clean(Seams::InputBox(QStringLiteral("请输入要查找的编号:")));
     if (number.isEmpty())
         return false;
     bool found = false;
@@ -772,8 +802,36 @@ bool fNewUser::filterComboKey(QKeyEvent *key)
     return !text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
 }
 
+// Text pasted or committed by an input method into an amount box that the box cannot take as an amount (no digit
+// in it, a sign, a value beyond the limit) is refused by the box's name and limit; the box keeps what it held.
+bool fNewUser::refusePastedAmount(QLineEdit *box, const QString &incoming)
+{
+    const auto *amount = qobject_cast<const AmountBox::Validator *>(box->validator());
+    if (!amount || incoming.isEmpty())
+        return false;
+    QString would = box->text();
+    const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    would.replace(start, box->hasSelectedText() ? int(box->selectedText().size()) : 0, incoming);
+    int pos = start + int(incoming.size());
+    const bool refused = amount->validate(would, pos) == QValidator::Invalid
+        || (!incoming.trimmed().isEmpty()
+            && std::none_of(incoming.begin(), incoming.end(), [](QChar c) { return c.isDigit(); }));
+    if (refused)
+        Seams::MsgBox(InputCheck::notAnAmount(labelOf(box), QStringLiteral("?"), amount->rule()), Seams::OkOnly,
+            Seams::Exclamation);
+    return refused;
+}
+
 bool fNewUser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+        if (event->type() == QEvent::InputMethod
+            && refusePastedAmount(box, static_cast<QInputMethodEvent *>(event)->commitString()))
+            return true;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
+            && refusePastedAmount(box, QApplication::clipboard()->text()))
+            return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -82,8 +82,11 @@ private:
     // Refuses with a message naming the box at fault and puts the focus there; true when every value can be stored.
     bool checkValues();
     bool checkRequired();
+    bool requiredStep(QLineEdit *box);
+    QString labelOf(const QWidget *box) const;
     bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);
+    bool refusePastedAmount(QLineEdit *box, const QString &incoming);
 
     // State
     bool bEditing = false;

@@ -1,6 +1,7 @@
 #include "fPaiGongDan.h"
 
 #include "InputCheck.h"
+#include "KeyText.h"
 #include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
@@ -88,7 +89,8 @@ fPaiGongDan *fPaiGongDan::Open()
 void fPaiGongDan::buildUi()
 {
     setWindowTitle(QStringLiteral("派 工 单"));
-    auto *root = new QHBoxLayout(this);
+    // Tiled among many windows, the window scrolls instead of squeezing its boxes.
+    auto *root = new QHBoxLayout(modGlobe::ScrollingBody(this));
     auto *left = new QVBoxLayout;
     root->addLayout(left, 1);
 
@@ -101,6 +103,9 @@ void fPaiGongDan::buildUi()
     auto makeTypeBox = [this] {
         auto *c = new QComboBox(this);
         c->setEditable(true);
+        // Sized by the box, not by its longest entry: one long type must not crowd the other boxes out.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
         c->setToolTip(QStringLiteral("设定每月应扣的月租"));
         return c;
     };
@@ -228,6 +233,12 @@ void fPaiGongDan::buildUi()
     // However the lookup box's text changes (typed, pasted, committed by an input method, set by a caller), it no
     // longer names the subscriber found: the next Enter looks it up again.
     connect(txtLiuShuiHao, &QLineEdit::textChanged, this, [this] { bFound = false; });
+    // What the operator typed into the order (keys, paste, input method), as opposed to what the lookup and the walk
+    // filled in.
+    connect(txtNewIPDiZhi, &QLineEdit::textEdited, this, [this] { m_newIpTyped = true; });
+    for (QLineEdit *e : { txtIPDiZhi, txtName, txtDanHua, txtLianXiRen, txtAddress, txtNewIPDiZhi, txtNewName,
+             txtNewDanHua, txtNewAddress, cboYongHuLeiXing->lineEdit(), cboNewYongHuLeiXing->lineEdit() })
+        connect(e, &QLineEdit::textEdited, this, [this] { m_typedForSubscriber = true; });
 
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -263,9 +274,18 @@ void fPaiGongDan::Form_Load()
     step([&] {
         if (!dbData)
             engine::raise(engine::ErrObjectInvalid);
+        int size = 0;
+        for (const engine::FieldInfo &f : dbData->fields(QStringLiteral("工程申请")))
+            if (f.type == engine::dbText
+                && (f.name == QStringLiteral("用户类型") || f.name == QStringLiteral("新用户类型")))
+                size = size > 0 ? qMin(size, f.size) : f.size;
         for (QComboBox *box : { cboYongHuLeiXing, cboNewYongHuLeiXing }) {
             auto rs = dbData->openRecordset(QStringLiteral("用户类型"), engine::RecordsetType::Snapshot);
             modGlobe::FillComboFromRs(rs.get(), box, QStringLiteral("用户类型"));
+            // A type longer than the order can store is not offered (older dictionaries may hold one).
+            for (int i = box->count() - 1; i >= 0 && size > 0; --i)
+                if (box->itemText(i).size() > size)
+                    box->removeItem(i);
         }
     });
     setCaption(QStringLiteral("完成数据加载"));
@@ -480,9 +500,14 @@ bool fPaiGongDan::bCheckEnabled()
             { txtNewDanHua, txtDanHua->text() }, { txtNewAddress, txtAddress->text() } };
         for (const auto &[w, old] : newInputs)
             run([&] {
+                const QString before = modGlobe::ControlText(w);
                 const bool visited = modGlobe::FocusIfUnvisited(w, old);
-                if (visited && w == txtNewIPDiZhi)
+                if (visited && w == txtNewIPDiZhi) {
                     m_newIpOffered = txtNewIPDiZhi->text();
+                    // The walk put its default over what was typed: the box now holds no typed value.
+                    if (m_newIpOffered != before)
+                        m_newIpTyped = false;
+                }
                 return visited;
             });
     }
@@ -526,6 +551,9 @@ void fPaiGongDan::CmdNew_Click()
         ClearTags();
         bFound = false;
         m_newIpOffered = txtNewIPDiZhi->text();
+        m_newIpTyped = false;
+        m_orderSubscriber.clear();
+        m_typedForSubscriber = false;
         return;
     }
     try {
@@ -538,6 +566,12 @@ void fPaiGongDan::CmdNew_Click()
         if (!filedUnderFoundSubscriber() || !valuesFit(WorkOrder::isMoveType(cboLeiXing->currentText())))
             return;
         saveNewOrder();
+    } catch (const subscribers::SubscriberGone &gone) {
+        // Nothing was stored; the order stays on screen to be filed under a subscriber that is there.
+        bFound = false;
+        setCaption(QStringLiteral("工单没有保存!"));
+        Seams::MsgBox(gone.message(), Seams::OkOnly, Seams::Exclamation);
+        txtLiuShuiHao->setFocus();
     } catch (...) {
         modGlobe::ReportError();
         setCaption(errorDescription());
@@ -555,8 +589,9 @@ void fPaiGongDan::saveNewOrder()
 {
     const WorkOrderValues values = currentValues();
     const QString key = statusKey();
-    // Left at the value the walk offered, the new-IP box says nothing new: the stored address stays.
-    const bool keepIp = txtNewIPDiZhi->text() == m_newIpOffered;
+    // Left at the value the walk offered, the new-IP box says nothing new: the stored address stays. A value the
+    // operator typed is always written.
+    const bool keepIp = !m_newIpTyped && txtNewIPDiZhi->text() == m_newIpOffered;
     subscribers::WorkOrderStore::Effect effect;
     m_store->saveAndApply(
         values, key, keepIp, effect, [this](const QString &next) { txtGongdanBanHao->setText(next); });
@@ -571,6 +606,7 @@ void fPaiGongDan::saveNewOrder()
     subscribers::WorkOrderStore::announce(values, key, effect);
     ClearTags();
     bFound = false;
+    m_orderSubscriber.clear();
 }
 
 // The order is filed under the lookup box's number and changes the row found for it: they must be one subscriber.
@@ -643,7 +679,7 @@ bool fPaiGongDan::valuesFit(bool withSubscriber)
 
 void fPaiGongDan::doFind()
 {
-    const QString text = txtLiuShuiHao->text();
+    const QString text = KeyText::clean(txtLiuShuiHao->text());
     if (text.isEmpty())
         return;
     bool found = m_store->findSubscriber(text);
@@ -652,14 +688,51 @@ void fPaiGongDan::doFind()
         if (!candidates.isEmpty() && chooseSubscriber) {
             const QString sName = chooseSubscriber(candidates, m_store->rYongHu);
             if (!sName.isEmpty()) {
-                txtLiuShuiHao->setText(sName);
+                m_store->rememberFound();
                 found = true;
             }
         }
     }
+    // Another subscriber: another number, or the same number now held by another row.
+    const bool another = found && !m_orderSubscriber.isEmpty()
+        && (m_store->foundNumber() != m_orderSubscriber || m_store->foundKey() != m_orderSubscriberKey);
+    if (another && !startOverFor(m_store->foundNumber())) {
+        // The operator keeps the order for the subscriber it was begun for.
+        const bool back = m_store->findSubscriber(m_orderSubscriber) && m_store->foundKey() == m_orderSubscriberKey;
+        txtLiuShuiHao->setText(m_orderSubscriber);
+        bFound = back;
+        txtLiuShuiHao->setCursorPosition(int(txtLiuShuiHao->text().size()));
+        txtLiuShuiHao->setFocus();
+        return;
+    }
+    // The order is filed under the number as the subscriber holds it.
+    if (found)
+        txtLiuShuiHao->setText(m_store->foundNumber());
     SplashYongHu(!found);
     txtLiuShuiHao->setCursorPosition(int(txtLiuShuiHao->text().size()));
     txtLiuShuiHao->setFocus();
+}
+
+// Another subscriber in the middle of an order: what was filled in for the first one (its IP, contact and new
+// data, and the walk's marks on them) must not be written onto the second. The business type, the dates and the
+// remark describe the job and stay. Asks first when the operator typed something for the first subscriber.
+bool fPaiGongDan::startOverFor(const QString &number)
+{
+    if (m_typedForSubscriber
+        && Seams::MsgBox(QStringLiteral("本单是为用户 '") + m_orderSubscriber + QStringLiteral("' 填写的，换成用户 '")
+                   + number + QStringLiteral("' 将清除已填写的IP地址、联系人和新用户资料。要换成这个用户吗？"),
+               Seams::YesNo, Seams::Question, QString(), 2)
+            != Seams::Yes)
+        return false;
+    for (QLineEdit *e : { txtIPDiZhi, txtLianXiRen, txtNewIPDiZhi, txtNewName, txtNewDanHua, txtNewAddress })
+        e->clear();
+    cboNewYongHuLeiXing->setCurrentIndex(-1);
+    cboNewYongHuLeiXing->setEditText(QString());
+    ClearTags();
+    modGlobe::ClearVisitMarks({ txtIPDiZhi, txtLianXiRen });
+    m_newIpOffered.clear();
+    m_newIpTyped = false;
+    return true;
 }
 
 void fPaiGongDan::SplashYongHu(bool bClear)
@@ -682,6 +755,9 @@ void fPaiGongDan::SplashYongHu(bool bClear)
     txtAddress->setText(text(u"地址"));
     CmdNew->setFocus();
     bFound = true;
+    m_orderSubscriber = m_store->foundNumber();
+    m_orderSubscriberKey = m_store->foundKey();
+    m_typedForSubscriber = false;
 }
 
 void fPaiGongDan::findOrder()
@@ -725,6 +801,7 @@ void fPaiGongDan::cmdCancel_Click()
     });
     setCaption(QStringLiteral("已取消新增!"));
     ClearTags();
+    m_orderSubscriber.clear();
 }
 
 void fPaiGongDan::cmdEdit_Click()

@@ -132,6 +132,7 @@ private:
     void updateBrowseButtons();
     void guardDeactivation(QMdiSubWindow *active);
     QString statusKey() const;
+    bool startOverFor(const QString &number);
     bool printAvailable() const;
 
     std::unique_ptr<subscribers::WorkOrderStore> m_store;
@@ -141,6 +142,10 @@ private:
     int m_status = 0;
     QByteArray sBookmark;
     QString m_newIpOffered; // the new-IP box as the walk left it
+    bool m_newIpTyped = false; // the operator typed into the new-IP box since the walk's default
+    QString m_orderSubscriber; // 编号 of the subscriber the order's data was filled in for
+    qint64 m_orderSubscriberKey = -1; // and its row
+    bool m_typedForSubscriber = false; // the operator typed into the order since that subscriber was shown
     QString m_caption;
     bool m_loaded = false;
     bool m_guarding = false;

@@ -1,5 +1,8 @@
 #include "fSFLX.h"
 
+#include "InputCheck.h"
+#include "KeyText.h"
+#include "core/AmountBox.h"
 #include "core/Commands.h"
 #include "core/Money.h"
 #include "core/Seams.h"
@@ -25,31 +28,6 @@ const QString kConfirm = QStringLiteral("确定 &O");
 const QString kAdd = QStringLiteral("增加 &A");
 const QString kEdit = QStringLiteral("修改 &E");
 
-// The number at the start of a box, as counter staff type amounts ("30元" is 30, blanks only is 0).
-Money leadingAmount(const QString &text)
-{
-    QString digits;
-    bool point = false;
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        digits += text.at(i++);
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isDigit() && c.unicode() < 128)
-            digits += c;
-        else if (!point && (c == QLatin1Char('.') || c == QChar(0x3002))) {
-            digits += QLatin1Char('.');
-            point = true;
-        } else
-            break;
-    }
-    bool ok = false;
-    const Money m = Money::fromString(digits, &ok);
-    return ok ? m : Money();
-}
-
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -74,6 +52,9 @@ fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
     txtMingCheng->setObjectName(QStringLiteral("txtMingCheng"));
     txtMoney = new QLineEdit(frame);
     txtMoney->setObjectName(QStringLiteral("txtMoney"));
+    // The rule of every amount box: what is typed ("30元" keys as 30, full-width digits as digits) is cleaned as
+    // it arrives, so the box always shows the amount that is stored.
+    AmountBox::install(txtMoney, AmountBox::amount(false));
     txtShuoMing = new QLineEdit(frame);
     txtShuoMing->setObjectName(QStringLiteral("txtShuoMing"));
     txtBeiZhu = new QLineEdit(frame);
@@ -183,7 +164,8 @@ void fSFLX::Lst_Click()
         found = findEntry(item->text());
         if (found) {
             txtMingCheng->setText(textOf(m_rs->value(QStringLiteral("类型名称"))));
-            txtMoney->setText(textOf(m_rs->value(QStringLiteral("收费金额"))));
+            const QVariant amount = m_rs->value(QStringLiteral("收费金额"));
+            txtMoney->setText(amount.isNull() ? QString() : Money::fromVariant(amount).toPlainString());
             txtShuoMing->setText(textOf(m_rs->value(QStringLiteral("说明"))));
             txtBeiZhu->setText(textOf(m_rs->value(QStringLiteral("备注"))));
         }
@@ -196,6 +178,8 @@ void fSFLX::Lst_Click()
 
 bool fSFLX::inputsComplete()
 {
+    // The name is stored without the blanks around it; blanks only are no name.
+    txtMingCheng->setText(KeyText::clean(txtMingCheng->text()));
     if (txtMingCheng->text().isEmpty()) {
         txtMingCheng->setFocus();
         return false;
@@ -204,21 +188,47 @@ bool fSFLX::inputsComplete()
         txtMoney->setFocus();
         return false;
     }
+    // A value shown but not storable (an older row beyond the limit) is refused by name, never stored changed.
+    auto refuse = [](QLineEdit *box, const QString &message) {
+        Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
+        box->selectAll();
+        box->setFocus();
+        return false;
+    };
+    const auto *amount = qobject_cast<const AmountBox::Validator *>(txtMoney->validator());
+    QString message = InputCheck::notAnAmount(QStringLiteral("收费金额"), txtMoney->text(), amount->rule());
+    if (!message.isEmpty())
+        return refuse(txtMoney, message);
+    const std::pair<QLineEdit *, const char16_t *> texts[]
+        = { { txtMingCheng, u"类型名称" }, { txtShuoMing, u"说明" }, { txtBeiZhu, u"备注" } };
+    for (const auto &[box, field] : texts) {
+        // 说明 and 备注 are stored with one blank after them.
+        const QString stored = box == txtMingCheng ? box->text() : box->text() + QLatin1Char(' ');
+        message = InputCheck::tooLong(QString::fromUtf16(field), stored, fieldSize(QString::fromUtf16(field)));
+        if (!message.isEmpty())
+            return refuse(box, message);
+    }
     return true;
+}
+
+int fSFLX::fieldSize(const QString &field) const
+{
+    const int i = m_rs ? m_rs->fieldIndex(field) : -1;
+    return i >= 0 && m_rs->fieldType(i) == engine::dbText ? m_rs->fieldSize(i) : 0;
 }
 
 void fSFLX::writeFields()
 {
     m_rs->setValue(QStringLiteral("类型名称"), txtMingCheng->text());
-    m_rs->setValue(QStringLiteral("收费金额"), leadingAmount(txtMoney->text()).toVariant());
+    m_rs->setValue(QStringLiteral("收费金额"), Money::fromString(txtMoney->text()).toVariant());
     // One blank follows the text, as every older row of the table has it.
     m_rs->setValue(QStringLiteral("说明"), txtShuoMing->text() + QLatin1Char(' '));
     m_rs->setValue(QStringLiteral("备注"), txtBeiZhu->text() + QLatin1Char(' '));
 }
 
-bool fSFLX::nameTaken(const QString &name) const
+bool fSFLX::nameTaken(const QString &name, const QString &own) const
 {
-    return dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 收费类型 WHERE 类型名称 = ?"), { name }).toInt() > 0;
+    return KeyText::taken(*dbData, QStringLiteral("收费类型"), QStringLiteral("类型名称"), name, own);
 }
 
 bool fSFLX::saveEntry(bool adding)
@@ -226,8 +236,9 @@ bool fSFLX::saveEntry(bool adding)
     try {
         if (!m_rs)
             engine::raise(engine::ErrObjectInvalid);
-        // Fee types are found by name: a name another row holds is refused as the file's unique key would refuse
-        // it, also in older files whose index lets twins through. A row keeps its own name.
+        // Fee types are found by name: a name another row holds, or one that reads the same (blanks around it,
+        // full-width letters, letter case), is refused as the file's unique key would refuse it, also in older
+        // files whose index lets twins through. A row keeps its own name.
         const QString name = txtMingCheng->text();
         if (adding) {
             if (nameTaken(name))
@@ -236,7 +247,7 @@ bool fSFLX::saveEntry(bool adding)
         } else {
             m_rs->setBookmark(m_editRow);
             const QString own = textOf(m_rs->value(QStringLiteral("类型名称")));
-            if (name.compare(own, Qt::CaseInsensitive) != 0 && nameTaken(name))
+            if (nameTaken(name, own))
                 engine::raise(engine::ErrDuplicateKey);
             m_rs->edit();
         }

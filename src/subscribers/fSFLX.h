@@ -45,14 +45,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // False (after focusing the box) when the name or the amount is missing.
+    // False (after focusing the box) when the name or the amount is missing, or a value cannot be stored as shown
+    // (then with a message naming the box).
     bool inputsComplete();
     void writeFields();
     // Writes the inputs into a new row or into the row being edited; a failure is reported and nothing is kept.
     bool saveEntry(bool adding);
     bool findEntry(const QString &name);
-    // Another row (or this one) already has that fee-type name; letter case does not count.
-    bool nameTaken(const QString &name) const;
+    // A row other than those named own already has a fee-type name that reads as name (blanks around it,
+    // width and letter case do not count).
+    bool nameTaken(const QString &name, const QString &own = QString()) const;
+    // Characters the Text field holds; 0 when unknown.
+    int fieldSize(const QString &field) const;
 
     RecordsetPtr m_rs;
     QByteArray m_editRow; // the row found last, by a click on the list or by "修改 &E"

@@ -2,9 +2,14 @@
 #include "core/Commands.h"
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/DictionaryWindow.h"
+#include "subscribers/KeyText.h"
 #include "subscribers/fSFLX.h"
 
+#include "core/AmountBox.h"
+#include "core/Money.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -25,6 +30,14 @@ QStringList entries(const QListWidget *list)
 void select(QListWidget *list, int row)
 {
     list->setCurrentRow(row);
+}
+
+// Leaves the adding state of the fee-type window without saving.
+void ClosePendingAdd(fSFLX *w)
+{
+    w->cmdAdd->setText(QStringLiteral("增加 &A"));
+    w->cmdEdit->setEnabled(true);
+    w->cmdDelete->setEnabled(true);
 }
 
 } // namespace
@@ -119,6 +132,45 @@ TEST_F(DictionaryTest, EachWindowAddsAndDeletesWithItsOwnTexts)
         EXPECT_EQ(iOpenForms, 0);
         seams.messages.clear();
         seams.inputRequests.clear();
+    }
+}
+
+TEST_F(DictionaryTest, AValueMustFitEveryFieldItIsCopiedToAndLosesItsBlanks)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<DictionaryWindow *()> make;
+        const char *table;
+        const char *field;
+        int limit; // the narrowest field the value is stored in
+    };
+    const Case cases[] = {
+        // 工程申请.用户类型 and 新用户类型 hold 35 characters, the dictionary and 用户资料 50.
+        { "subscriber type", [this] { return load<fYHLX>(); }, "用户类型", "用户类型", 35 },
+        { "area", [this] { return load<fQiYi>(); }, "区域", "区域", 50 },
+        { "sales person", [this] { return load<fAZRY>(); }, "销售人员", "Name", 50 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DictionaryWindow *w = c.make();
+        EXPECT_EQ(w->valueLimit(), c.limit);
+        const QString tooLong(c.limit + 1, QChar(0x578B));
+        const QString fits(c.limit, QChar(0x578B));
+        seams.messages.clear();
+        seams.inputs = { { true, tooLong }, { true, QStringLiteral(" \t") + fits + QStringLiteral("\u3000") } };
+        w->cmdAdd_Click();
+        ASSERT_EQ(seams.messages.size(), 1);
+        EXPECT_EQ(seams.messages[0].prompt,
+            QStringLiteral("“%1”的内容太长：最多只能有 %2 个字，现在有 %3 个字！")
+                .arg(w->kind().caption)
+                .arg(c.limit)
+                .arg(c.limit + 1));
+        EXPECT_TRUE(rows(QString::fromUtf8(c.table), QString::fromUtf8(c.field)).isEmpty());
+        w->cmdAdd_Click();
+        EXPECT_EQ(rows(QString::fromUtf8(c.table), QString::fromUtf8(c.field)), QStringList { fits });
+        EXPECT_EQ(entries(w->Lst), QStringList { fits });
+        delete w;
     }
 }
 
@@ -310,9 +362,10 @@ TEST_F(FeeTypeTest, AddStoresAmountAsItsLeadingNumberAndTextsWithOneTrailingBlan
         double amount;
         const char *storedNote;
     };
+    // Amounts as typed at the counter, key by key: the unit and a second point never reach the box.
     const Case cases[] = {
         { "开户费", "30元", "", 30, " " },
-        { "空白费", "   ", "说明", 0, "说明 " },
+        { "零费", "0", "说明", 0, "说明 " },
         { "小数费", "12.5。", "a b", 12.5, "a b " },
     };
     fSFLX *w = open();
@@ -321,16 +374,87 @@ TEST_F(FeeTypeTest, AddStoresAmountAsItsLeadingNumberAndTextsWithOneTrailingBlan
         w->cmdAdd->click();
         EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
         EXPECT_TRUE(w->txtMingCheng->text().isEmpty());
-        fill(w, QString::fromUtf8(c.name), QString::fromUtf8(c.money), QString::fromUtf8(c.note));
+        fill(w, QString::fromUtf8(c.name), QString(), QString::fromUtf8(c.note));
+        testsupport::typeKeys(w->txtMoney, QString::fromUtf8(c.money));
         w->cmdAdd->click();
         EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("增加 &A"));
         const QVariantList s = stored(QString::fromUtf8(c.name));
         ASSERT_EQ(s.size(), 3);
         EXPECT_DOUBLE_EQ(s[0].toDouble(), c.amount);
+        EXPECT_EQ(Money::fromVariant(s[0]).toPlainString(), w->txtMoney->text());
         EXPECT_EQ(s[1].toString(), QString::fromUtf8(c.storedNote));
         EXPECT_EQ(s[2].toString(), QStringLiteral(" "));
         EXPECT_TRUE(entries(w->Lst).contains(QString::fromUtf8(c.name)));
     }
+    // Blanks typed into the amount leave it empty: the save stops there.
+    w->cmdAdd->click();
+    fill(w, QStringLiteral("空白费"), QString());
+    testsupport::typeKeys(w->txtMoney, QStringLiteral("   "));
+    EXPECT_EQ(w->txtMoney->text(), QString());
+    w->cmdAdd->click();
+    EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
+    EXPECT_TRUE(stored(QStringLiteral("空白费")).isEmpty());
+}
+
+TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBox)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(QLineEdit *)> input;
+    };
+    const Case cases[] = {
+        { "eight digits typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("10000000")); } },
+        { "fourteen digits pasted",
+            [](QLineEdit *b) {
+                QApplication::clipboard()->setText(QStringLiteral("99999999999999"));
+                b->paste();
+            } },
+        { "a minus sign typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("-5")); } },
+        { "full-width digits from the input method",
+            [](QLineEdit *b) { testsupport::commitText(b, QStringLiteral("１２３")); } },
+        { "an exponent typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("1e5")); } },
+    };
+    fSFLX *w = open();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("费%1").arg(++n);
+        w->cmdAdd->click();
+        fill(w, name, QString());
+        w->txtMoney->setFocus();
+        c.input(w->txtMoney);
+        const QString shown = w->txtMoney->text();
+        w->cmdAdd->click();
+        const QVariantList s = stored(name);
+        if (shown.isEmpty()) {
+            EXPECT_TRUE(s.isEmpty());
+            EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
+            w->txtMoney->setText(QStringLiteral("1"));
+            w->cmdAdd->click();
+            continue;
+        }
+        ASSERT_EQ(s.size(), 3) << shown.toStdString();
+        const Money amount = Money::fromVariant(s[0]);
+        EXPECT_EQ(amount.toPlainString(), shown);
+        EXPECT_TRUE(AmountBox::withinLimit(AmountBox::amount(false), amount)) << shown.toStdString();
+        EXPECT_FALSE(amount < Money()) << shown.toStdString();
+    }
+    // An older row beyond the limit shows as it is and is refused by name, never stored changed.
+    dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额) VALUES ('旧费', 123456789)");
+    CloseDataFile();
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    delete w;
+    w = open();
+    select(w->Lst, row(w, QStringLiteral("旧费")));
+    EXPECT_EQ(w->txtMoney->text(), QStringLiteral("123456789"));
+    w->cmdEdit->click();
+    seams.messages.clear();
+    w->cmdEdit->click();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.startsWith(QStringLiteral("“收费金额”")));
+    EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("确定 &O"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("旧费")).value(0).toDouble(), 123456789);
 }
 
 TEST_F(FeeTypeTest, EachSaveAddsOneMoreTrailingBlank)
@@ -502,4 +626,72 @@ TEST_F(FeeTypeTest, AnOlderFileHoldingTwinsOpensAndItsTwinsStayEditable)
     w->cmdAdd->click();
     EXPECT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(countAll(QStringLiteral("收费类型")), 4);
+}
+
+TEST_F(FeeTypeTest, TwinNamesAreRefusedInNewAndOlderFilesAndChangeNothing)
+{
+    const QString refused = QStringLiteral("重复的记录,请检查原因!"); // what the error reporter says to 3022
+    auto all = [this] {
+        QStringList out;
+        auto rs = dbData->openRecordset(
+            QStringLiteral("SELECT 类型名称, 收费金额, 说明, 备注 FROM 收费类型 ORDER BY rowid"),
+            engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                           rs->value(3).toString());
+        return out;
+    };
+    const QStringList twins { QStringLiteral("迁移费"), QStringLiteral("迁移费 "), QStringLiteral(" 迁移费"),
+        QStringLiteral("迁移费\t"), QStringLiteral("\u3000迁移费"), QStringLiteral("ＶＩＰ费"),
+        QStringLiteral("vip费 ") };
+    for (const bool older : { false, true }) {
+        SCOPED_TRACE(older ? "older file without the unique key" : "new file");
+        if (older) {
+            dbData->execute("DROP INDEX \"收费类型.类型名称\"");
+            dbData->execute("CREATE INDEX \"收费类型.类型名称\" ON 收费类型 (类型名称)");
+            dbData->execute("DELETE FROM 收费类型 WHERE 类型名称 NOT IN ('迁移费', '转户费', '报停费')");
+            CloseDataFile();
+            ASSERT_TRUE(testsupport::openAsDataFile(path));
+        }
+        fSFLX *w = open();
+        w->cmdAdd->click();
+        fill(w, QStringLiteral(" VIP费\t"), QStringLiteral("20"));
+        w->cmdAdd->click();
+        ASSERT_EQ(w->cmdAdd->text(), QStringLiteral("增加 &A"));
+        EXPECT_EQ(stored(QStringLiteral("VIP费")).value(0).toDouble(), 20.0); // stored without its blanks
+        EXPECT_EQ(w->txtMingCheng->text(), QStringLiteral("VIP费"));
+        for (const QString &twin : twins) {
+            SCOPED_TRACE(twin.toStdString());
+            const QStringList before = all(); // each own-name edit adds its trailing blanks
+            // Added beside the fee it reads as.
+            w->cmdAdd->click();
+            fill(w, twin, QStringLiteral("1"));
+            seams.messages.clear();
+            w->cmdAdd->click();
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_TRUE(seams.messages[0].prompt.contains(refused));
+            EXPECT_EQ(all(), before);
+            ClosePendingAdd(w);
+            // Another fee renamed onto it (VIP费 onto 迁移费's forms, 报停费 onto VIP费's).
+            const bool vipTwin = KeyText::same(twin, QStringLiteral("VIP费"));
+            select(w->Lst, row(w, vipTwin ? QStringLiteral("报停费") : QStringLiteral("VIP费")));
+            w->cmdEdit->click();
+            ASSERT_EQ(w->cmdEdit->text(), QStringLiteral("确定 &O"));
+            w->txtMingCheng->setText(twin);
+            seams.messages.clear();
+            w->cmdEdit->click();
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_TRUE(seams.messages[0].prompt.contains(refused));
+            EXPECT_EQ(all(), before);
+            // Its own name, written another way, is an ordinary edit.
+            w->txtMingCheng->setText(vipTwin ? QStringLiteral("报停费") : QStringLiteral("VIP费"));
+            w->cmdEdit->click();
+            EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+            select(w->Lst, -1);
+        }
+        EXPECT_EQ(countAll(QStringLiteral("收费类型")), 4);
+        EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 收费类型 WHERE 类型名称 = '迁移费'").toInt(), 1);
+        delete w;
+    }
 }

@@ -65,8 +65,8 @@ TEST_F(SubscriberSearchTest, ConditionsOnTheSubscriberData)
         QStringList expected;
     };
     const QList<Case> cases {
-        { "no criteria: opened from 1980-01-01 to today, a time of day on the last day counts", [](SearchCriteria &) {},
-            { "S1", "S2", "S3", "S4", "S5", "S6" } },
+        { "no criteria: opened from 1980-01-01 to today, a time of day on the last day counts, no date hides nobody",
+            [](SearchCriteria &) {}, { "S1", "S2", "S3", "S4", "S5", "S6", "S9" } },
         { "a name with a quote", [](SearchCriteria &c) { c.name = "O'Brien"; }, { "S1" } },
         { "a lone quote", [](SearchCriteria &c) { c.name = "'"; }, { "S1" } },
         { "Latin letters in any case", [](SearchCriteria &c) { c.name = "o'b"; }, { "S1" } },
@@ -87,11 +87,12 @@ TEST_F(SubscriberSearchTest, ConditionsOnTheSubscriberData)
         { "phone contains", [](SearchCriteria &c) { c.phone = "0571"; }, { "S2" } },
         { "id card contains", [](SearchCriteria &c) { c.idCard = "0101"; }, { "S1" } },
         { "报停 finds suspended", [](SearchCriteria &c) { c.billing = "报停"; }, { "S2" } },
-        { "未报停 finds billed", [](SearchCriteria &c) { c.billing = "未报停"; }, { "S1", "S3", "S4", "S5", "S6" } },
+        { "未报停 finds billed", [](SearchCriteria &c) { c.billing = "未报停"; },
+            { "S1", "S3", "S4", "S5", "S6", "S9" } },
         { "any other billing text counts as suspended", [](SearchCriteria &c) { c.billing = "xyz"; }, { "S2" } },
-        { "only the upper balance: from 0", [](SearchCriteria &c) { c.balanceTo = "10"; }, { "S1", "S3", "S5" } },
+        { "only the upper balance: from 0", [](SearchCriteria &c) { c.balanceTo = "10"; }, { "S1", "S3", "S5", "S9" } },
         { "only the lower balance: not applied", [](SearchCriteria &c) { c.balanceFrom = "5"; },
-            { "S1", "S2", "S3", "S4", "S5", "S6" } },
+            { "S1", "S2", "S3", "S4", "S5", "S6", "S9" } },
         { "negative range",
             [](SearchCriteria &c) {
                 c.balanceFrom = "-10";
@@ -103,20 +104,20 @@ TEST_F(SubscriberSearchTest, ConditionsOnTheSubscriberData)
                 c.balanceFrom = "abc";
                 c.balanceTo = "7.5元";
             },
-            { "S3", "S5" } },
+            { "S3", "S5", "S9" } },
         { "opening dates",
             [](SearchCriteria &c) {
                 c.installFrom = QDate(2021, 1, 1);
                 c.installTo = QDate(2021, 12, 31);
             },
-            { "S2" } },
+            { "S2", "S9" } },
         { "every condition together",
             [](SearchCriteria &c) {
                 c.name = "a";
                 c.billing = "未报停";
                 c.balanceTo = "100";
             },
-            { "S3", "S4" } },
+            { "S3", "S4", "S9" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

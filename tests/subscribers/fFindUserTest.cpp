@@ -4,9 +4,12 @@
 #include "core/ListLook.h"
 #include "subscribers/SubscriberListCommands.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -212,4 +215,64 @@ TEST_F(fFindUserTest, CommandOpensOneWindow)
     EXPECT_TRUE(Commands::run("fFindUser"));
     EXPECT_EQ(fFindUser::instance(), form.data());
     EXPECT_EQ(iOpenForms, 0);
+}
+
+TEST_F(fFindUserTest, TheEmptyListNamesNoColumn)
+{
+    load();
+    ASSERT_EQ(form->Lvw->columnCount(), 1);
+    EXPECT_EQ(form->Lvw->headerItem()->text(0), QString());
+}
+
+TEST_F(fFindUserTest, TiledWithOtherWindowsTheWindowScrollsToEveryCriterionUnsqueezed)
+{
+    struct Case
+    {
+        const char *what;
+        QSize band;
+    };
+    // 水平排列: three windows one above another at 1024 x 768, four at 1920 x 1080.
+    const Case cases[] = { { "three at 1024 x 768", QSize(1024, 200) }, { "four at 1920 x 1080", QSize(1920, 235) } };
+    installSubscriberListCommands();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMdiArea area;
+        testsupport::useMdiArea(area, QSize(c.band.width(), c.band.height() * 4));
+        ASSERT_TRUE(Commands::run("fFindUser"));
+        form = fFindUser::instance();
+        ASSERT_TRUE(form);
+        testsupport::showFrameNormalAt(form, c.band);
+        QApplication::processEvents();
+        for (int tab = 0; tab < 3; ++tab) {
+            form->TabStrip->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QWidget *part : form->Panel[tab]->findChildren<QWidget *>()) {
+                if (!(qobject_cast<QLineEdit *>(part) || qobject_cast<QComboBox *>(part)
+                        || qobject_cast<QDateEdit *>(part) || qobject_cast<QRadioButton *>(part)
+                        || qobject_cast<QLabel *>(part))
+                    || qobject_cast<QComboBox *>(part->parentWidget())
+                    || qobject_cast<QDateEdit *>(part->parentWidget()))
+                    continue;
+                EXPECT_TRUE(testsupport::scrollsWholeIntoView(form, part))
+                    << tab << " " << part->objectName().toStdString() << " " << part->height() << "/"
+                    << part->minimumSizeHint().height();
+            }
+        }
+        for (QWidget *part : std::initializer_list<QWidget *> {
+                 form->cmdBeginFind, form->cmdKong, form->cmdView, form->cmdClose, form->Lvw })
+            EXPECT_TRUE(testsupport::scrollsWholeIntoView(form, part)) << part->objectName().toStdString();
+        // No two labels or boxes of the visible panel overlap.
+        QList<QRect> taken;
+        for (QWidget *part : form->Panel[2]->findChildren<QWidget *>()) {
+            if (!part->isVisible() || part->parentWidget() != form->Panel[2])
+                continue;
+            const QRect r(part->mapTo(form, QPoint(0, 0)), part->size());
+            for (const QRect &t : taken)
+                EXPECT_FALSE(t.intersects(r)) << part->objectName().toStdString();
+            taken << r;
+        }
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Commands::setMdiArea(nullptr);
+    }
 }

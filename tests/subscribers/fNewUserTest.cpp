@@ -452,6 +452,10 @@ TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
     EXPECT_EQ(form->dtaUser->caption(), "登记用户共:3  第:3");
     EXPECT_TRUE(form->FindUserByName("甲"));
     EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
+    // Blanks around a number typed or pasted are no part of it.
+    seams.inputs = { { true, " Y000002\t" } };
+    form->cmdFind2_Click();
+    EXPECT_EQ(form->txtName->text(), "乙");
 }
 
 TEST_F(fNewUserTest, CommandShowsTheOneForm)
@@ -615,7 +619,13 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
                 f->txtAddress->selectAll();
                 f->txtAddress->paste();
             },
-            nullptr, "地址", longAddress.left(255) },
+            "“地址”的内容太长：最多只能有 255 个字，现在有 300 个字！" },
+        { "over-long name from the input method", "txtName",
+            [](fNewUser *f) {
+                f->txtName->selectAll();
+                commitFromInputMethod(f->txtName, QString(120, QChar(0x5F20)));
+            },
+            "“名称”的内容太长：最多只能有 100 个字，现在有 120 个字！" },
         { "a lone point", "txtYeZu",
             [](fNewUser *f) {
                 f->txtYeZu->selectAll();
@@ -659,8 +669,10 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
         EXPECT_EQ(focused(), c.box);
         EXPECT_TRUE(form->isEditing());
         EXPECT_EQ(form->CmdNew->text(), "确定新增 &O");
-        EXPECT_EQ(form->txtName->text(), "赵六");
-        EXPECT_EQ(form->txtAddress->text(), "幸福路2号");
+        if (box != form->txtName)
+            EXPECT_EQ(form->txtName->text(), "赵六");
+        if (box != form->txtAddress)
+            EXPECT_EQ(form->txtAddress->text(), "幸福路2号");
         EXPECT_EQ(modGlobe::ControlText(box), text);
         EXPECT_EQ(countAll("用户资料"), 0);
         EXPECT_EQ(serial(), 42);
@@ -668,25 +680,83 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
     }
 }
 
-TEST_F(fNewUserTest, InputsTakeNoMoreThanTheirFieldsHold)
+TEST_F(fNewUserTest, InputsTakeTextWholeAndTheFormRefusesWhatItsFieldsCannotHold)
 {
+    addSubscriber("Y000001", "甲");
     load();
     form->CmdNew->click();
     const QString address(300, QChar(0x8DEF));
     QApplication::clipboard()->setText(address);
     form->txtAddress->setFocus();
     form->txtAddress->paste();
-    EXPECT_EQ(form->txtAddress->text(), address.left(255));
-    form->txtName->setFocus();
-    commitFromInputMethod(form->txtName, QString(120, QChar(0x5F20)));
-    EXPECT_EQ(form->txtName->text().size(), 100);
+    EXPECT_EQ(form->txtAddress->text(), address); // nothing cut unseen
     form->txtYongHuBanhao->selectAll();
     QTest::keyClicks(form->txtYongHuBanhao, QString(60, QLatin1Char('9')));
-    EXPECT_EQ(form->txtYongHuBanhao->text().size(), 50);
-    for (const auto &[box, field] : std::initializer_list<std::pair<QLineEdit *, const char *>> {
-             { form->txtDH, "电话" }, { form->txtBeiZhu, "备注" }, { form->txtIPdizhi, "IP地址" } })
-        EXPECT_EQ(box->maxLength(), form->dtaUser->fieldSize(QString::fromUtf8(field))) << field;
+    EXPECT_EQ(form->txtYongHuBanhao->text().size(), 60);
     form->cmdCancel_Click();
+
+    // Editing refuses the same way, and keeps what was typed.
+    form->EditZiLiao(true);
+    form->txtAddress->setFocus();
+    form->txtAddress->selectAll();
+    form->txtAddress->paste();
+    seams.messages.clear();
+    form->cmdEdit_Click();
+    EXPECT_EQ(seams.prompts(), QStringList { "“地址”的内容太长：最多只能有 255 个字，现在有 300 个字！" });
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(form->txtAddress->text(), address);
+    EXPECT_EQ(dbData->scalar("SELECT 地址 FROM 用户资料").toString(), "地址");
+    form->cmdCancel_Click();
+}
+
+TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
+{
+    addSubscriber("0005", "甲");
+    load();
+    // Adding: blanks only are refused by name, at the box.
+    struct Case
+    {
+        QLineEdit *box;
+        const char *message;
+    };
+    walkToLastStop();
+    for (const Case &c :
+        { Case { form->txtName, "“名称”不能为空！" }, Case { form->txtAddress, "“地址”不能为空！" } }) {
+        const QString kept = c.box->text();
+        c.box->setText(QStringLiteral(" \u3000 "));
+        seams.messages.clear();
+        for (int i = 0; i < 10 && seams.messages.isEmpty() && countAll("用户资料") == 1; ++i)
+            enter();
+        EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
+        EXPECT_EQ(inputOf(form->focusWidget()), c.box);
+        EXPECT_EQ(countAll("用户资料"), 1);
+        c.box->setText(kept);
+    }
+    // A number typed with blanks around it is the number without them: beside "0005" it is a twin.
+    form->txtYongHuBanhao->setText("0005 ");
+    seams.messages.clear();
+    for (int i = 0; i < 30 && seams.messages.isEmpty(); ++i)
+        enter();
+    EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
+    EXPECT_EQ(countAll("用户资料"), 1);
+    form->txtYongHuBanhao->setText("\t0006\u3000");
+    for (int i = 0; i < 30 && form->isEditing(); ++i)
+        enter();
+    EXPECT_EQ(count("用户资料", "0006"), 1);
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "0006");
+
+    // Editing refuses blanks in the same boxes.
+    for (const Case &c :
+        { Case { form->txtName, "“名称”不能为空！" }, Case { form->txtAddress, "“地址”不能为空！" } }) {
+        form->EditZiLiao(true);
+        c.box->setText("   ");
+        seams.messages.clear();
+        form->cmdEdit_Click();
+        EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
+        EXPECT_TRUE(form->isEditing());
+        form->cmdCancel_Click();
+    }
+    EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 用户资料 WHERE trim(名称) = '' OR trim(地址) = ''").toInt(), 0);
 }
 
 TEST_F(fNewUserTest, AFailedSaveKeepsEverythingTypedAndStoresNothing)
@@ -760,4 +830,54 @@ TEST_F(fNewUserTest, AfterAnEditConfirmedByEnterTheNextEnterEditsAgain)
     EXPECT_EQ(form->cmdEdit->text(), "确定修改 &O");
     EXPECT_EQ(form->CmdNew->text(), "新增用户 &N");
     form->cmdEdit_Click();
+}
+
+TEST_F(fNewUserTest, AnAmountPastedOrCommittedThatIsNoAmountIsRefusedByNameAndTheBoxKeepsItsValue)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        bool inputMethod;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "letters pasted", QStringLiteral("abc"), false, true },
+        { "a negative amount pasted", QStringLiteral("-40"), false, true },
+        { "letters from the input method", QStringLiteral("四十元"), true, true },
+        { "beyond the limit from the input method", QStringLiteral("99999999999"), true, true },
+        { "an amount pasted", QStringLiteral("60"), false, false },
+    };
+    load();
+    walkToLastStop();
+    form->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->txtYeZu->setText(QStringLiteral("50"));
+        form->txtYeZu->setFocus();
+        form->txtYeZu->selectAll();
+        seams.messages.clear();
+        if (c.inputMethod) {
+            testsupport::commitText(form->txtYeZu, c.text);
+        } else {
+            QApplication::clipboard()->setText(c.text);
+            QTest::keyClick(form->txtYeZu, Qt::Key_V, Qt::ControlModifier);
+        }
+        if (c.refused) {
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_TRUE(seams.messages[0].prompt.startsWith(QStringLiteral("“月租”")))
+                << seams.messages[0].prompt.toStdString();
+            EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("9999999.99")));
+            EXPECT_EQ(form->txtYeZu->text(), QStringLiteral("50"));
+        } else {
+            EXPECT_TRUE(seams.messages.isEmpty());
+            EXPECT_EQ(form->txtYeZu->text(), c.text);
+        }
+    }
+    // The walk goes on to the save without asking about a rent of 0.
+    seams.messages.clear();
+    enter();
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(dbData->scalar("SELECT 月租 FROM 用户资料").toDouble(), 60.0);
+    EXPECT_FALSE(seams.prompts().contains(QStringLiteral("此用户月租为0 ？")));
 }

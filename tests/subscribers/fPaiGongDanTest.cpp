@@ -6,6 +6,7 @@
 #include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 #include "subscribers/SubscriberCommands.h"
+#include "subscribers/SubscriberSearch.h"
 #include "subscribers/fNewUser.h"
 
 #include <QApplication>
@@ -17,7 +18,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -775,4 +780,343 @@ TEST_F(fPaiGongDanTest, EnterOnATypedOrderNumberShowsThatOrder)
     QTest::keyClick(w->txtGongdanBanHao, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(w->txtGongdanBanHao->selectedText(), "0000042");
     EXPECT_TRUE(w->orderShown());
+}
+
+namespace {
+
+// Another workstation on the same data file, as a process of its own: runs statements (separated by ";") and ends.
+void runOtherStation(const QString &path, const QString &statements)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KARDU_STATION_FILE", path);
+    env.insert("KARDU_STATION_SQL", statements);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.SubscriberStation" });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+} // namespace
+
+// The other workstation of the tests with two processes, started by them.
+TEST(ChildProcess, SubscriberStation)
+{
+    const QString path = qEnvironmentVariable("KARDU_STATION_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of a test";
+    auto db = engine::Database::open(path, databasePassword());
+    for (const QString &statement : qEnvironmentVariable("KARDU_STATION_SQL").split(';', Qt::SkipEmptyParts))
+        ASSERT_NO_THROW(db->execute(statement)) << statement.toStdString();
+    db->close();
+}
+
+class WorkOrderSubscriberTest : public fPaiGongDanTest
+{
+protected:
+    void SetUp() override
+    {
+        fPaiGongDanTest::SetUp();
+        dbData->execute(
+            "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
+            "('0003', '甲三', '东街3号', '6600003', '家庭', '10.0.0.3', 50, 0, 1), "
+            "('0004', '乙四', '西街4号', '6600004', '网吧', '10.0.0.4', 50, 0, 1)");
+    }
+    QString field(const char *number, const char *name)
+    {
+        return dbData
+            ->scalar(QStringLiteral("SELECT %1 FROM 用户资料 WHERE 编号 = ?").arg(engine::quoteIdentifier(name)),
+                { QString::fromUtf8(number) })
+            .toString();
+    }
+    QStringList row(const char *number)
+    {
+        QStringList out;
+        for (const char *f : { "编号", "名称", "地址", "电话", "用户类型", "IP地址", "计费状态" })
+            out << field(number, f);
+        return out;
+    }
+    // Every stored order with the subscriber it is filed under; an order whose subscriber is missing shows so.
+    QStringList ordersJoined()
+    {
+        QStringList out;
+        auto rs = dbData->openRecordset(
+            "SELECT g.工单编号, g.编号, g.业务类型, u.名称 FROM 工程申请 g LEFT JOIN 用户资料 u "
+            "ON u.编号 = g.编号 ORDER BY g.工单编号",
+            engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                           rs->value(3).isNull() ? QStringLiteral("(no subscriber)") : rs->value(3).toString());
+        return out;
+    }
+    void walkTo(const char *box)
+    {
+        for (int i = 0; i < 25 && focused() != box; ++i)
+            enter();
+        ASSERT_EQ(focused(), box);
+    }
+    // Commits text into the lookup box as an input method does, replacing what it held.
+    void commitLookup(const QString &text)
+    {
+        w->txtLiuShuiHao->setFocus();
+        w->txtLiuShuiHao->selectAll();
+        testsupport::commitText(w->txtLiuShuiHao, text);
+        ASSERT_EQ(w->txtLiuShuiHao->text(), text);
+    }
+};
+
+TEST_F(WorkOrderSubscriberTest, AnotherSubscriberInTheMiddleOfAnOrderStartsItsDataOver)
+{
+    load();
+    startFor("0003");
+    w->cboLeiXing->setCurrentIndex(4); // 转户
+    walkTo("txtNewAddress");
+    EXPECT_EQ(w->txtNewName->text(), "甲三");
+    EXPECT_EQ(w->txtNewAddress->text(), "东街3号");
+    seams.messages.clear();
+    commitLookup("0004");
+    enter(); // looks 0004 up: nothing was typed for 0003, so the order starts over without a question
+    ASSERT_TRUE(w->subscriberFound());
+    EXPECT_TRUE(seams.messages.isEmpty());
+    EXPECT_EQ(w->txtName->text(), "乙四");
+    for (QLineEdit *e : { w->txtNewIPDiZhi, w->txtNewName, w->txtNewDanHua, w->txtNewAddress })
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+    EXPECT_EQ(w->cboLeiXing->currentText(), "转户"); // the job itself stays
+    const QStringList stops = walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 1);
+    for (const char *box : { "txtNewIPDiZhi", "cboNewYongHuLeiXing", "txtNewName", "txtNewDanHua", "txtNewAddress" })
+        EXPECT_TRUE(stops.contains(box)) << box;
+    EXPECT_EQ(ordersJoined(), QStringList { "0000002 0004 转户 乙四" });
+    EXPECT_EQ(row("0004"), QStringList({ "0004", "乙四", "西街4号", "6600004", "网吧", "10.0.0.4", "1" }));
+    EXPECT_EQ(row("0003"), QStringList({ "0003", "甲三", "东街3号", "6600003", "家庭", "10.0.0.3", "1" }));
+    EXPECT_EQ(dbData->scalar("SELECT 新名称 FROM 工程申请").toString(), "乙四");
+}
+
+TEST_F(WorkOrderSubscriberTest, TypedDataForTheFirstSubscriberIsDroppedOnlyAfterAQuestion)
+{
+    load();
+    startFor("0003");
+    w->cboLeiXing->setCurrentIndex(4); // 转户
+    walkTo("txtNewName");
+    w->txtNewName->selectAll();
+    testsupport::commitText(w->txtNewName, QStringLiteral("丙五"));
+    // No: the order stays with 0003 and what was typed for it.
+    seams.answers = { Seams::No };
+    commitLookup("0004");
+    enter();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_TRUE(seams.messages[0].prompt.contains("'0003'") && seams.messages[0].prompt.contains("'0004'"))
+        << seams.messages[0].prompt.toStdString();
+    EXPECT_EQ(seams.messages[0].buttons, Seams::YesNo);
+    EXPECT_EQ(w->txtLiuShuiHao->text(), "0003");
+    EXPECT_TRUE(w->subscriberFound());
+    EXPECT_EQ(w->txtNewName->text(), "丙五");
+    EXPECT_EQ(w->txtName->text(), "甲三");
+    // Yes: the data starts over for 0004.
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    commitLookup("0004");
+    enter();
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(w->txtNewName->text(), "");
+    EXPECT_EQ(w->txtName->text(), "乙四");
+    walkTo("txtNewName");
+    testsupport::commitText(w->txtNewName, QStringLiteral("丁六"));
+    walkToSave();
+    EXPECT_EQ(ordersJoined(), QStringList { "0000002 0004 转户 丁六" });
+    EXPECT_EQ(row("0004"), QStringList({ "0004", "丁六", "西街4号", "6600004", "网吧", "10.0.0.4", "1" }));
+    EXPECT_EQ(field("0003", "名称"), "甲三");
+}
+
+TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGetsNoOrder)
+{
+    struct Case
+    {
+        const char *what;
+        int businessType; // index in the business-type list
+        const char *otherStation;
+    };
+    const Case cases[] = {
+        { "renumbered, then a move", 1, "UPDATE 用户资料 SET 编号 = '0009' WHERE 编号 = '0003'" },
+        { "renumbered, then a suspension", 3, "UPDATE 用户资料 SET 编号 = '0009' WHERE 编号 = '0003'" },
+        { "deleted, then a suspension", 3, "DELETE FROM 用户资料 WHERE 编号 = '0003'" },
+        { "deleted, then a move", 4, "DELETE FROM 用户资料 WHERE 编号 = '0003'" },
+        { "renumbered and its number given to another", 1,
+            "UPDATE 用户资料 SET 编号 = '0009' WHERE 编号 = '0003';"
+            "UPDATE 用户资料 SET 编号 = '0003' WHERE 编号 = '0004'" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        delete w; // a fresh window: its walk stops at the remark box, the last stop before the save
+        load();
+        dbData->execute("DELETE FROM 用户资料 WHERE 编号 IN ('0003', '0004', '0009')");
+        dbData->execute(
+            "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
+            "('0003', '甲三', '东街3号', '6600003', '家庭', '10.0.0.3', 50, 0, 1), "
+            "('0004', '乙四', '西街4号', '6600004', '网吧', '10.0.0.4', 50, 0, 1)");
+        startFor("0003");
+        w->cboLeiXing->setCurrentIndex(c.businessType);
+        walkTo("txtBeiZhu");
+        if (WorkOrder::isMoveType(w->cboLeiXing->currentText())) {
+            w->txtNewName->setText("改名");
+            w->txtNewAddress->setText("新址");
+        }
+        QStringList before;
+        for (const char *n : { "0003", "0004", "0009" })
+            before << row(n).join('|');
+        ASSERT_NO_FATAL_FAILURE(runOtherStation(path, QString::fromUtf8(c.otherStation)));
+        QStringList after;
+        for (const char *n : { "0003", "0004", "0009" })
+            after << row(n).join('|');
+        ASSERT_NE(after, before);
+        seams.messages.clear();
+        enter();
+        ASSERT_EQ(seams.prompts(),
+            QStringList {
+                "编号为 '0003' 的用户已不在用户资料中（已被删除或改了编号），工单没有保存！请重新查找用户。" });
+        EXPECT_EQ(countAll("工程申请"), 0);
+        QStringList now;
+        for (const char *n : { "0003", "0004", "0009" })
+            now << row(n).join('|');
+        EXPECT_EQ(now, after); // nothing written to any subscriber
+        EXPECT_TRUE(w->isEditing());
+        EXPECT_FALSE(w->subscriberFound());
+        EXPECT_EQ(GetSetting("System", "PaiGongDanNum", "none"), "none");
+        // Looked up again, the number finds whoever holds it now, and the order starts over for that subscriber.
+        enter();
+        if (field("0003", "名称").isEmpty()) {
+            EXPECT_FALSE(w->subscriberFound());
+        } else {
+            ASSERT_TRUE(w->subscriberFound());
+            EXPECT_EQ(w->txtName->text(), "乙四");
+            EXPECT_EQ(w->txtNewName->text(), "");
+            EXPECT_EQ(w->txtNewAddress->text(), "");
+        }
+        w->cmdCancel_Click();
+    }
+    EXPECT_TRUE(ordersJoined().isEmpty());
+}
+
+TEST_F(WorkOrderSubscriberTest, ANewIpTypedBeforeTheWalkReachesItsBoxIsWritten)
+{
+    load();
+    startFor("0003");
+    w->cboLeiXing->setCurrentIndex(1); // 迁户
+    w->txtNewIPDiZhi->setFocus();
+    testsupport::typeKeys(w->txtNewIPDiZhi, QStringLiteral("10.9.9.9"));
+    walkToSave();
+    ASSERT_EQ(countAll("工程申请"), 1);
+    EXPECT_EQ(dbData->scalar("SELECT 新IP地址 FROM 工程申请").toString(), "10.9.9.9");
+    EXPECT_EQ(field("0003", "IP地址"), "10.9.9.9");
+}
+
+TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnoresBlanks)
+{
+    addSubscriber("B1", "张三01");
+    addSubscriber("B2", "张三0x1");
+    addSubscriber("B3", "100%网");
+    addSubscriber("B4", "1000网");
+    QList<QStringList> offered;
+    fPaiGongDan::chooseSubscriber = [&](const QList<subscribers::WorkOrderStore::Candidate> &candidates, RecordsetPtr) {
+        QStringList numbers;
+        for (const auto &c : candidates)
+            numbers << c.number;
+        offered << numbers;
+        return QString();
+    };
+    struct Case
+    {
+        const char *typed;
+        QStringList found;
+    };
+    const Case cases[] = {
+        { "张三0?", { "B1", "B2" } },
+        { "张三0?1", { "B2" } },
+        { "张*网吧", { "A1" } },
+        { "100%", { "B3" } },
+    };
+    load();
+    w->CmdNew->click();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        subscribers::SearchCriteria criteria;
+        criteria.name = QString::fromUtf8(c.typed);
+        criteria.installFrom = QDate(1900, 1, 1);
+        criteria.installTo = QDate(2100, 1, 1);
+        const auto q = subscribers::BuildSearch(criteria);
+        QStringList searched;
+        for (auto rs = dbData->openRecordset(q.sql, engine::RecordsetType::Snapshot, q.params); !rs->eof();
+             rs->moveNext())
+            searched << rs->value(QStringLiteral("编号")).toString();
+        EXPECT_EQ(searched, c.found);
+        offered.clear();
+        w->txtLiuShuiHao->setText(QString::fromUtf8(c.typed));
+        enter();
+        ASSERT_EQ(offered.size(), 1);
+        EXPECT_EQ(offered[0], c.found);
+    }
+    for (const QString typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
+        w->txtLiuShuiHao->setText(QStringLiteral("B1"));
+        enter();
+        w->txtLiuShuiHao->setText(typed);
+        enter();
+        EXPECT_TRUE(w->subscriberFound());
+        EXPECT_EQ(w->txtLiuShuiHao->text(), "0003");
+        EXPECT_EQ(w->txtName->text(), "甲三");
+    }
+}
+
+TEST_F(WorkOrderSubscriberTest, ALongSubscriberTypeNeitherCrowdsTheBoxesNorIsOfferedBeyondTheOrdersField)
+{
+    const QString longest(50, QChar(0x578B));
+    const QString fits(35, QChar(0x7C7B));
+    dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?), (?)", { longest, fits });
+    QMdiArea area;
+    testsupport::useMdiArea(area, QSize(1000, 700));
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fPaiGongDan"));
+    w = fPaiGongDan::instance();
+    ASSERT_TRUE(w);
+    testsupport::showFrameNormalAt(w, QSize(660, 440));
+    QApplication::processEvents();
+    for (QWidget *box : std::initializer_list<QWidget *> {
+             w->txtLiuShuiHao, w->txtGongdanBanHao, w->txtName, w->txtAddress, w->txtNewName, w->cboYongHuLeiXing })
+        EXPECT_GE(box->width(), 90) << box->objectName().toStdString();
+    for (QComboBox *box : { w->cboYongHuLeiXing, w->cboNewYongHuLeiXing }) {
+        EXPECT_EQ(box->findText(longest), -1);
+        EXPECT_GE(box->findText(fits), 0);
+    }
+    // The type that fits the order's field is usable on an order.
+    dbData->execute("UPDATE 用户资料 SET 用户类型 = ? WHERE 编号 = '0004'", { fits });
+    startFor("0004");
+    w->cboLeiXing->setCurrentIndex(1);
+    walkToSave();
+    EXPECT_EQ(dbData->scalar("SELECT 新用户类型 FROM 工程申请").toString(), fits);
+    Commands::setMdiArea(nullptr);
+}
+
+TEST_F(WorkOrderSubscriberTest, TiledAmongSixWindowsTheWindowScrollsToEveryBoxUnsqueezed)
+{
+    QMdiArea area;
+    testsupport::useMdiArea(area, QSize(1000, 650));
+    installSubscriberCommands();
+    ASSERT_TRUE(Commands::run("fPaiGongDan"));
+    w = fPaiGongDan::instance();
+    ASSERT_TRUE(w);
+    // One band of six when the windows are tiled one above another.
+    testsupport::showFrameNormalAt(w, QSize(1000, 108));
+    w->CmdNew->click();
+    QApplication::processEvents();
+    for (QWidget *part : w->findChildren<QWidget *>()) {
+        if (!(qobject_cast<QLineEdit *>(part) || qobject_cast<QComboBox *>(part) || qobject_cast<QDateEdit *>(part)
+                || qobject_cast<QPushButton *>(part))
+            || qobject_cast<QComboBox *>(part->parentWidget()) || qobject_cast<QDateEdit *>(part->parentWidget()))
+            continue;
+        EXPECT_TRUE(testsupport::scrollsWholeIntoView(w, part)) << part->objectName().toStdString();
+    }
+    w->cmdCancel_Click();
+    Commands::setMdiArea(nullptr);
 }

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -196,6 +197,20 @@ bool scrollsIntoView(QWidget *form, QWidget *control)
         visible = QRect(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size());
     }
     QApplication::processEvents();
+    const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
+    return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
+}
+
+bool scrollsWholeIntoView(QWidget *form, QWidget *control)
+{
+    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
+    if (!scroll)
+        return false;
+    const QPoint at = control->mapTo(scroll->widget(), QPoint(0, 0));
+    scroll->verticalScrollBar()->setValue(at.y());
+    scroll->horizontalScrollBar()->setValue(at.x());
+    QApplication::processEvents();
+    const QRect visible(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size());
     const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
     return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
 }

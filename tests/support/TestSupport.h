@@ -54,6 +54,9 @@ void showFrameNormalAt(QWidget *form, const QSize &size);
 // Scrolls form's scrolling body to control and tells whether control then shows whole inside the form, at no
 // less than its minimum height (not cut off by the form's edge, not squeezed).
 bool scrollsIntoView(QWidget *form, QWidget *control);
+// The same for any control, a line edit included (a scroll area asked to show a line edit shows only its cursor):
+// scrolls the body so that control's top-left corner comes first.
+bool scrollsWholeIntoView(QWidget *form, QWidget *control);
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
 // default button and recorded; an unexpected input or file dialog is answered as cancelled.
