@@ -425,8 +425,21 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
         w->txtMoney->setFocus();
         c.input(w->txtMoney);
         const QString shown = w->txtMoney->text();
+        seams.messages.clear();
         w->cmdAdd->click();
         const QVariantList s = stored(name);
+        // Typing past the limit leaves the digits in the box until the amount is complete; the save then refuses
+        // them by the box's name and stores nothing.
+        bool ok = false;
+        const Money typed = Money::fromString(shown, &ok);
+        if (ok && !AmountBox::withinLimit(AmountBox::amount(false), typed)) {
+            EXPECT_TRUE(s.isEmpty()) << shown.toStdString();
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_TRUE(seams.messages[0].prompt.startsWith(QStringLiteral("“收费金额”")));
+            w->txtMoney->setText(QStringLiteral("1"));
+            w->cmdAdd->click();
+            continue;
+        }
         if (shown.isEmpty()) {
             EXPECT_TRUE(s.isEmpty());
             EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
