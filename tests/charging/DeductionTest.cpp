@@ -16,6 +16,8 @@ namespace {
 using testsupport::ScriptedSeams;
 
 const QString kRetry = QStringLiteral("重试吗？");
+// The most "重试吗？" questions a scripted run answers as asked before it answers Abort.
+constexpr int kRetryAnswers = 3;
 
 // Today is 2026-12-17 and the last deduction was in November.
 class DeductionFixture : public ::testing::Test
@@ -255,8 +257,13 @@ TEST_F(DeductionFixture, AFileThatFillsUpMidwayKeepsEverythingWhateverTheAnswer)
         SCOPED_TRACE(answer);
         testsupport::limitFileGrowth(*dbData, 2);
         ScriptedSeams seams;
-        seams.onMessage
-            = [answer](const Seams::MessageRequest &m) { return m.prompt == kRetry ? answer : int(Seams::Ok); };
+        // Were the question put after all, Retry could go on for ever: a few answers, then Abort ends the run.
+        int retryQuestions = 0;
+        seams.onMessage = [answer, &retryQuestions](const Seams::MessageRequest &m) {
+            if (m.prompt != kRetry)
+                return int(Seams::Ok);
+            return ++retryQuestions <= kRetryAnswers ? answer : int(Seams::Abort);
+        };
         fCalc window;
         EXPECT_FALSE(window.Calc());
         EXPECT_TRUE(window.totals().aborted);
