@@ -363,6 +363,10 @@ TEST_F(DeductionFixture, TheCountAndTheBarMoveOnScreenWhileTheRunGoesOn)
     ASSERT_TRUE(window.Calc());
     const int rows = window.totals().done;
     EXPECT_EQ(rows, 3008);
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT count(*) FROM 用户资料 WHERE 编号 LIKE 'R%' AND 当前余额 = 87.65"))
+                  .toInt(),
+        3000)
+        << "every one charged once, however the rows were read";
     const bool movedOnScreen = std::any_of(watch.seen.begin(), watch.seen.end(), [&](const auto &paint) {
         return paint.first > 0 && paint.first < rows && paint.second > 0 && paint.second < bar.maximum();
     });
