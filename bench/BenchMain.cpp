@@ -1,15 +1,41 @@
+#include "Probe.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 
 namespace {
 
-// The console report, then each figure of the scale table beside its floor: SQLCipher alone on the same file.
+// The rows of the scale table: each operation beside its floor, SQLCipher alone doing the same work on the same file.
+struct Row
+{
+    const char *label;
+    const char *state;
+    const char *op;
+    const char *floor;
+};
+const Row kRows[] = {
+    { "start-up: open + login", "cold", "BM_StartUp", "BM_StartUpRaw" },
+    { "subscriber list window, first page", "cold", "BM_SubscriberListFirstPage", "BM_SubscriberListFirstPageRaw" },
+    { "billed subscribers list, first page", "cold", "BM_ListWindowFirstPage", "BM_ListWindowFirstPageRaw" },
+    { "monthly deduction from its window", "cold", "BM_MonthlyDeductionWindow", "BM_MonthlyDeductionRaw" },
+    { "monthly deduction, engine alone", "cold", "BM_MonthlyDeduction", "BM_MonthlyDeductionRaw" },
+    { "keyword lookup that finds nothing", "warm", "BM_KeywordLookupNoMatch", "BM_KeywordLookupRaw" },
+    { "exact number lookup", "warm", "BM_ExactNumberLookupLoaded", "BM_ExactNumberLookupRaw" },
+    { "exact number lookup, keys held", "warm", "BM_ExactNumberLookupKeysHeld", "BM_ExactNumberLookupRaw" },
+    { "payment window's recordsets at load", "warm", "BM_PaymentWindowRecordsets", "BM_PaymentWindowRecordsetsRaw" },
+    { "saving a payment", "warm", "BM_SavePayment", "BM_SavePaymentRaw" },
+};
+
+// The console report, then the scale table: each figure beside its floor, SQLCipher alone doing the same work on the
+// same file, measured the same way. With repetitions (five unless --benchmark_repetitions says otherwise) the table
+// gives the median of each figure and of each peak.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -17,14 +43,18 @@ public:
     {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+            if (r.error_occurred)
                 continue;
-            std::string name = r.benchmark_name();
-            const auto fixed = name.find("/iterations:");
-            if (fixed != std::string::npos)
-                name.erase(fixed);
-            Figure &f = m_figures[name];
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median)
+                continue;
+            Figure &f = m_figures[r.run_name.function_name + "/" + r.run_name.args];
+            if (f.median && !median)
+                continue; // a repetition after the median was told (never, but the median stands)
+            f.median = median;
+            f.repetitions = median ? int(r.repetitions) : 1;
             f.ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+            f.counters.clear();
             for (const auto &[name, counter] : r.counters)
                 f.counters[name] = counter.value;
         }
@@ -33,43 +63,43 @@ public:
     void Finalize() override
     {
         benchmark::ConsoleReporter::Finalize();
-        struct Row
-        {
-            const char *label;
-            const char *op;
-            const char *floor;
-        };
-        static const Row rows[] = {
-            { "list window, first page (计费用户)", "BM_ListWindowFirstPage", "BM_ListWindowFirstPageRaw" },
-            { "monthly deduction vs one UPDATE", "BM_MonthlyDeduction", "BM_MonthlyDeductionRaw" },
-            { "keyword lookup that finds nothing", "BM_KeywordLookup/NoMatch", "BM_KeywordLookupRaw" },
-            { "exact number lookup", "BM_ExactNumberLookup/Loaded", "BM_ExactNumberLookupRaw" },
-            { "exact number lookup, keys held", "BM_ExactNumberLookup/KeysHeld", "BM_ExactNumberLookupRaw" },
-            { "payment window's recordsets at load", "BM_PaymentWindowRecordsets", "BM_PaymentWindowRecordsetsRaw" },
-            { "saving a payment", "BM_SavePayment", "BM_SavePaymentRaw" },
-        };
-        std::printf(
-            "\n%-40s %9s %12s %12s %7s %9s\n", "operation", "size", "figure ms", "floor ms", "ratio", "peak MB");
-        for (const Row &row : rows) {
+        bool header = false;
+        for (const Row &row : kRows) {
             for (const char *size : { "100000", "1000000" }) {
                 const auto op = m_figures.find(std::string(row.op) + "/" + size);
-                const auto floor = m_figures.find(std::string(row.floor) + "/" + size);
                 if (op == m_figures.end())
                     continue;
-                const double floorMs = floor == m_figures.end() ? 0 : floor->second.ms;
-                const auto peak = op->second.counters.find("peak_MB");
-                std::printf("%-40s %9s %12.4f %12.4f %7.2f %9s\n", row.label, size, op->second.ms, floorMs,
-                    floorMs > 0 ? op->second.ms / floorMs : 0.0,
-                    peak == op->second.counters.end() ? "" : std::to_string(int(peak->second + 0.5)).c_str());
+                if (!header) {
+                    std::printf("\n%-38s %5s %8s %11s %11s %6s %8s %8s %5s\n", "operation", "state", "size", "ms",
+                        "floor ms", "ratio", "peak MB", "floor MB", "runs");
+                    header = true;
+                }
+                const auto floor = m_figures.find(std::string(row.floor) + "/" + size);
+                const Figure none;
+                const Figure &f = floor == m_figures.end() ? none : floor->second;
+                std::printf("%-38s %5s %8s %11.4f %11.4f %6.2f %8.1f %8.1f %5d\n", row.label, row.state, size,
+                    op->second.ms, f.ms, f.ms > 0 ? op->second.ms / f.ms : 0.0, op->second.peak(), f.peak(),
+                    op->second.repetitions);
             }
         }
+        if (header)
+            std::printf("cold: one run in a fresh process, the file in the system's cache; warm: the mean of repeats "
+                        "after a first run, in a fresh process. Peak MB: growth of the peak resident memory during "
+                        "the measured part. Each figure the median of its runs.\n");
     }
 
 private:
     struct Figure
     {
         double ms = 0;
+        bool median = false;
+        int repetitions = 0;
         std::map<std::string, double> counters;
+        double peak() const
+        {
+            const auto p = counters.find("peak_MB");
+            return p == counters.end() ? 0.0 : p->second;
+        }
     };
     std::map<std::string, Figure> m_figures;
 };
@@ -84,7 +114,37 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    benchmark::Initialize(&argc, argv);
+    // A process started for one figure measures it and ends.
+    const int probe = bench::runProbeProcess(argc, argv);
+    if (probe >= 0)
+        return probe;
+
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    if (std::none_of(args.begin(), args.end(),
+            [](const char *a) { return std::string(a).rfind("--benchmark_repetitions", 0) == 0; }))
+        args.push_back(repetitions);
+    // The repetitions of the benchmarks run in a shuffled order, so that a figure and its floor meet the same load
+    // of the machine rather than one the busy minute and the other the quiet one.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(),
+            [](const char *a) { return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0; }))
+        args.push_back(interleave);
+    // --table: only what the scale table shows.
+    static std::string tableFilter;
+    for (char *&a : args) {
+        if (std::string(a) != "--table")
+            continue;
+        tableFilter = "--benchmark_filter=^(";
+        for (const Row &row : kRows)
+            for (const char *name : { row.op, row.floor })
+                tableFilter += std::string(name) + "|";
+        tableFilter.back() = ')';
+        tableFilter += "/";
+        a = tableFilter.data();
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,17 +1,25 @@
 #include "DataGen.h"
+#include "Probe.h"
 #include "Raw.h"
+#include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/ListWindow.h"
+#include "core/ModSql.h"
 #include "core/Settings.h"
+#include "core/fMain.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "printing/ListCommands.h"
 #include "printing/fPView.h"
+#include "subscribers/SubscriberListCommands.h"
+#include "subscribers/fUser.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -29,38 +37,80 @@ void openFile(int subscribers)
     installListCommands();
 }
 
-// The whole request of a status list: count, columns and the first page. The first listing on a fresh connection
-// (cold: every page decrypted into the cache) is reported apart from the timed ones.
-void BM_ListWindowFirstPage(benchmark::State &state)
+// A list as the operator first opens it after start-up: in a fresh process whose connection has read nothing of
+// the register yet, the main window shown, the command run as its menu item runs it.
+void openAfterStartUp(const QString &path)
 {
-    dbData.reset();
-    openFile(int(state.range(0)));
-    QElapsedTimer cold;
-    cold.start();
-    bench::PeakMemory coldMemory;
-    ModSql::ShowRecords(kBilledSql, QStringLiteral("计费用户"));
-    state.counters["cold_ms"] = double(cold.elapsed());
-    state.counters["cold_peak_MB"] = coldMemory.megabytes();
-    bench::PeakMemory memory;
-    for (auto _ : state) {
-        ModSql::ShowRecords(kBilledSql, QStringLiteral("计费用户"));
-        benchmark::DoNotOptimize(fPView::instance()->Lvw->topLevelItemCount());
-    }
-    state.counters["peak_MB"] = memory.megabytes();
-    state.counters["rows"] = fPView::instance()->rFill->recordCount();
+    sDataPath = path;
+    if (!ModSql::OpenDataBase())
+        throw std::runtime_error("the data file did not open");
 }
-BENCHMARK(BM_ListWindowFirstPage)->Arg(bench::kSizes[0])->Arg(bench::kSizes[1])->Unit(benchmark::kMillisecond);
+
+// The floor's connection, opened the same way: nothing of the register read, the schema read.
+void rawAfterOpen(bench::Raw &raw)
+{
+    raw.run("SELECT Month FROM System");
+}
+
+} // namespace
+
+// "未报停用户资料": the count, the columns and the first page of the billed subscribers in the general list window,
+// with its subtotal row.
+BENCH_PROBE(ListWindowFirstPage, false)
+{
+    bench::QuietSeams seams;
+    installListCommands();
+    installSubscriberListCommands();
+    fMain main;
+    main.showMaximized();
+    openAfterStartUp(args.path);
+    m.start();
+    const bool shown = Commands::run(QStringLiteral("mnuNoStop"));
+    m.stop();
+    if (!shown || !fPView::instance() || fPView::instance()->Lvw->topLevelItemCount() < 100)
+        throw std::runtime_error("the list was not shown");
+    main.bUnload = true;
+}
 
 // The floor: the count and the first hundred rows of the same query.
-void BM_ListWindowFirstPageRaw(benchmark::State &state)
+BENCH_PROBE(ListWindowFirstPageRaw, false)
 {
-    bench::Raw raw(bench::dataFileWith(int(state.range(0))));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(raw.run("SELECT count(*) FROM 用户资料 WHERE 计费状态 <> 0"));
-        benchmark::DoNotOptimize(raw.run("SELECT * FROM 用户资料 WHERE 计费状态 <> 0 LIMIT 100"));
-    }
+    bench::Raw raw(args.path);
+    rawAfterOpen(raw);
+    m.start();
+    raw.run("SELECT count(*) FROM 用户资料 WHERE (计费状态 <> 0)");
+    raw.run("SELECT * FROM 用户资料 WHERE (计费状态 <> 0) LIMIT 100");
+    m.stop();
 }
-BENCHMARK(BM_ListWindowFirstPageRaw)->Arg(bench::kSizes[0])->Arg(bench::kSizes[1])->Unit(benchmark::kMillisecond);
+
+// "所有用户业务": the subscriber list window's load, its count and its first page of 100.
+BENCH_PROBE(SubscriberListFirstPage, false)
+{
+    bench::QuietSeams seams;
+    installSubscriberListCommands();
+    fMain main;
+    main.showMaximized();
+    openAfterStartUp(args.path);
+    m.start();
+    const bool shown = Commands::run(QStringLiteral("fUser"));
+    m.stop();
+    if (!shown || !fUser::instance() || fUser::instance()->Lvw->topLevelItemCount() != 100)
+        throw std::runtime_error("the list was not shown");
+    main.bUnload = true;
+}
+
+// The floor: the count and the first hundred rows of the table.
+BENCH_PROBE(SubscriberListFirstPageRaw, false)
+{
+    bench::Raw raw(args.path);
+    rawAfterOpen(raw);
+    m.start();
+    raw.run("SELECT count(*) FROM 用户资料");
+    raw.run("SELECT * FROM 用户资料 LIMIT 100");
+    m.stop();
+}
+
+namespace {
 
 // One page further through the 100,000 rows, and back to the first page at the end.
 void BM_NextPage100k(benchmark::State &state)

@@ -21,17 +21,6 @@ QHash<QByteArray, sqlite3_stmt *> &statements(sqlite3 *db)
     return all[db];
 }
 
-long long statusKiB(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 } // namespace
 
 Raw::Raw(const QString &path)
@@ -63,7 +52,7 @@ void Raw::exec(const char *sql)
     }
 }
 
-long long Raw::run(const char *sql, const QVariantList &params)
+sqlite3_stmt *Raw::bound(const char *sql, const QVariantList &params)
 {
     sqlite3_stmt *&st = statements(m_db)[QByteArray(sql)];
     if (!st && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
@@ -81,6 +70,12 @@ long long Raw::run(const char *sql, const QVariantList &params)
             sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
     }
+    return st;
+}
+
+long long Raw::run(const char *sql, const QVariantList &params)
+{
+    sqlite3_stmt *st = bound(sql, params);
     long long rows = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -95,18 +90,18 @@ long long Raw::run(const char *sql, const QVariantList &params)
     return rows ? rows : sqlite3_changes(m_db);
 }
 
-PeakMemory::PeakMemory()
+QVariant Raw::value(const char *sql, const QVariantList &params)
 {
-    // Writing 5 resets the high-water mark to the present size.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    m_baseKiB = statusKiB("VmRSS:");
-}
-
-double PeakMemory::megabytes() const
-{
-    return double(statusKiB("VmHWM:") - m_baseKiB) / 1024.0;
+    sqlite3_stmt *st = bound(sql, params);
+    QVariant out;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(m_db));
+    return out;
 }
 
 } // namespace bench

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace bench {
 
@@ -21,20 +23,12 @@ public:
     // Steps the statement (prepared once per text) to its end with the values bound, reading every column of every
     // row; returns the rows read, or the rows changed when there were none.
     long long run(const char *sql, const QVariantList &params = {});
+    // The first column of the first row, or a null value when there is none.
+    QVariant value(const char *sql, const QVariantList &params = {});
 
 private:
+    sqlite3_stmt *bound(const char *sql, const QVariantList &params);
     sqlite3 *m_db = nullptr;
-};
-
-// Peak resident memory grown from construction to the call of megabytes(), from the kernel's high-water mark.
-class PeakMemory
-{
-public:
-    PeakMemory();
-    double megabytes() const;
-
-private:
-    long long m_baseKiB = 0;
 };
 
 } // namespace bench

@@ -7,9 +7,17 @@
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
+#include <limits>
 #include <optional>
 
 namespace {
+
+const QString kCountSql = QStringLiteral("SELECT count(*) FROM 用户资料 WHERE (计费状态 = ?)");
+// The rows after a key, in key order, with the fields the deduction reads.
+const QString kBatchSql = QStringLiteral("SELECT rowid, 月租, 开通日期, 当前余额 FROM 用户资料 WHERE (计费状态 = ?) "
+                                         "AND rowid > ? ORDER BY rowid LIMIT ?");
+const QString kSaveSql = QStringLiteral("UPDATE 用户资料 SET 当前余额 = ? WHERE rowid = ?");
+constexpr int kBatchRows = 2000;
 
 bool hasCome(const QVariant &date, const QDate &today)
 {
@@ -60,32 +68,24 @@ bool MonthlyDeduction::run(const QDate &today)
     m_totals = Totals {};
     const int month = MonthChange::yymm(today);
 
-    std::shared_ptr<engine::Recordset> rs;
     std::optional<engine::Transaction> transaction;
     const auto abortRun = [&] {
-        modGlobe::CancelPendingEdit(rs.get());
         modGlobe::CancelPendingEdit(rSystem.get());
         transaction.reset(); // rolls back whatever was changed
         m_totals.aborted = true;
         return false;
     };
 
-    // 1. The billed subscribers.
-    StepResult r = step([&] {
-        // Only the fields the deduction reads: each row is read once, as it becomes current.
-        rs = dbData->openRecordset(QStringLiteral("SELECT 月租, 开通日期, 当前余额 FROM 用户资料 WHERE (计费状态 = ?)"),
-            engine::RecordsetType::Dynaset, { true });
-    });
+    // 1. The billed subscribers, counted for the progress.
+    std::optional<int> billed;
+    StepResult r = step([&] { billed = dbData->scalar(kCountSql, { true }).toInt(); });
     if (r == StepResult::Aborted)
         return abortRun();
-    if (!rs)
+    if (!billed)
         return false;
-    const int rentField = rs->fieldIndex(QStringLiteral("月租"));
-    const int startField = rs->fieldIndex(QStringLiteral("开通日期"));
-    const int balanceField = rs->fieldIndex(QStringLiteral("当前余额"));
 
     // 2. Nobody to charge: only the month moves on (never backwards).
-    if (rs->bof() && rs->eof()) {
+    if (*billed == 0) {
         r = step([&] {
             modGlobe::CancelPendingEdit(rSystem.get());
             if (rSystem->value(QStringLiteral("Month")).toInt() >= month)
@@ -98,14 +98,9 @@ bool MonthlyDeduction::run(const QDate &today)
         return r == StepResult::Aborted ? abortRun() : false;
     }
 
-    // 3. Count the rows for the progress.
-    try {
-        rs->moveLast();
-        rs->moveFirst();
-        if (onStart)
-            onStart(rs->recordCount());
-    } catch (...) {
-    }
+    // 3. The progress.
+    if (onStart)
+        onStart(*billed);
 
     // 4. One transaction for every deduction and the new month. Without it the run cannot be all or nothing, so
     // Ignore is no way past it.
@@ -125,47 +120,43 @@ bool MonthlyDeduction::run(const QDate &today)
         return false;
     }
 
-    // 5. Each billed subscriber.
+    // 5. Each billed subscriber, in the order of the rows, read a batch at a time: one pass over the register, and
+    // each row saved by its key. Everything is read inside the transaction, so the rows are those it changes.
+    qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
-        bool atEnd = true;
-        r = step([&] { atEnd = rs->eof(); });
-        if (r == StepResult::Aborted)
-            return abortRun();
-        if (atEnd || r == StepResult::Ignored)
-            break;
-
+        std::shared_ptr<engine::Recordset> batch;
         r = step([&] {
-            modGlobe::CancelPendingEdit(rs.get());
-            // A row without a rent is left alone: it must never be charged another row's rent.
-            const QVariant rentValue = rs->value(rentField);
-            if (rentValue.isNull()) {
-                ++m_totals.noRent;
-                return;
-            }
-            const Money rent = Money::fromVariant(rentValue);
-            if (!hasCome(rs->value(startField), today)) {
-                ++m_totals.notBegun;
-                return;
-            }
-            const Money balance = Money::fromVariant(rs->value(balanceField)); // Null counts as 0
-            rs->edit();
-            rs->setValue(balanceField, (balance - rent).toVariant());
-            rs->update();
-            m_totals.sum += rent;
+            batch = dbData->openRecordset(kBatchSql, engine::RecordsetType::Snapshot, { true, after, kBatchRows });
         });
         if (r == StepResult::Aborted)
             return abortRun();
-        if (r == StepResult::Ignored)
-            modGlobe::CancelPendingEdit(rs.get());
-        ++m_totals.done;
+        if (r == StepResult::Ignored || !batch || (batch->bof() && batch->eof()))
+            break; // the end, or no way on to the next rows
 
-        r = step([&] { rs->moveNext(); });
-        if (r == StepResult::Aborted)
-            return abortRun();
-        if (onRow)
-            onRow(m_totals.done);
-        if (r == StepResult::Ignored)
-            break; // no way on to the next row
+        for (; !batch->eof(); batch->moveNext()) {
+            after = batch->value(0).toLongLong();
+            r = step([&] {
+                // A row without a rent is left alone: it must never be charged another row's rent.
+                const QVariant rentValue = batch->value(1);
+                if (rentValue.isNull()) {
+                    ++m_totals.noRent;
+                    return;
+                }
+                const Money rent = Money::fromVariant(rentValue);
+                if (!hasCome(batch->value(2), today)) {
+                    ++m_totals.notBegun;
+                    return;
+                }
+                const Money balance = Money::fromVariant(batch->value(3)); // Null counts as 0
+                dbData->execute(kSaveSql, { (balance - rent).toVariant(), after });
+                m_totals.sum += rent;
+            });
+            if (r == StepResult::Aborted)
+                return abortRun();
+            ++m_totals.done;
+            if (onRow)
+                onRow(m_totals.done);
+        }
     }
 
     // 6. The new month, in the same transaction.

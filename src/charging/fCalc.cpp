@@ -18,6 +18,7 @@ namespace {
 
 const QString kTip = QStringLiteral("请稍候,系统正在扣除用户的本月费用... 已完成: ");
 constexpr qint64 kProgressInterval = 50; // ms
+constexpr int kRowsPerClockLook = 64;
 
 // The progress moves while the run holds its transaction, but nothing the operator does reaches a window
 // until the run is over.
@@ -70,8 +71,9 @@ bool fCalc::Calc()
         }
         letProgressShow();
     };
-    // Redrawing the count for every row costs far more than deducting it; the count still moves several times a
-    // second, and pending messages still run between rows.
+    // Redrawing the count, and even only letting pending messages run, costs more than deducting a row: both
+    // happen a few times a second, between two rows, so the count and the bar still move and the windows repaint
+    // while a million rows add no more than a few hundred redraws to the run.
     QElapsedTimer sinceShown;
     sinceShown.start();
     const auto show = [&](int done) {
@@ -81,8 +83,10 @@ bool fCalc::Calc()
         sinceShown.restart();
     };
     run.onRow = [&](int done) {
-        if (sinceShown.elapsed() >= kProgressInterval)
-            show(done);
+        // Even the clock is read only every few rows.
+        if (done % kRowsPerClockLook != 0 || sinceShown.elapsed() < kProgressInterval)
+            return;
+        show(done);
         letProgressShow();
     };
 

@@ -7,15 +7,26 @@
 #include "core/Settings.h"
 #include "core/fMain.h"
 
+#include "engine/Connection.h"
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
 using testsupport::ScriptedSeams;
 
 const QString kRetry = QStringLiteral("重试吗？");
+// The most "重试吗？" questions a scripted run answers as asked before it answers Abort.
+constexpr int kRetryAnswers = 3;
 
 // Today is 2026-12-17 and the last deduction was in November.
 class DeductionFixture : public ::testing::Test
@@ -237,26 +248,34 @@ QString storedContent()
         + QStringLiteral("|") + dbData->scalar(QStringLiteral("SELECT quote(Month) FROM System")).toString();
 }
 
+// count more billed subscribers R0000, R0001... after the nine of the fixture, each with a rent of 12.35 and a
+// balance of 100: new balances with cents take more room than the whole numbers they replace.
+void addBilledSubscribers(int count)
+{
+    engine::Transaction tx(*dbData);
+    for (int i = 0; i < count; ++i)
+        dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, 1, "
+                                       "12.35, 100, '2000-01-01')"),
+            { QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')) });
+    tx.commit();
+}
+
 TEST_F(DeductionFixture, AFileThatFillsUpMidwayKeepsEverythingWhateverTheAnswer)
 {
-    // Many subscribers whose new balances (with cents) take more room than the whole numbers they replace, so
-    // the file has to grow as the run goes on.
-    {
-        engine::Transaction tx(*dbData);
-        for (int i = 0; i < 1500; ++i)
-            dbData->execute(
-                QStringLiteral("INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, 1, "
-                               "12.35, 100, '2000-01-01')"),
-                { QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')) });
-        tx.commit();
-    }
+    // Many subscribers, so that the file has to grow as the run goes on.
+    addBilledSubscribers(1500);
     const QString before = storedContent();
     for (const int answer : { int(Seams::Abort), int(Seams::Retry), int(Seams::Ignore) }) {
         SCOPED_TRACE(answer);
         testsupport::limitFileGrowth(*dbData, 2);
         ScriptedSeams seams;
-        seams.onMessage
-            = [answer](const Seams::MessageRequest &m) { return m.prompt == kRetry ? answer : int(Seams::Ok); };
+        // Were the question put after all, Retry could go on for ever: a few answers, then Abort ends the run.
+        int retryQuestions = 0;
+        seams.onMessage = [answer, &retryQuestions](const Seams::MessageRequest &m) {
+            if (m.prompt != kRetry)
+                return int(Seams::Ok);
+            return ++retryQuestions <= kRetryAnswers ? answer : int(Seams::Abort);
+        };
         fCalc window;
         EXPECT_FALSE(window.Calc());
         EXPECT_TRUE(window.totals().aborted);
@@ -305,6 +324,158 @@ TEST_F(DeductionFixture, TheCommandShowsTheWindowAndAbortClosesTheMainWindowWith
     EXPECT_TRUE(main.isVisible()) << "No: the program goes on without the deduction";
     EXPECT_EQ(storedMonth(), 2611);
     main.bUnload = true;
+}
+
+// Paints of the count while the run goes on: the count and the bar as each paint showed them.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(fCalc &window, QProgressBar &bar) : m_window(window), m_bar(bar)
+    {
+        window.lblNUM->installEventFilter(this);
+    }
+    QList<std::pair<int, int>> seen; // (count, bar value)
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window.lblNUM && event->type() == QEvent::Paint)
+            seen.append({ m_window.lblNUM->text().toInt(), m_bar.value() });
+        return false;
+    }
+
+private:
+    fCalc &m_window;
+    QProgressBar &m_bar;
+};
+
+TEST_F(DeductionFixture, TheCountAndTheBarMoveOnScreenWhileTheRunGoesOn)
+{
+    addBilledSubscribers(3000);
+    // Each saved row takes a while, as over a network share, so that the run lasts long enough to be watched.
+    dbData->execute(QStringLiteral("CREATE TEMP TRIGGER SlowSave AFTER UPDATE ON main.用户资料 BEGIN "
+                                   "SELECT sum(length(编号)) FROM 用户资料; END"));
+    bar.setRange(0, 1000);
+    ScriptedSeams seams;
+    fCalc window;
+    window.show();
+    PaintWatch watch(window, bar);
+    ASSERT_TRUE(window.Calc());
+    const int rows = window.totals().done;
+    EXPECT_EQ(rows, 3008);
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT count(*) FROM 用户资料 WHERE 编号 LIKE 'R%' AND 当前余额 = 87.65"))
+                  .toInt(),
+        3000)
+        << "every one charged once, however the rows were read";
+    const bool movedOnScreen = std::any_of(watch.seen.begin(), watch.seen.end(), [&](const auto &paint) {
+        return paint.first > 0 && paint.first < rows && paint.second > 0 && paint.second < bar.maximum();
+    });
+    EXPECT_TRUE(movedOnScreen) << "paints seen: " << watch.seen.size();
+    for (qsizetype i = 1; i < watch.seen.size(); ++i)
+        EXPECT_LE(watch.seen[i - 1].first, watch.seen[i].first) << "the count never goes back";
+}
+
+// A workstation killed while it deducts: the file holds the run's half-done change beside its journal.
+TEST_F(DeductionFixture, AKilledRunLeavesEveryBalanceAndTheMonthAsTheyWere)
+{
+    addBilledSubscribers(1500);
+    const QString before = storedContent();
+    CloseDataFile();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = file.readAll();
+    file.close();
+
+    struct Point
+    {
+        const char *name;
+        bool pagesReachedTheFile; // the change had outgrown the cache by then
+    };
+    const Point points[] = {
+        { "row:R0000", false }, // the first row saved
+        { "row:R0750", true }, // halfway
+        { "row:R1499", true }, // the last row saved
+        { "month", true }, // the new month saved, before the commit
+        { "commit", true }, // at the commit
+    };
+    for (const Point &point : points) {
+        SCOPED_TRACE(point.name);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KARDU_DEDUCT_FILE", path);
+        env.insert("KARDU_DEDUCT_KILL_AT", QString::fromLatin1(point.name));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.DeductionKilled" });
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral("-journal"))) << "killed inside the transaction";
+        if (point.pagesReachedTheFile) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_NE(file.readAll(), bytesBefore) << "part of the change was in the file itself";
+            file.close();
+        }
+
+        // The next start finds everything as before the run, and the question of the month comes again.
+        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        EXPECT_EQ(storedContent(), before);
+        EXPECT_EQ(rSystem->value(QStringLiteral("Month")).toInt(), 2611);
+        CloseDataFile();
+    }
+
+    // And a whole run then deducts everybody once.
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    ScriptedSeams seams;
+    fCalc window;
+    EXPECT_TRUE(window.Calc());
+    EXPECT_EQ(storedMonth(), 2612);
+    EXPECT_DOUBLE_EQ(balance("R0750").toDouble(), 87.65);
+    EXPECT_DOUBLE_EQ(balance("A").toDouble(), 70);
+}
+
+void dieNow(sqlite3_context *, int, sqlite3_value **)
+{
+    ::kill(::getpid(), SIGKILL);
+}
+
+// The deduction window of a workstation that is killed at the point KARDU_DEDUCT_KILL_AT names: "row:<编号>" once
+// that subscriber's new balance is saved, "month" once the new month is saved, "commit" as the commit begins.
+TEST(ChildProcess, DeductionKilled)
+{
+    const QString path = qEnvironmentVariable("KARDU_DEDUCT_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the killed workstation of a test";
+    const QString point = qEnvironmentVariable("KARDU_DEDUCT_KILL_AT");
+    ScriptedSeams seams;
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    // A small cache, as a large register has against its memory: changed pages reach the file before the commit.
+    dbData->scalar(QStringLiteral("PRAGMA cache_size = 8"));
+    sqlite3 *db = dbData->connection()->db;
+    ASSERT_EQ(sqlite3_create_function_v2(db, "die_now", 0, SQLITE_UTF8, nullptr, dieNow, nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    if (point.startsWith(QLatin1String("row:")))
+        dbData->execute(
+            QStringLiteral("CREATE TEMP TRIGGER DieAtRow AFTER UPDATE ON main.用户资料 WHEN NEW.编号 = '%1' "
+                           "BEGIN SELECT die_now(); END")
+                .arg(point.mid(4)));
+    else if (point == QLatin1String("month"))
+        dbData->execute(QStringLiteral(
+            "CREATE TEMP TRIGGER DieAtMonth AFTER UPDATE OF Month ON main.System BEGIN SELECT die_now(); END"));
+    else if (point == QLatin1String("commit"))
+        sqlite3_commit_hook(
+            db,
+            [](void *) {
+                ::kill(::getpid(), SIGKILL);
+                return 0;
+            },
+            nullptr);
+    QProgressBar bar;
+    pProgressBar = &bar;
+    fCalc window;
+    window.show();
+    window.Calc();
+    ADD_FAILURE() << "the run went past its kill point " << point.toStdString();
 }
 
 } // namespace
