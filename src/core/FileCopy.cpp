@@ -54,11 +54,10 @@ void setProgressHook(ProgressHook hook)
     g_hook = std::move(hook);
 }
 
-Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner)
+namespace {
+
+Outcome copyFrom(QFile &in, const QString &source, const QString &target, const QString &title, QWidget *owner)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("目标文件已存在: ") + QDir::toNativeSeparators(target));
     QFile out(target);
@@ -115,12 +114,68 @@ Outcome copyFile(const QString &source, const QString &target, const QString &ti
     return outcome;
 }
 
-bool replaceFile(const QString &source, const QString &target, QString *error)
+} // namespace
+
+Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner)
 {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    return copyFrom(in, source, target, title, owner);
+}
+
+Outcome copyFile(int sourceHandle, const QString &sourceName, const QString &target, const QString &title,
+    QWidget *owner)
+{
+    QFile in;
+    if (!in.open(sourceHandle, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
+        return fail(in.errorString());
+    return copyFrom(in, sourceName, target, title, owner);
+}
+
+namespace {
+
+// Why a move failed, told from the system's error number.
+QString whyNotReplaced(const std::error_code &ec, const QString &target, bool *inUse)
+{
+    const QString shown = QDir::toNativeSeparators(target);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+    if (ec == std::errc::is_a_directory || ec == std::errc::directory_not_empty || ec == std::errc::file_exists
+        || QFileInfo(target).isDir())
+        return QStringLiteral("'%1' 是一个文件夹，不能用文件替换它。").arg(shown);
+    if (ec == std::errc::device_or_resource_busy || ec == std::errc::text_file_busy) {
+        *inUse = true;
+        return QStringLiteral("文件 '%1' 正被其它程序使用。").arg(shown);
+    }
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return QStringLiteral("没有在文件夹 '%1' 中写入或替换文件的权限。").arg(folder);
+    if (ec == std::errc::read_only_file_system)
+        return QStringLiteral("文件夹 '%1' 所在的磁盘是只读的。").arg(folder);
+    if (ec == std::errc::no_space_on_device)
+        return QStringLiteral("文件夹 '%1' 所在的磁盘空间不足。").arg(folder);
+    if (ec == std::errc::no_such_file_or_directory)
+        return QStringLiteral("文件或文件夹已不存在：'%1'。").arg(shown);
+    if (ec == std::errc::cross_device_link)
+        return QStringLiteral("临时文件与 '%1' 不在同一个磁盘上。").arg(shown);
+    return QStringLiteral("替换文件 '%1' 时文件系统报告错误（代码 %2）。").arg(shown).arg(ec.value());
+}
+
+} // namespace
+
+bool replaceFile(const QString &source, const QString &target, QString *error, bool *inUse)
+{
+    if (inUse)
+        *inUse = false;
     std::error_code ec;
     std::filesystem::rename(fsPath(source), fsPath(target), ec);
-    if (ec && error)
-        *error = QString::fromLocal8Bit(ec.message().c_str());
+    if (ec) {
+        bool busy = false;
+        const QString why = whyNotReplaced(ec, target, &busy);
+        if (error)
+            *error = why;
+        if (inUse)
+            *inUse = busy;
+    }
     return !ec;
 }
 

@@ -287,20 +287,26 @@ TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
     EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("当前账套数据与备份数据存放目录相同!") });
 }
 
-TEST_F(BackupTest, ADataFileWithAJournalBesideItIsNotReplaced)
+// A writer killed halfway left its journal: the journal belongs to the old file. It is played back into that file,
+// which becomes the safety copy whole, and never into the restored one.
+TEST_F(BackupTest, ACrashedWritersJournalGoesWithTheOldFileNeverIntoTheRestoredOne)
 {
     takeFirstBackup();
-    const QByteArray before = dataBytes();
-    QFile journal(dataFile + QStringLiteral("-journal"));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.write("another workstation is writing");
-    journal.close();
-    bool touched = true;
-    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Refused);
-    EXPECT_FALSE(touched);
-    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!") });
-    QFile::remove(dataFile + QStringLiteral("-journal"));
-    EXPECT_EQ(dataBytes(), before);
+    CloseDataFile();
+    dataFile = makeCrashedWriterFile();
+    ASSERT_FALSE(dataFile.isEmpty());
+    sDataPath = dataFile;
+    ASSERT_TRUE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
+    bool touched = false;
+    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done) << seams.prompts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
+    EXPECT_TRUE(Backup::VerifyDataFile(dataFile).isEmpty());
+    EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
+    const QString safety = QFileInfo(dataFile).absolutePath() + QStringLiteral("/kardu_261217_093000.dat");
+    ASSERT_TRUE(QFileInfo::exists(safety));
+    EXPECT_TRUE(Backup::VerifyDataFile(safety).isEmpty());
+    auto old = engine::Database::open(safety, databasePassword(), engine::OpenMode::ReadOnly);
+    EXPECT_EQ(old->scalar(QStringLiteral("SELECT count(*) FROM 用户资料")).toInt(), 0) << "the half-written change is undone";
 }
 
 // A journal that holds nothing, as a crash before the first page or a finished write leaves it, blocks nothing.
@@ -312,7 +318,6 @@ TEST_F(BackupTest, AnInactiveJournalDoesNotBlockTheRestore)
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
         journal.write(content);
         journal.close();
-        EXPECT_FALSE(Backup::DataFileBusy(dataFile));
         bool touched = false;
         EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done) << seams.prompts().join('\n').toStdString();
         EXPECT_TRUE(openAsDataFile(dataFile));
