@@ -169,8 +169,7 @@ void saveNotedTargets(const QStringList &targets)
 
 } // namespace
 
-TemporaryNote::TemporaryNote(const QString &target)
-    : m_target(QFileInfo(target).absoluteFilePath())
+TemporaryNote::TemporaryNote(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
 {
     QStringList targets = notedTargets();
     if (!targets.contains(m_target))
@@ -410,7 +409,8 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
     }
     // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy.
     const QString journal = sDataPath + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal) && !(safety.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, safety + QStringLiteral("-journal"))))
+    if (QFileInfo::exists(journal)
+        && !(safety.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, safety + QStringLiteral("-journal"))))
         QFile::remove(journal);
     hold.reset();
     QString text = QStringLiteral("从:") + shown(backupFile) + QStringLiteral("恢复数据成功!请重新启动系统！");

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QRegularExpression>
-#include <QSysInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QUuid>
 #include <filesystem>
 #include <memory>
@@ -124,8 +124,8 @@ Outcome copyFile(const QString &source, const QString &target, const QString &ti
     return copyFrom(in, source, target, title, owner);
 }
 
-Outcome copyFile(int sourceHandle, const QString &sourceName, const QString &target, const QString &title,
-    QWidget *owner)
+Outcome copyFile(
+    int sourceHandle, const QString &sourceName, const QString &target, const QString &title, QWidget *owner)
 {
     QFile in;
     if (!in.open(sourceHandle, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
@@ -213,8 +213,8 @@ QString tempNameBeside(const QString &target)
     const QFileInfo fi(target);
     QString name;
     do {
-        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.') + hostTag()
-            + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
+        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.') + hostTag() + QLatin1Char('-')
+            + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
             + QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1String(".tmp");
     } while (QFileInfo::exists(name));
     return name;
@@ -228,7 +228,8 @@ QStringList removeLeftoverTemporaries(const QString &target)
     static const QRegularExpression owned(QStringLiteral("^(\\w+)-(\\d+)\\.[0-9a-f]{12}\\.tmp$"));
     static const QRegularExpression ownerless(QStringLiteral("^[0-9a-f]{12}\\.tmp$"));
     QStringList removed;
-    const QStringList names = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names
+        = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         QString rest = name.mid(prefix.size());
         for (const char *suffix : { "-journal", "-wal", "-shm" })

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QMdiArea;
 class QSize;
@@ -54,6 +55,26 @@ void showFrameNormalAt(QWidget *form, const QSize &size);
 // Scrolls form's scrolling body to control and tells whether control then shows whole inside the form, at no
 // less than its minimum height (not cut off by the form's edge, not squeezed).
 bool scrollsIntoView(QWidget *form, QWidget *control);
+
+// A second workstation in a process of its own: this test program run with only the child body
+// ChildProcess.<body>, its environment extended by env. The body holds what it should, calls readyAndWait(), and
+// lets go when the parent calls finish().
+class SecondProcess
+{
+public:
+    SecondProcess(const QString &body, const QList<std::pair<QString, QString>> &env);
+    ~SecondProcess();
+    bool waitUntilReady(); // true once the body said it holds what it should
+    int finish(); // tells the body to let go; its exit code (-1 when it did not end)
+    QString output() const { return m_output; }
+
+private:
+    struct Child;
+    std::unique_ptr<Child> m_child;
+    QString m_output;
+};
+// In a child body: tells the parent that it holds what it should, then waits until the parent lets it go.
+void readyAndWait();
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
 // default button and recorded; an unexpected input or file dialog is answered as cancelled.
