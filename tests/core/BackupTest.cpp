@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -275,6 +276,50 @@ TEST_F(BackupTest, ARestoreStoppedDuringTheCopyLeavesTheDataFile)
         EXPECT_FALSE(f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
 }
 
+// The backup passed its check, then became unusable before it was copied (removed, damaged or emptied by someone
+// else meanwhile): the data file stays as it was and the restore ends as cancelled.
+TEST_F(BackupTest, ABackupThatBecomesUnreadableAfterItsCheckLeavesTheDataFile)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> spoil;
+    } cases[] = {
+        { "Removed", [](const QString &path) { QFile::remove(path); } },
+        { "Damaged", [](const QString &path) { damage(path); } },
+        { "Emptied", [](const QString &path) { QFile(path).resize(0); } },
+    };
+    for (const auto &c : cases) {
+        takeFirstBackup();
+        ASSERT_TRUE(openAsDataFile(dataFile));
+        const QByteArray before = dataBytes();
+        const QStringList filesBefore = filesIn(QFileInfo(dataFile).absolutePath());
+        bool spoiled = false;
+        // The first copy is the safety copy of the data file, taken after the backup's check.
+        FileCopy::setProgressHook([&](qint64, qint64) {
+            if (!spoiled)
+                c.spoil(backupFile);
+            spoiled = true;
+            return true;
+        });
+        seams.messages.clear();
+        bool touched = false;
+        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::CopyFailed) << c.name;
+        FileCopy::setProgressHook({});
+        EXPECT_TRUE(spoiled) << c.name;
+        EXPECT_TRUE(touched) << c.name; // the program ends all the same
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("取消恢复数据操作到：") + native(dataFile) }) << c.name;
+        EXPECT_EQ(bytesOf(dataFile), before) << c.name;
+        for (const QString &f : filesIn(QFileInfo(dataFile).absolutePath()))
+            EXPECT_TRUE(filesBefore.contains(f) || f.startsWith(QStringLiteral("kardu_")))
+                << c.name << " " << f.toStdString();
+        for (const QString &f : filesIn(QFileInfo(dataFile).absolutePath()))
+            if (f.startsWith(QStringLiteral("kardu_")))
+                QFile::remove(QFileInfo(dataFile).absolutePath() + '/' + f);
+        QFile::remove(backupFile);
+    }
+}
+
 TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
 {
     CloseDataFile();
@@ -298,7 +343,8 @@ TEST_F(BackupTest, ACrashedWritersJournalGoesWithTheOldFileNeverIntoTheRestoredO
     sDataPath = dataFile;
     ASSERT_TRUE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
     bool touched = false;
-    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done) << seams.prompts().join('\n').toStdString();
+    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done)
+        << seams.prompts().join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
     EXPECT_TRUE(Backup::VerifyDataFile(dataFile).isEmpty());
     EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
@@ -306,7 +352,8 @@ TEST_F(BackupTest, ACrashedWritersJournalGoesWithTheOldFileNeverIntoTheRestoredO
     ASSERT_TRUE(QFileInfo::exists(safety));
     EXPECT_TRUE(Backup::VerifyDataFile(safety).isEmpty());
     auto old = engine::Database::open(safety, databasePassword(), engine::OpenMode::ReadOnly);
-    EXPECT_EQ(old->scalar(QStringLiteral("SELECT count(*) FROM 用户资料")).toInt(), 0) << "the half-written change is undone";
+    EXPECT_EQ(old->scalar(QStringLiteral("SELECT count(*) FROM 用户资料")).toInt(), 0)
+        << "the half-written change is undone";
 }
 
 // A journal that holds nothing, as a crash before the first page or a finished write leaves it, blocks nothing.
@@ -319,7 +366,8 @@ TEST_F(BackupTest, AnInactiveJournalDoesNotBlockTheRestore)
         journal.write(content);
         journal.close();
         bool touched = false;
-        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done) << seams.prompts().join('\n').toStdString();
+        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done)
+            << seams.prompts().join('\n').toStdString();
         EXPECT_TRUE(openAsDataFile(dataFile));
         EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
         QFile::remove(dataFile + QStringLiteral("-journal"));
