@@ -167,11 +167,7 @@ void fSysUser::cboSysUser_Click()
         found = false;
     }
     if (!found) {
-        m_chosen.clear();
-        cmdDel->setEnabled(false);
-        showRights();
-        Seams::beep();
-        Seams::MsgBox(QStringLiteral("该操作员已被删除!"), Seams::OkOnly, Seams::Critical);
+        operatorGone();
         return;
     }
     m_chosen = name;
@@ -217,11 +213,28 @@ void fSysUser::rightToggled(int index, bool on)
         rSysUser->edit();
         rSysUser->setValue(field, on);
         rSysUser->update();
+    } catch (const engine::EngineError &e) {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        if (e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord) {
+            operatorGone();
+            return;
+        }
+        modGlobe::ReportError(e);
+        showRights();
     } catch (...) {
         modGlobe::CancelPendingEdit(rSysUser.get());
         modGlobe::ReportError();
         showRights();
     }
+}
+
+void fSysUser::operatorGone()
+{
+    m_chosen.clear();
+    cmdDel->setEnabled(false);
+    showRights();
+    Seams::beep();
+    Seams::MsgBox(QStringLiteral("该操作员已被删除!"), Seams::OkOnly, Seams::Critical);
 }
 
 void fSysUser::cmdNewSysUser_Click()
