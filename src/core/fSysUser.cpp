@@ -200,8 +200,9 @@ void fSysUser::rightToggled(int index, bool on)
     const QString field = modGlobe::RightFields().value(index);
     if (m_chosen == kAdministrator && field == QStringLiteral("系统设置") && !on) {
         // Only he can grant rights: without this one nobody could give it back, nor back the data up.
-        Seams::MsgBox(QStringLiteral("系统管理员的\"系统参数设置\"权限不能取消!\n取消后授权、系统设置、数据备份和启用将无人能用,"
-                                     "也无法在系统内恢复。"),
+        Seams::MsgBox(
+            QStringLiteral("系统管理员的\"系统参数设置\"权限不能取消!\n取消后授权、系统设置、数据备份和启用将无人能用,"
+                           "也无法在系统内恢复。"),
             Seams::OkOnly, Seams::Exclamation);
         showRights();
         return;

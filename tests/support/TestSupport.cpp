@@ -11,19 +11,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 namespace testsupport {
@@ -231,16 +231,20 @@ struct SecondProcess::Child
     QProcess process;
 };
 
-SecondProcess::SecondProcess(const QString &body, const QList<std::pair<QString, QString>> &env)
+SecondProcess::SecondProcess(
+    const QString &body, const QList<std::pair<QString, QString>> &env, const std::function<void()> &inChild)
     : m_child(std::make_unique<Child>())
 {
+    if (inChild)
+        m_child->process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto &[name, value] : env)
         environment.insert(name, value);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_child->process.setProcessEnvironment(environment);
     m_child->process.setProcessChannelMode(QProcess::MergedChannels);
-    m_child->process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=ChildProcess.") + body });
+    m_child->process.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=ChildProcess.") + body });
 }
 
 SecondProcess::~SecondProcess()

@@ -62,7 +62,9 @@ bool scrollsIntoView(QWidget *form, QWidget *control);
 class SecondProcess
 {
 public:
-    SecondProcess(const QString &body, const QList<std::pair<QString, QString>> &env);
+    // inChild runs in the child before the program starts (to give up root's rights, say).
+    SecondProcess(
+        const QString &body, const QList<std::pair<QString, QString>> &env, const std::function<void()> &inChild = {});
     ~SecondProcess();
     bool waitUntilReady(); // true once the body said it holds what it should
     int finish(); // tells the body to let go; its exit code (-1 when it did not end)
