@@ -172,6 +172,53 @@ TEST_F(BackupTest, AnExportThatFailsItsCheckLeavesThePreviousOne)
     EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
 }
 
+// The disk of the backup folder fills while the backup is written, from the dialog and at exit: the operator reads
+// that the disk is full and that the old backup is untouched; neither the temporary nor its journal is left.
+TEST_F(BackupTest, AFullDiskIsSaidSoAndTheOldBackupStays)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    engine::setCompactPageLimit(3);
+    seams.answers = { Seams::Yes };
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir))); // the dialog stays open
+    ASSERT_EQ(seams.messages.size(), 2);
+    const QString fromDialog = seams.messages[1].prompt;
+    EXPECT_TRUE(fromDialog.contains(QStringLiteral("磁盘空间不足"))) << fromDialog.toStdString();
+    EXPECT_TRUE(fromDialog.contains(QStringLiteral("原有的备份文件没有被改动"))) << fromDialog.toStdString();
+    EXPECT_TRUE(fromDialog.contains(native(backupDir))) << fromDialog.toStdString();
+    EXPECT_EQ(seams.messages[1].icon, Seams::Critical);
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
+
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::DiskFull);
+    engine::setCompactPageLimit(0);
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_EQ(seams.messages[1].prompt, fromDialog);
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
+    EXPECT_EQ(filesIn(programDir), QStringList());
+}
+
+// A folder that happens to carry the backup's name is no backup: the operator is told so, not asked to overwrite it,
+// and not told that the data is in use.
+TEST_F(BackupTest, AFolderNamedLikeTheBackupIsNamedAsSuch)
+{
+    ASSERT_TRUE(QDir().mkpath(backupFile));
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir)));
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("是一个文件夹")))
+        << seams.messages[0].prompt.toStdString();
+    EXPECT_NE(seams.messages[0].prompt, QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"));
+    EXPECT_TRUE(QFileInfo(backupFile).isDir());
+    EXPECT_EQ(filesIn(backupDir), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/261217.dat")));
+}
+
 TEST_F(BackupTest, AnsweringNoToOverwritingKeepsTheOldBackup)
 {
     takeFirstBackup();
