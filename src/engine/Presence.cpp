@@ -221,6 +221,8 @@ ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
                 QStringLiteral("数据文件 '%1' 不能写入（只读或没有权限）。").arg(QDir::toNativeSeparators(path)));
         }
         if (presence) {
+            // Its shared lock would stand against the exclusive one: descriptions of one process conflict too.
+            setLock(presence->fd, F_UNLCK);
             presence->strays << presence->fd;
             presence->fd = fd;
             presence->writable = true;

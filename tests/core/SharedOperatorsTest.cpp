@@ -119,7 +119,6 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         fSysUser rights;
         pickByKey(rights.cboSysUser, QStringLiteral("李四"));
         ASSERT_TRUE(rights.rights[0]->isEnabled());
-        const bool before = rights.rights[0]->isChecked();
         other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
         rights.rights[0]->click();
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
@@ -128,7 +127,6 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         EXPECT_FALSE(rights.cmdDel->isEnabled());
         for (QCheckBox *box : rights.rights)
             EXPECT_FALSE(box->isEnabled());
-        Q_UNUSED(before);
     }
     {
         ScriptedSeams seams;
