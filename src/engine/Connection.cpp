@@ -48,19 +48,25 @@ void Connection::ensureUsable() const
 
 void Connection::ensureSameFile() const
 {
+    if (replaced)
+        raise(ErrFileReplaced);
     if (!identity.valid)
         return;
     bool missing = false;
     const FileIdentity now = identityOf(path, &missing);
     // A name that cannot be looked up for another reason (the network) is left to the engine's own read.
-    if (missing || (now.valid && now != identity))
+    if (missing || (now.valid && now != identity)) {
+        replaced = true;
         raise(ErrFileReplaced);
+    }
 }
 
 void Connection::fail(int rc)
 {
     if (db && txDepth > 0 && sqlite3_get_autocommit(db))
         txLost = true;
+    if (rc == SQLITE_READONLY_DBMOVED)
+        replaced = true;
     // A file that may not be written, or whose journal the folder does not let the engine write, says why.
     if (!readOnlyReason.isEmpty() && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)
         && rc != SQLITE_READONLY_DBMOVED)
@@ -148,7 +154,7 @@ int waitForLock(void *data, int count)
         conn->refreshClock.start();
         refreshLockWait();
     }
-    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    static constexpr int kDelays[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50 };
     const int delay = count < int(std::size(kDelays)) ? kDelays[count] : 50;
     sqlite3_sleep(int(std::min<qint64>(delay, conn->busyMs - waited)));
     return 1;
@@ -251,8 +257,7 @@ void raiseSqlite(sqlite3 *db, int rc, const QString &context)
 }
 
 Statement::Statement(Connection &conn, const QString &sql, const QVariantList &params)
-    : m_conn(conn)
-    , m_stmt(conn.borrow(sql))
+    : m_conn(conn), m_stmt(conn.borrow(sql))
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != params.size()) {
@@ -364,8 +369,9 @@ int fieldTypeFromDecl(const QString &decl, int *size)
         return dbCurrency;
     if (d.startsWith(QLatin1String("SINGLE")))
         return dbSingle;
-    if (d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("REAL")) || d.startsWith(QLatin1String("FLOAT"))
-        || d.startsWith(QLatin1String("NUM")) || d.startsWith(QLatin1String("DEC")))
+    if (d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("REAL"))
+        || d.startsWith(QLatin1String("FLOAT")) || d.startsWith(QLatin1String("NUM"))
+        || d.startsWith(QLatin1String("DEC")))
         return dbDouble;
     return dbText;
 }
@@ -375,14 +381,17 @@ namespace {
 QVariant nativeValue(sqlite3_stmt *stmt, int col)
 {
     switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
     default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
-                                 sqlite3_column_bytes(stmt, col));
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
     }
 }
 

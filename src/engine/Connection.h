@@ -35,6 +35,7 @@ struct Connection
     QElapsedTimer refreshClock; // since the windows were last repainted during a wait
     std::shared_ptr<Presence> presence; // closed after the handle, never before
     FileIdentity identity; // of the file opened; another one under the same name means it was replaced
+    mutable bool replaced = false; // found replaced: every further access says so
 
     ~Connection() { close(); }
     void close();

@@ -44,8 +44,9 @@ using Key = QPair<quint64, quint64>;
 
 QHash<Key, std::weak_ptr<Presence>> &presences()
 {
-    static QHash<Key, std::weak_ptr<Presence>> all;
-    return all;
+    // Never destroyed: a data file still open when the program exits closes after every static object is gone.
+    static auto *all = new QHash<Key, std::weak_ptr<Presence>>;
+    return *all;
 }
 
 Key keyOf(const FileIdentity &id)
