@@ -154,7 +154,7 @@ int waitForLock(void *data, int count)
         conn->refreshClock.start();
         refreshLockWait();
     }
-    static constexpr int kDelays[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50 };
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
     const int delay = count < int(std::size(kDelays)) ? kDelays[count] : 50;
     sqlite3_sleep(int(std::min<qint64>(delay, conn->busyMs - waited)));
     return 1;
@@ -257,7 +257,8 @@ void raiseSqlite(sqlite3 *db, int rc, const QString &context)
 }
 
 Statement::Statement(Connection &conn, const QString &sql, const QVariantList &params)
-    : m_conn(conn), m_stmt(conn.borrow(sql))
+    : m_conn(conn)
+    , m_stmt(conn.borrow(sql))
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != params.size()) {
@@ -369,9 +370,8 @@ int fieldTypeFromDecl(const QString &decl, int *size)
         return dbCurrency;
     if (d.startsWith(QLatin1String("SINGLE")))
         return dbSingle;
-    if (d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("REAL"))
-        || d.startsWith(QLatin1String("FLOAT")) || d.startsWith(QLatin1String("NUM"))
-        || d.startsWith(QLatin1String("DEC")))
+    if (d.startsWith(QLatin1String("DOUBLE")) || d.startsWith(QLatin1String("REAL")) || d.startsWith(QLatin1String("FLOAT"))
+        || d.startsWith(QLatin1String("NUM")) || d.startsWith(QLatin1String("DEC")))
         return dbDouble;
     return dbText;
 }
@@ -381,17 +381,14 @@ namespace {
 QVariant nativeValue(sqlite3_stmt *stmt, int col)
 {
     switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, col));
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
     default:
-        return QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                 sqlite3_column_bytes(stmt, col));
     }
 }
 
