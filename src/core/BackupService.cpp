@@ -8,6 +8,8 @@
 #include "Settings.h"
 #include "modGlobe.h"
 
+#include "engine/Presence.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,7 @@ QString folderOfProgram()
 }
 
 const QString kDeveloperHint = QStringLiteral("如有问题，请与程序开发商联系!");
+const QString kInUse = QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!");
 const QString kSameFolder = QStringLiteral("当前账套数据与备份数据存放目录相同!");
 // A new backup that failed its check never replaced the old one.
 const QString kUnsound = QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n");
@@ -46,11 +49,29 @@ void removeIfThere(const QString &path)
         throw engine::EngineError(kPermissionDenied, f.errorString());
 }
 
+// A file of the backup's name that is a folder is no backup to replace, nor to ask about.
+QString folderInTheWay(const QString &target)
+{
+    if (!QFileInfo(target).isDir())
+        return QString();
+    return QStringLiteral("'") + shown(target) + QStringLiteral("' 是一个文件夹，不是备份文件，备份不能写到这里。\n")
+        + QStringLiteral("请选择其它目录，或先移走或改名该文件夹。");
+}
+
+QString diskFullText(const QString &target)
+{
+    QString text = QStringLiteral("备份目录 '") + shown(QFileInfo(target).absolutePath())
+        + QStringLiteral(" ' 所在的磁盘空间不足，备份没有完成。");
+    if (QFileInfo(target).isFile())
+        text += QStringLiteral("\n原有的备份文件没有被改动。");
+    return text;
+}
+
 // The dialog's way of showing an error: the action ends, the dialog stays.
 void showDialogError(int number, const QString &description)
 {
     if (number == kPermissionDenied)
-        Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
     else
         Seams::MsgBox(description + kDeveloperHint, Seams::OkOnly, Seams::Critical);
 }
@@ -129,19 +150,37 @@ QString SafetyCopyPath(const QString &dataFile, const QDateTime &when)
     return path;
 }
 
-bool DataFileBusy(const QString &dataFile)
+namespace {
+
+const QString kNotesKey = QStringLiteral("TemporariesBeside");
+
+QStringList notedTargets()
 {
-    if (QFileInfo::exists(dataFile + QStringLiteral("-wal")))
-        return true;
-    // A journal counts only while it holds a transaction: the engine itself passes over one that is empty or
-    // whose header is cleared, as a finished or never-begun write leaves it.
-    QFile journal(dataFile + QStringLiteral("-journal"));
-    if (!journal.exists())
-        return false;
-    if (!journal.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray head = journal.read(1);
-    return !head.isEmpty() && head.at(0) != '\0';
+    return GetSetting(QStringLiteral("App"), kNotesKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void saveNotedTargets(const QStringList &targets)
+{
+    if (targets.isEmpty())
+        DeleteSetting(QStringLiteral("App"), kNotesKey);
+    else
+        SaveSetting(QStringLiteral("App"), kNotesKey, targets.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+TemporaryNote::TemporaryNote(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
+{
+    QStringList targets = notedTargets();
+    if (!targets.contains(m_target))
+        saveNotedTargets(targets << m_target);
+}
+
+TemporaryNote::~TemporaryNote()
+{
+    QStringList targets = notedTargets();
+    targets.removeAll(m_target);
+    saveNotedTargets(targets);
 }
 
 void RemoveLeftoverTemporaries()
@@ -149,6 +188,18 @@ void RemoveLeftoverTemporaries()
     if (!sDataPath.isEmpty())
         FileCopy::removeLeftoverTemporaries(sDataPath);
     FileCopy::removeLeftoverTemporaries(BackupFileIn(ExitBackupFolder()));
+    // A note outlives only a program that was stopped while writing; one of a program still running here keeps
+    // its temporary (the clean-up leaves what a running process writes) and is dropped when that program is done.
+    QStringList targets = notedTargets();
+    for (const QString &target : std::as_const(targets))
+        FileCopy::removeLeftoverTemporaries(target);
+    targets.removeIf([](const QString &target) {
+        const QFileInfo fi(target);
+        return QDir(fi.absolutePath())
+            .entryList({ QLatin1Char('~') + fi.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden)
+            .isEmpty();
+    });
+    saveNotedTargets(targets);
 }
 
 void setProgramFolderForTests(const QString &folder)
@@ -175,7 +226,10 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         if (!dailyIsDataFile)
             removeIfThere(dailyCopy);
 
+        if (const QString why = folderInTheWay(target); !why.isEmpty())
+            return Report { Result::Error, engine::ErrGeneral, why };
         FileCopy::removeLeftoverTemporaries(target);
+        const TemporaryNote note(target);
         // The export reads one consistent state of the file, whatever other workstations write meanwhile.
         temp = FileCopy::tempNameBeside(target);
         if (dbData && dbData->isOpen())
@@ -201,16 +255,21 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         }
 
         QString why;
-        if (!FileCopy::replaceFile(temp, target, &why)) {
+        bool inUse = false;
+        if (!FileCopy::replaceFile(temp, target, &why, &inUse)) {
             QFile::remove(temp);
-            return Report { Result::Error, kPermissionDenied, why };
+            return Report { Result::Error, inUse ? kPermissionDenied : int(engine::ErrGeneral), why };
         }
         if (!keepDailyCopy && !dailyIsDataFile)
             QFile::remove(dailyCopy);
         return Report { Result::Done, 0, QString() };
     } catch (const engine::EngineError &e) {
-        if (!temp.isEmpty())
+        if (!temp.isEmpty()) {
             QFile::remove(temp);
+            QFile::remove(temp + QStringLiteral("-journal"));
+        }
+        if (e.number() == engine::ErrDiskFull)
+            return Report { Result::DiskFull, e.number(), diskFullText(target) };
         return Report { Result::Error, e.number(), e.description() };
     }
 }
@@ -220,6 +279,10 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
     const QString target = BackupFileIn(folder);
     if (SameFile(target, sDataPath, Qt::CaseInsensitive)) {
         Seams::MsgBox(kSameFolder, Seams::OkOnly, Seams::Exclamation);
+        return false;
+    }
+    if (const QString why = folderInTheWay(target); !why.isEmpty()) {
+        Seams::MsgBox(why, Seams::OkOnly, Seams::Exclamation);
         return false;
     }
     if (QFileInfo::exists(target)) {
@@ -241,6 +304,9 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
         return true;
     case Result::Unsound:
         Seams::MsgBox(kUnsound + report.text, Seams::OkOnly, Seams::Critical);
+        return false;
+    case Result::DiskFull:
+        Seams::MsgBox(report.text, Seams::OkOnly, Seams::Critical);
         return false;
     default:
         showDialogError(report.number, report.text);
@@ -274,6 +340,9 @@ Result ExitBackup(QWidget *owner)
     case Result::Unsound:
         Seams::MsgBox(kUnsound + report.text, Seams::OkOnly, Seams::Exclamation);
         break;
+    case Result::DiskFull:
+        Seams::MsgBox(report.text, Seams::OkOnly, Seams::Exclamation);
+        break;
     default:
         modGlobe::ReportError(report.number, report.text);
         break;
@@ -298,8 +367,16 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
         return Result::Unsound;
     }
 
-    if (DataFileBusy(sDataPath)) {
-        Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
+    // Nobody else may have the data file open while it is replaced: what they save meanwhile would be in neither
+    // file. The hold lasts until the replacement is done.
+    std::unique_ptr<engine::ExclusiveUse> hold;
+    try {
+        hold = std::make_unique<engine::ExclusiveUse>(sDataPath, databasePassword());
+    } catch (const engine::EngineError &e) {
+        if (e.number() == engine::ErrFileInUse)
+            Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
+        else
+            Seams::MsgBox(e.description() + kDeveloperHint, Seams::OkOnly, Seams::Critical);
         return Result::Refused;
     }
 
@@ -311,7 +388,9 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
     QString safety;
     if (QFileInfo::exists(sDataPath)) {
         safety = SafetyCopyPath(sDataPath, Seams::now());
-        const FileCopy::Outcome kept = FileCopy::copyFile(sDataPath, safety, QStringLiteral("恢复数据"), owner);
+        // Read through the hold's own descriptor: another one, closed after the copy, would end the engine's lock.
+        const FileCopy::Outcome kept
+            = FileCopy::copyFile(hold->handle(), sDataPath, safety, QStringLiteral("恢复数据"), owner);
         if (!kept.ok()) {
             Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
             return kept.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed;
@@ -328,6 +407,12 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
         Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
         return Result::CopyFailed;
     }
+    // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy.
+    const QString journal = sDataPath + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal)
+        && !(safety.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, safety + QStringLiteral("-journal"))))
+        QFile::remove(journal);
+    hold.reset();
     QString text = QStringLiteral("从:") + shown(backupFile) + QStringLiteral("恢复数据成功!请重新启动系统！");
     if (!safety.isEmpty())
         text += QStringLiteral("\n原数据已另存为: ") + shown(safety);

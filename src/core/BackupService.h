@@ -34,6 +34,7 @@ enum class Result {
     Cancelled, // the operator stopped the copy
     CopyFailed, // the copy failed
     Unsound, // the new file did not pass the check
+    DiskFull, // the disk of the backup filled up while it was written: the previous one stayed
     Error, // any other error
 };
 
@@ -65,14 +66,24 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
 // The safety copy a restore keeps of the data file: beside it, named after it with the date and time.
 QString SafetyCopyPath(const QString &dataFile, const QDateTime &when);
 
-// True while the data file has a live journal beside it: another workstation is writing it, or a write was broken
-// off. Such a file must not be replaced: the journal would be played back into its successor. An empty journal, or
-// one whose header is cleared, holds nothing and does not count.
-bool DataFileBusy(const QString &dataFile);
-
-// Removes the temporaries a stopped backup, restore or compaction of this workstation left beside the data file
-// and beside the exit backup (at start; a backup also clears its own folder first). Safety copies stay.
+// Removes the temporaries a stopped backup, restore or compaction of this workstation left beside the data file,
+// beside the exit backup and in every folder a backup or compaction was writing into when the program stopped
+// (at start; a backup also clears its own folder first). Safety copies stay.
 void RemoveLeftoverTemporaries();
+
+// While it lives, the settings remember that a temporary is being written beside target, so that the next start
+// clears what a program killed meanwhile left there.
+class TemporaryNote
+{
+public:
+    explicit TemporaryNote(const QString &target);
+    ~TemporaryNote();
+    TemporaryNote(const TemporaryNote &) = delete;
+    TemporaryNote &operator=(const TemporaryNote &) = delete;
+
+private:
+    QString m_target;
+};
 
 // Tests: called with the fresh export before it is checked (to damage it).
 void setAfterExportHook(std::function<void(const QString &path)> hook);

@@ -7,6 +7,8 @@
 #include "WaitCursor.h"
 #include "modGlobe.h"
 
+#include "engine/Presence.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,32 +22,37 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The compacted copy, checked, into target; an earlier file of that name is kept until the copy has passed.
-void compactInto(const QString &target)
+const QString kInUse = QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!");
+
+// The compacted copy, checked, into target; an earlier file of that name is kept until the copy has passed. The
+// copy is read through the data file's exclusive connection when it opened as a data file.
+void compactInto(const QString &target, engine::Database *held)
 {
     FileCopy::removeLeftoverTemporaries(target);
+    const Backup::TemporaryNote note(target);
     const QString temp = FileCopy::tempNameBeside(target);
     try {
-        engine::Database::compact(sDataPath, temp, databasePassword());
+        if (held)
+            held->compactTo(temp);
+        else
+            engine::Database::compact(sDataPath, temp, databasePassword());
         const QStringList problems = Backup::VerifyDataFile(temp);
         if (!problems.isEmpty())
             throw engine::EngineError(engine::ErrCorrupt, ProblemSummary(problems));
         QString why;
-        if (!FileCopy::replaceFile(temp, target, &why))
-            throw engine::EngineError(70, why);
+        bool inUse = false;
+        if (!FileCopy::replaceFile(temp, target, &why, &inUse))
+            throw engine::EngineError(inUse ? 70 : int(engine::ErrGeneral), inUse ? kInUse : why);
     } catch (...) {
         QFile::remove(temp);
         throw;
     }
 }
 
-// The data file replaced by source in one step: a copy stopped halfway leaves the data file as it was.
+// The data file replaced by source in one step: a copy stopped halfway leaves the data file as it was. The data
+// file is held for this program alone meanwhile.
 bool replaceDataFile(const QString &source, QWidget *owner)
 {
-    if (Backup::DataFileBusy(sDataPath)) {
-        Seams::MsgBox(QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"), Seams::OkOnly, Seams::Critical);
-        return false;
-    }
     const QString temp = FileCopy::tempNameBeside(sDataPath);
     const FileCopy::Outcome copied = FileCopy::copyFile(source, temp, QStringLiteral("压缩数据"), owner);
     if (!copied.ok()) {
@@ -54,9 +61,13 @@ bool replaceDataFile(const QString &source, QWidget *owner)
         return false;
     }
     QString why;
-    if (!FileCopy::replaceFile(temp, sDataPath, &why)) {
+    bool inUse = false;
+    if (!FileCopy::replaceFile(temp, sDataPath, &why, &inUse)) {
         QFile::remove(temp);
-        modGlobe::ReportError(70, why);
+        if (inUse)
+            Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
+        else
+            modGlobe::ReportError(engine::ErrGeneral, why);
         return false;
     }
     return true;
@@ -89,12 +100,25 @@ bool mnuCompar_Click(QWidget *owner)
     }
     target = QFileInfo(target).absoluteFilePath();
 
+    // The copy is taken and put in place with nobody else on the data file: a change saved between the two would be
+    // lost with the old file. Until it is held, nothing is closed.
+    std::unique_ptr<engine::ExclusiveUse> hold;
+    try {
+        hold = std::make_unique<engine::ExclusiveUse>(sDataPath, databasePassword());
+    } catch (const engine::EngineError &e) {
+        if (e.number() == engine::ErrFileInUse)
+            Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
+        else
+            modGlobe::ReportError(e);
+        return false;
+    }
+
     CloseDataFile();
     bool compacted = false;
     {
         WaitCursor wait;
         try {
-            compactInto(target);
+            compactInto(target, hold->database().get());
             compacted = true;
         } catch (const engine::EngineError &e) {
             wait.restore();
@@ -109,9 +133,11 @@ bool mnuCompar_Click(QWidget *owner)
                Seams::YesNo, Seams::Information)
             == Seams::Yes) {
         replaced = replaceDataFile(target, owner);
+        hold.reset(); // others may open the file again while the message is read
         if (replaced)
             Seams::MsgBox(QStringLiteral("成功替换现有数据"), Seams::OkOnly, Seams::Information);
     }
+    hold.reset();
 
     if (!ReopenDataFile(sOperator))
         return false;

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QRegularExpression>
-#include <QSysInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QUuid>
 #include <filesystem>
 #include <memory>
@@ -54,11 +54,10 @@ void setProgressHook(ProgressHook hook)
     g_hook = std::move(hook);
 }
 
-Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner)
+namespace {
+
+Outcome copyFrom(QFile &in, const QString &source, const QString &target, const QString &title, QWidget *owner)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("目标文件已存在: ") + QDir::toNativeSeparators(target));
     QFile out(target);
@@ -115,12 +114,68 @@ Outcome copyFile(const QString &source, const QString &target, const QString &ti
     return outcome;
 }
 
-bool replaceFile(const QString &source, const QString &target, QString *error)
+} // namespace
+
+Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner)
 {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    return copyFrom(in, source, target, title, owner);
+}
+
+Outcome copyFile(
+    int sourceHandle, const QString &sourceName, const QString &target, const QString &title, QWidget *owner)
+{
+    QFile in;
+    if (!in.open(sourceHandle, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
+        return fail(in.errorString());
+    return copyFrom(in, sourceName, target, title, owner);
+}
+
+namespace {
+
+// Why a move failed, told from the system's error number.
+QString whyNotReplaced(const std::error_code &ec, const QString &target, bool *inUse)
+{
+    const QString shown = QDir::toNativeSeparators(target);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+    if (ec == std::errc::is_a_directory || ec == std::errc::directory_not_empty || ec == std::errc::file_exists
+        || QFileInfo(target).isDir())
+        return QStringLiteral("'%1' 是一个文件夹，不能用文件替换它。").arg(shown);
+    if (ec == std::errc::device_or_resource_busy || ec == std::errc::text_file_busy) {
+        *inUse = true;
+        return QStringLiteral("文件 '%1' 正被其它程序使用。").arg(shown);
+    }
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return QStringLiteral("没有在文件夹 '%1' 中写入或替换文件的权限。").arg(folder);
+    if (ec == std::errc::read_only_file_system)
+        return QStringLiteral("文件夹 '%1' 所在的磁盘是只读的。").arg(folder);
+    if (ec == std::errc::no_space_on_device)
+        return QStringLiteral("文件夹 '%1' 所在的磁盘空间不足。").arg(folder);
+    if (ec == std::errc::no_such_file_or_directory)
+        return QStringLiteral("文件或文件夹已不存在：'%1'。").arg(shown);
+    if (ec == std::errc::cross_device_link)
+        return QStringLiteral("临时文件与 '%1' 不在同一个磁盘上。").arg(shown);
+    return QStringLiteral("替换文件 '%1' 时文件系统报告错误（代码 %2）。").arg(shown).arg(ec.value());
+}
+
+} // namespace
+
+bool replaceFile(const QString &source, const QString &target, QString *error, bool *inUse)
+{
+    if (inUse)
+        *inUse = false;
     std::error_code ec;
     std::filesystem::rename(fsPath(source), fsPath(target), ec);
-    if (ec && error)
-        *error = QString::fromLocal8Bit(ec.message().c_str());
+    if (ec) {
+        bool busy = false;
+        const QString why = whyNotReplaced(ec, target, &busy);
+        if (error)
+            *error = why;
+        if (inUse)
+            *inUse = busy;
+    }
     return !ec;
 }
 
@@ -158,8 +213,8 @@ QString tempNameBeside(const QString &target)
     const QFileInfo fi(target);
     QString name;
     do {
-        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.') + hostTag()
-            + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
+        name = fi.absolutePath() + QLatin1String("/~") + fi.fileName() + QLatin1Char('.') + hostTag() + QLatin1Char('-')
+            + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')
             + QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1String(".tmp");
     } while (QFileInfo::exists(name));
     return name;
@@ -173,7 +228,8 @@ QStringList removeLeftoverTemporaries(const QString &target)
     static const QRegularExpression owned(QStringLiteral("^(\\w+)-(\\d+)\\.[0-9a-f]{12}\\.tmp$"));
     static const QRegularExpression ownerless(QStringLiteral("^[0-9a-f]{12}\\.tmp$"));
     QStringList removed;
-    const QStringList names = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names
+        = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         QString rest = name.mid(prefix.size());
         for (const char *suffix : { "-journal", "-wal", "-shm" })

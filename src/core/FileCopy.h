@@ -22,15 +22,20 @@ struct Outcome
 
 // The target must not exist.
 Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner = nullptr);
+// The same from a descriptor the caller keeps open (read from its start; not closed here), for a file whose locks
+// another descriptor's closing would end. sourceName names it in the progress window.
+Outcome copyFile(int sourceHandle, const QString &sourceName, const QString &target, const QString &title,
+    QWidget *owner = nullptr);
 
 // Called after every block with the bytes done and the total; returning false acts as the Cancel button.
 // Tests use it to stop a copy halfway; nullptr removes it.
 using ProgressHook = std::function<bool(qint64 done, qint64 total)>;
 void setProgressHook(ProgressHook hook);
 
-// Moves source over target in one step (the old target stays whole until the move). False with the reason when
-// it could not.
-bool replaceFile(const QString &source, const QString &target, QString *error = nullptr);
+// Moves source over target in one step (the old target stays whole until the move). False with the reason, in the
+// operator's words, when it could not; *inUse tells a target that another program holds open (the only case in
+// which the file is "in use"), as opposed to a folder in its place, a missing permission, a full disk.
+bool replaceFile(const QString &source, const QString &target, QString *error = nullptr, bool *inUse = nullptr);
 
 // A name beside target that no file has yet, for writing a new version before it replaces target. The name
 // carries the workstation and the run of the program that writes it.

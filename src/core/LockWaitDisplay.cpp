@@ -3,11 +3,24 @@
 #include "Globals.h"
 #include "engine/Database.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QWidget>
 
 namespace {
 const QString kWaiting = QStringLiteral("正在等待其他工作站…");
+}
+
+void RepaintDuringLockWait()
+{
+    // The wait blocks the event loop: what a closed message box covered, and the status text, are painted now and
+    // again while it lasts, without running any other handler in between.
+    if (!qApp)
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->repaint();
 }
 
 void ShowLockWait(bool waiting)
@@ -21,9 +34,7 @@ void ShowLockWait(bool waiting)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         shownBefore = pStatusPanel ? pStatusPanel->text() : QString();
         SetStatusText(kWaiting);
-        // The wait blocks the event loop: paint now, or the operator sees nothing until it is over.
-        if (pStatusPanel)
-            pStatusPanel->repaint();
+        RepaintDuringLockWait();
     } else {
         QGuiApplication::restoreOverrideCursor();
         if (pStatusPanel && pStatusPanel->text() == kWaiting)
@@ -34,4 +45,5 @@ void ShowLockWait(bool waiting)
 void installLockWaitDisplay()
 {
     engine::setLockWaitObserver(&ShowLockWait);
+    engine::setLockWaitRefresh(&RepaintDuringLockWait);
 }

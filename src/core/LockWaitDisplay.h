@@ -5,3 +5,5 @@
 void installLockWaitDisplay();
 // What the display does when the engine tells that a wait began (true) or ended (false).
 void ShowLockWait(bool waiting);
+// Paints every window now: the event loop does not run while the program waits.
+void RepaintDuringLockWait();

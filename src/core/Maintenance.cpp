@@ -85,7 +85,8 @@ CheckReport CheckDataFile(const QString &path, const std::function<void(const QS
         db = engine::Database::open(path, databasePassword(), engine::OpenMode::Exclusive);
     } catch (const engine::EngineError &e) {
         // A file another workstation reads or writes is busy, not damaged.
-        report.outcome = e.number() == engine::ErrLocked ? Outcome::Busy : Outcome::Unusable;
+        report.outcome
+            = e.number() == engine::ErrLocked || e.number() == engine::ErrFileInUse ? Outcome::Busy : Outcome::Unusable;
         if (report.outcome == Outcome::Unusable)
             report.problems << e.description();
         return report;
@@ -110,11 +111,8 @@ CheckReport CheckDataFile(const QString &path, const std::function<void(const QS
         for (const QString &query : db->queryNames())
             show(query);
     } catch (const engine::EngineError &e) {
-        if (e.number() == engine::ErrLocked) {
-            report.outcome = Outcome::Busy;
-            report.problems.clear();
-            return report;
-        }
+        // The exclusive open holds the file's lock until it is closed: nothing met during the walk is another
+        // workstation's lock.
         if (!report.problems.contains(e.description()))
             report.problems << e.description();
     }

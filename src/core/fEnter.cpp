@@ -15,6 +15,7 @@
 #include "modGlobeForms.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -175,6 +176,7 @@ void fEnter::doLoadDATA()
         QString description;
         if (openDataFile(&description)) {
             SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), sDataPath);
+            tellIfReadOnly();
             // What a backup, restore or compaction killed midway left behind goes now, not at some later backup.
             Backup::RemoveLeftoverTemporaries();
             try {
@@ -198,6 +200,20 @@ void fEnter::doLoadDATA()
         }
         askForFile = true;
     }
+}
+
+void fEnter::tellIfReadOnly()
+{
+    const QString why = dbData ? dbData->readOnlyReason() : QString();
+    if (why.isEmpty())
+        return;
+    CloseSplash();
+    // Said now, not at the first save: the program still serves for looking things up.
+    Seams::MsgBox(QStringLiteral("数据文件 '") + QDir::toNativeSeparators(sDataPath)
+            + QStringLiteral(" ' 只能读取，不能写入：\n") + why
+            + QStringLiteral("\n\n可以查看数据，但任何修改都不能保存。请管理员为数据文件及其所在文件夹开放写入权限，"
+                             "然后重新启动系统。"),
+        Seams::OkOnly, Seams::Exclamation);
 }
 
 void fEnter::cboCZY_Click()

@@ -54,6 +54,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A data file this user may not write opens for reading: the operator is told why, once, when it opens.
+    void tellIfReadOnly();
     bool openDataFile(QString *description);
     void setExpanded(bool expanded);
     void login();

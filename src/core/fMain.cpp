@@ -837,14 +837,25 @@ void fMain::mnuChangId_Click()
         if (Seams::MsgBox(question, Seams::YesNo, Seams::Question) != Seams::Yes)
             return;
     }
+    const QString deleted = QStringLiteral("该操作员已被删除!");
     try {
-        // The logged-in operator's own row, wherever the standing recordset was left.
-        if (!ModSql::PositionOperator(sOperator))
-            engine::raise(engine::ErrNoCurrentRecord);
+        // The logged-in operator's own row, wherever the standing recordset was left; another workstation may have
+        // deleted it meanwhile.
+        if (!ModSql::PositionOperator(sOperator)) {
+            Seams::MsgBox(deleted, Seams::OkOnly, Seams::Critical);
+            return;
+        }
         const QString stored = storedPassword(answer);
         rSysUser->edit();
         rSysUser->setValue(QStringLiteral("PWD"), stored);
         rSysUser->update();
+    } catch (const engine::EngineError &e) {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        if (e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord)
+            Seams::MsgBox(deleted, Seams::OkOnly, Seams::Critical);
+        else
+            modGlobe::ReportError(e);
+        return;
     } catch (...) {
         modGlobe::CancelPendingEdit(rSysUser.get());
         modGlobe::ReportError();

@@ -167,11 +167,7 @@ void fSysUser::cboSysUser_Click()
         found = false;
     }
     if (!found) {
-        m_chosen.clear();
-        cmdDel->setEnabled(false);
-        showRights();
-        Seams::beep();
-        Seams::MsgBox(QStringLiteral("该操作员已被删除!"), Seams::OkOnly, Seams::Critical);
+        operatorGone();
         return;
     }
     m_chosen = name;
@@ -204,8 +200,9 @@ void fSysUser::rightToggled(int index, bool on)
     const QString field = modGlobe::RightFields().value(index);
     if (m_chosen == kAdministrator && field == QStringLiteral("系统设置") && !on) {
         // Only he can grant rights: without this one nobody could give it back, nor back the data up.
-        Seams::MsgBox(QStringLiteral("系统管理员的\"系统参数设置\"权限不能取消!\n取消后授权、系统设置、数据备份和启用将无人能用,"
-                                     "也无法在系统内恢复。"),
+        Seams::MsgBox(
+            QStringLiteral("系统管理员的\"系统参数设置\"权限不能取消!\n取消后授权、系统设置、数据备份和启用将无人能用,"
+                           "也无法在系统内恢复。"),
             Seams::OkOnly, Seams::Exclamation);
         showRights();
         return;
@@ -217,11 +214,28 @@ void fSysUser::rightToggled(int index, bool on)
         rSysUser->edit();
         rSysUser->setValue(field, on);
         rSysUser->update();
+    } catch (const engine::EngineError &e) {
+        modGlobe::CancelPendingEdit(rSysUser.get());
+        if (e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord) {
+            operatorGone();
+            return;
+        }
+        modGlobe::ReportError(e);
+        showRights();
     } catch (...) {
         modGlobe::CancelPendingEdit(rSysUser.get());
         modGlobe::ReportError();
         showRights();
     }
+}
+
+void fSysUser::operatorGone()
+{
+    m_chosen.clear();
+    cmdDel->setEnabled(false);
+    showRights();
+    Seams::beep();
+    Seams::MsgBox(QStringLiteral("该操作员已被删除!"), Seams::OkOnly, Seams::Critical);
 }
 
 void fSysUser::cmdNewSysUser_Click()

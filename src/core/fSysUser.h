@@ -48,6 +48,8 @@ protected:
 private:
     void showRights();
     void rightToggled(int index, bool on);
+    // The chosen operator's row is gone (deleted at another workstation): nothing stays chosen.
+    void operatorGone();
     void unload();
 
     QString m_chosen;

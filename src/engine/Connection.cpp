@@ -28,6 +28,7 @@ void Connection::close()
         sqlite3_close_v2(db);
         db = nullptr;
     }
+    presence.reset();
     txDepth = 0;
     txLost = false;
 }
@@ -45,10 +46,31 @@ void Connection::ensureUsable() const
         raise(ErrTransactionLost);
 }
 
+void Connection::ensureSameFile() const
+{
+    if (replaced)
+        raise(ErrFileReplaced);
+    if (!identity.valid)
+        return;
+    bool missing = false;
+    const FileIdentity now = identityOf(path, &missing);
+    // A name that cannot be looked up for another reason (the network) is left to the engine's own read.
+    if (missing || (now.valid && now != identity)) {
+        replaced = true;
+        raise(ErrFileReplaced);
+    }
+}
+
 void Connection::fail(int rc)
 {
     if (db && txDepth > 0 && sqlite3_get_autocommit(db))
         txLost = true;
+    if (rc == SQLITE_READONLY_DBMOVED)
+        replaced = true;
+    // A file that may not be written, or whose journal the folder does not let the engine write, says why.
+    if (!readOnlyReason.isEmpty() && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)
+        && rc != SQLITE_READONLY_DBMOVED)
+        raise(ErrReadOnly, readOnlyReason);
     // A file that cannot be opened mid-statement (the file itself, its journal) is named by the data file: the
     // operator reads the message, never the SQL.
     raiseSqlite(db, rc, path);
@@ -57,6 +79,10 @@ void Connection::fail(int rc)
 sqlite3_stmt *Connection::borrow(const QString &sql)
 {
     ensureUsable();
+    // Where the engine itself looks again at the file (a statement outside any transaction, with no other one
+    // running), this looks whether it is still the file under the name.
+    if (txDepth == 0 && borrowed.isEmpty())
+        ensureSameFile();
     sqlite3_stmt *cached = cache.value(sql, nullptr);
     if (cached && !borrowed.contains(cached)) {
         borrowed.insert(cached);
@@ -107,7 +133,9 @@ void Connection::giveBack(sqlite3_stmt *stmt)
 namespace {
 
 std::function<void(bool)> g_lockWaitObserver;
+std::function<void()> g_lockWaitRefresh;
 int g_lockWaitNoticeMs = 1000;
+constexpr int kRefreshMs = 250;
 
 int waitForLock(void *data, int count)
 {
@@ -119,8 +147,12 @@ int waitForLock(void *data, int count)
         return 0; // give up: the caller gets ErrLocked
     if (!conn->waitShown && waited >= g_lockWaitNoticeMs) {
         conn->waitShown = true;
+        conn->refreshClock.start();
         if (g_lockWaitObserver)
             g_lockWaitObserver(true);
+    } else if (conn->waitShown && conn->refreshClock.elapsed() >= kRefreshMs) {
+        conn->refreshClock.start();
+        refreshLockWait();
     }
     static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
     const int delay = count < int(std::size(kDelays)) ? kDelays[count] : 50;
@@ -138,6 +170,28 @@ void setLockWaitObserver(std::function<void(bool)> observer)
 void setLockWaitNotice(int milliseconds)
 {
     g_lockWaitNoticeMs = milliseconds;
+}
+
+void setLockWaitRefresh(std::function<void()> refresh)
+{
+    g_lockWaitRefresh = std::move(refresh);
+}
+
+void tellLockWait(bool waiting)
+{
+    if (g_lockWaitObserver)
+        g_lockWaitObserver(waiting);
+}
+
+void refreshLockWait()
+{
+    if (g_lockWaitRefresh)
+        g_lockWaitRefresh();
+}
+
+int lockWaitNoticeMs()
+{
+    return g_lockWaitNoticeMs;
 }
 
 void Connection::waitForLocks(int milliseconds)
@@ -180,6 +234,8 @@ void raiseSqlite(sqlite3 *db, int rc, const QString &context)
     case SQLITE_CANTOPEN:
         raise(ErrFileNotFound, context);
     case SQLITE_READONLY:
+        if (rc == SQLITE_READONLY_DBMOVED)
+            raise(ErrFileReplaced);
         raise(ErrReadOnly);
     case SQLITE_FULL:
         raise(ErrDiskFull);

@@ -3,6 +3,7 @@
 // Internal to the engine: the SQLCipher handle shared by a database and its recordsets.
 
 #include "EngineError.h"
+#include "Presence.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -19,6 +20,7 @@ struct Connection
     sqlite3 *db = nullptr;
     QString path;
     bool readOnly = false;
+    QString readOnlyReason; // why the file cannot be written, when it cannot (the file or its folder)
     int txDepth = 0;
     // SQLite rolled the open transaction back by itself (disk full, I/O error...): nothing more may run in it.
     bool txLost = false;
@@ -30,6 +32,10 @@ struct Connection
     int busyMs = 0; // how long to wait for another workstation's lock
     QElapsedTimer waitClock; // since the current wait began
     bool waitShown = false; // the observer was told that this connection waits
+    QElapsedTimer refreshClock; // since the windows were last repainted during a wait
+    std::shared_ptr<Presence> presence; // closed after the handle, never before
+    FileIdentity identity; // of the file opened; another one under the same name means it was replaced
+    mutable bool replaced = false; // found replaced: every further access says so
 
     ~Connection() { close(); }
     void close();
@@ -43,9 +49,17 @@ struct Connection
     void lockWaitOver();
     // Refuses any statement once the open transaction has been lost.
     void ensureUsable() const;
+    // Refuses to go on with a file that another program replaced (restored, compacted) under its name: this
+    // connection still reads the old one, and nothing written to it would be kept.
+    void ensureSameFile() const;
     // Raises the error of a failed statement, first noting whether SQLite ended the open transaction with it.
     [[noreturn]] void fail(int rc);
 };
+
+// The lock-wait observer and its refresh, for every kind of wait of the engine.
+void tellLockWait(bool waiting);
+void refreshLockWait();
+int lockWaitNoticeMs();
 
 // Raises the engine error that matches an SQLite result code.
 [[noreturn]] void raiseSqlite(sqlite3 *db, int rc, const QString &context = QString());

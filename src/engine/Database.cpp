@@ -1,8 +1,10 @@
 #include "Database.h"
 
 #include "Connection.h"
+#include "Presence.h"
 #include "Recordset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@ namespace engine {
 namespace {
 
 int g_sharedBusyMs = 30000; // other workstations wait for a lock rather than fail
+int g_compactPageLimit = 0;
 constexpr int kExclusiveBusyMs = 2000;
 const QString kCompactAlias = QStringLiteral("ostrivan_compact");
 constexpr int kOlderPageSize = 1024; // files made before the larger pages, and SQLCipher's default
@@ -80,6 +83,21 @@ void configureSqliteOnce()
     Q_UNUSED(configured);
 }
 
+// Why a file can only be read: the file itself, or its folder, in which the engine writes its journal.
+QString readOnlyReasonFor(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (!file.isWritable())
+        return QStringLiteral("数据文件 '%1' 是只读文件，或本用户没有写入它的权限。")
+            .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    const QFileInfo dir(file.absolutePath());
+    if (!dir.isWritable() || !dir.isExecutable())
+        return QStringLiteral("本用户没有在数据文件所在文件夹 '%1' 中建立文件的权限，数据库无法写入它的日志文件。")
+            .arg(folder);
+    return QString();
+}
+
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
     configureSqliteOnce();
@@ -89,7 +107,14 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
     if (QFileInfo(path).size() == 0)
         raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件（长度为零）。").arg(path));
     const QByteArray key = password.toUtf8();
-    const bool readOnly = mode == OpenMode::ReadOnly;
+    // Every open holds the presence that keeps restores and compactions from replacing the file under it; it is
+    // taken before the file is opened, so that a replacement under way is waited for and the new file opened.
+    const int waitMs = mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs;
+    std::shared_ptr<Presence> presence = holdPresence(path, waitMs);
+    const QString cannotWrite = mode == OpenMode::ReadOnly ? QString() : readOnlyReasonFor(path);
+    // A file that may not be written is opened for reading, so that a write says so instead of failing to make
+    // its journal.
+    const bool readOnly = mode == OpenMode::ReadOnly || !cannotWrite.isEmpty();
     // A connection is only ever used by the thread that opened it: it needs no lock of its own around every call.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFile::encodeName(path);
@@ -101,13 +126,16 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
         conn = std::make_shared<Connection>();
         conn->path = path;
         conn->readOnly = readOnly;
+        conn->readOnlyReason = cannotWrite;
+        conn->presence = presence;
+        conn->identity = presence ? identityOf(*presence) : identityOf(path);
         const int rc = sqlite3_open_v2(file.constData(), &conn->db, flags, nullptr);
         if (rc != SQLITE_OK) {
             // The half-open handle closes with conn on the way out.
             raiseSqlite(conn->db, conn->db ? sqlite3_extended_errcode(conn->db) : rc, path);
         }
         sqlite3_extended_result_codes(conn->db, 1);
-        conn->waitForLocks(mode == OpenMode::Exclusive ? std::min(kExclusiveBusyMs, g_sharedBusyMs) : g_sharedBusyMs);
+        conn->waitForLocks(waitMs);
         // The first read decrypts page one: a wrong password or a file of another kind fails here, not later.
         if (keyAndRead(*conn, key, pageSize)) {
             conn->pageSize = key.isEmpty() ? 0 : pageSize;
@@ -239,6 +267,16 @@ QString Database::path() const
     return m_conn ? m_conn->path : QString();
 }
 
+QString Database::readOnlyReason() const
+{
+    return m_conn ? m_conn->readOnlyReason : QString();
+}
+
+void setCompactPageLimit(int pages)
+{
+    g_compactPageLimit = pages;
+}
+
 int Database::execute(const QString &sql, const QVariantList &params)
 {
     m_conn->ensureOpen();
@@ -288,6 +326,7 @@ void Database::beginTrans()
 {
     m_conn->ensureUsable();
     if (m_conn->txDepth == 0) {
+        m_conn->ensureSameFile();
         // An outermost rollback that failed may have left SQLite inside the old transaction: end it first.
         if (!sqlite3_get_autocommit(m_conn->db))
             sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -474,6 +513,22 @@ void Database::deleteQueryDef(const QString &name)
     execute(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(name)));
 }
 
+namespace {
+
+// The export reports what stopped it only as the text of an error: its code is told by that text.
+int exportFailureCode(sqlite3 *db)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    for (const int code : { SQLITE_FULL, SQLITE_IOERR, SQLITE_NOMEM, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT,
+             SQLITE_NOTADB, SQLITE_BUSY, SQLITE_LOCKED, SQLITE_INTERRUPT }) {
+        if (message.contains(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive))
+            return code;
+    }
+    return sqlite3_extended_errcode(db);
+}
+
+} // namespace
+
 void Database::compactTo(const QString &target)
 {
     m_conn->ensureOpen();
@@ -493,15 +548,33 @@ void Database::compactTo(const QString &target)
         // The copy keeps the page size of its source, so that it opens the way the source did.
         if (m_conn->pageSize > 0)
             execute(QStringLiteral("PRAGMA %1.cipher_page_size = %2").arg(kCompactAlias).arg(m_conn->pageSize));
-        scalar(QStringLiteral("SELECT sqlcipher_export('%1')").arg(kCompactAlias));
+        if (g_compactPageLimit > 0)
+            scalar(QStringLiteral("PRAGMA %1.max_page_count = %2").arg(kCompactAlias).arg(g_compactPageLimit));
+        {
+            Statement exporting(*m_conn, QStringLiteral("SELECT sqlcipher_export('%1')").arg(kCompactAlias));
+            const int rc = sqlite3_step(exporting.handle());
+            m_conn->lockWaitOver();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                const int code = exportFailureCode(m_conn->db);
+                sqlite3_reset(exporting.handle());
+                raiseSqlite(m_conn->db, code, target);
+            }
+        }
         execute(QStringLiteral("DETACH DATABASE %1").arg(kCompactAlias));
         attached = false;
     } catch (const EngineError &) {
-        if (attached)
+        if (attached) {
+            // A failed export may leave its transaction on the copy open, which keeps the copy attached.
+            if (!sqlite3_get_autocommit(m_conn->db))
+                sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_exec(m_conn->db, "DETACH DATABASE ostrivan_compact", nullptr, nullptr, nullptr);
+        }
         QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
         throw;
     }
+    // The copy's journal, emptied but kept by an exclusive connection, belongs to nobody now.
+    QFile::remove(target + QStringLiteral("-journal"));
 }
 
 QStringList Database::integrityCheck()

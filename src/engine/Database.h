@@ -88,6 +88,8 @@ public:
     void close();
     bool isOpen() const;
     QString path() const;
+    // Why the file can only be read (the file or its folder may not be written), or empty when it can be written.
+    QString readOnlyReason() const;
 
     int execute(const QString &sql, const QVariantList &params = {});
     // Source of the stated kind. A name is only ever looked up as a table or stored query, whatever it reads like.
@@ -166,6 +168,10 @@ void setBusyTimeout(int milliseconds);
 void setLockWaitObserver(std::function<void(bool waiting)> observer);
 // How long a wait goes on before the observer hears of it (1000 ms unless changed).
 void setLockWaitNotice(int milliseconds);
+// Called about four times a second while a wait that was told goes on: the program keeps its windows painted.
+void setLockWaitRefresh(std::function<void()> refresh);
+// Tests: the copy a compaction writes may hold at most this many pages, as a disk that fills up would; 0 lifts it.
+void setCompactPageLimit(int pages);
 
 // One line of the engine's integrity check in the operator's words; empty for a line that only heads others.
 QString describeIntegrityProblem(const QString &line);

@@ -31,6 +31,8 @@ enum ErrorNumber : int {
     ErrConstraint = 3317,
     ErrInterrupted = 3059,
     ErrTransactionLost = 3246,
+    ErrFileInUse = 3045, // another program holds the file for itself (a restore or compaction)
+    ErrFileReplaced = 3197, // the file was replaced under its name since it was opened
     ErrGeneral = 3000,
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -171,6 +172,53 @@ TEST_F(BackupTest, AnExportThatFailsItsCheckLeavesThePreviousOne)
     EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
 }
 
+// The disk of the backup folder fills while the backup is written, from the dialog and at exit: the operator reads
+// that the disk is full and that the old backup is untouched; neither the temporary nor its journal is left.
+TEST_F(BackupTest, AFullDiskIsSaidSoAndTheOldBackupStays)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    engine::setCompactPageLimit(3);
+    seams.answers = { Seams::Yes };
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir))); // the dialog stays open
+    ASSERT_EQ(seams.messages.size(), 2);
+    const QString fromDialog = seams.messages[1].prompt;
+    EXPECT_TRUE(fromDialog.contains(QStringLiteral("磁盘空间不足"))) << fromDialog.toStdString();
+    EXPECT_TRUE(fromDialog.contains(QStringLiteral("原有的备份文件没有被改动"))) << fromDialog.toStdString();
+    EXPECT_TRUE(fromDialog.contains(native(backupDir))) << fromDialog.toStdString();
+    EXPECT_EQ(seams.messages[1].icon, Seams::Critical);
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
+
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::DiskFull);
+    engine::setCompactPageLimit(0);
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_EQ(seams.messages[1].prompt, fromDialog);
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
+    EXPECT_EQ(filesIn(programDir), QStringList());
+}
+
+// A folder that happens to carry the backup's name is no backup: the operator is told so, not asked to overwrite it,
+// and not told that the data is in use.
+TEST_F(BackupTest, AFolderNamedLikeTheBackupIsNamedAsSuch)
+{
+    ASSERT_TRUE(QDir().mkpath(backupFile));
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir)));
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("是一个文件夹")))
+        << seams.messages[0].prompt.toStdString();
+    EXPECT_NE(seams.messages[0].prompt, QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!"));
+    EXPECT_TRUE(QFileInfo(backupFile).isDir());
+    EXPECT_EQ(filesIn(backupDir), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/261217.dat")));
+}
+
 TEST_F(BackupTest, AnsweringNoToOverwritingKeepsTheOldBackup)
 {
     takeFirstBackup();
@@ -275,6 +323,50 @@ TEST_F(BackupTest, ARestoreStoppedDuringTheCopyLeavesTheDataFile)
         EXPECT_FALSE(f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
 }
 
+// The backup passed its check, then became unusable before it was copied (removed, damaged or emptied by someone
+// else meanwhile): the data file stays as it was and the restore ends as cancelled.
+TEST_F(BackupTest, ABackupThatBecomesUnreadableAfterItsCheckLeavesTheDataFile)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> spoil;
+    } cases[] = {
+        { "Removed", [](const QString &path) { QFile::remove(path); } },
+        { "Damaged", [](const QString &path) { damage(path); } },
+        { "Emptied", [](const QString &path) { QFile(path).resize(0); } },
+    };
+    for (const auto &c : cases) {
+        takeFirstBackup();
+        ASSERT_TRUE(openAsDataFile(dataFile));
+        const QByteArray before = dataBytes();
+        const QStringList filesBefore = filesIn(QFileInfo(dataFile).absolutePath());
+        bool spoiled = false;
+        // The first copy is the safety copy of the data file, taken after the backup's check.
+        FileCopy::setProgressHook([&](qint64, qint64) {
+            if (!spoiled)
+                c.spoil(backupFile);
+            spoiled = true;
+            return true;
+        });
+        seams.messages.clear();
+        bool touched = false;
+        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::CopyFailed) << c.name;
+        FileCopy::setProgressHook({});
+        EXPECT_TRUE(spoiled) << c.name;
+        EXPECT_TRUE(touched) << c.name; // the program ends all the same
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("取消恢复数据操作到：") + native(dataFile) }) << c.name;
+        EXPECT_EQ(bytesOf(dataFile), before) << c.name;
+        for (const QString &f : filesIn(QFileInfo(dataFile).absolutePath()))
+            EXPECT_TRUE(filesBefore.contains(f) || f.startsWith(QStringLiteral("kardu_")))
+                << c.name << " " << f.toStdString();
+        for (const QString &f : filesIn(QFileInfo(dataFile).absolutePath()))
+            if (f.startsWith(QStringLiteral("kardu_")))
+                QFile::remove(QFileInfo(dataFile).absolutePath() + '/' + f);
+        QFile::remove(backupFile);
+    }
+}
+
 TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
 {
     CloseDataFile();
@@ -287,20 +379,28 @@ TEST_F(BackupTest, RestoringTheDataFileItselfIsRefused)
     EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("当前账套数据与备份数据存放目录相同!") });
 }
 
-TEST_F(BackupTest, ADataFileWithAJournalBesideItIsNotReplaced)
+// A writer killed halfway left its journal: the journal belongs to the old file. It is played back into that file,
+// which becomes the safety copy whole, and never into the restored one.
+TEST_F(BackupTest, ACrashedWritersJournalGoesWithTheOldFileNeverIntoTheRestoredOne)
 {
     takeFirstBackup();
-    const QByteArray before = dataBytes();
-    QFile journal(dataFile + QStringLiteral("-journal"));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.write("another workstation is writing");
-    journal.close();
-    bool touched = true;
-    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Refused);
-    EXPECT_FALSE(touched);
-    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!") });
-    QFile::remove(dataFile + QStringLiteral("-journal"));
-    EXPECT_EQ(dataBytes(), before);
+    CloseDataFile();
+    dataFile = makeCrashedWriterFile();
+    ASSERT_FALSE(dataFile.isEmpty());
+    sDataPath = dataFile;
+    ASSERT_TRUE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
+    bool touched = false;
+    EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done)
+        << seams.prompts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
+    EXPECT_TRUE(Backup::VerifyDataFile(dataFile).isEmpty());
+    EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
+    const QString safety = QFileInfo(dataFile).absolutePath() + QStringLiteral("/kardu_261217_093000.dat");
+    ASSERT_TRUE(QFileInfo::exists(safety));
+    EXPECT_TRUE(Backup::VerifyDataFile(safety).isEmpty());
+    auto old = engine::Database::open(safety, databasePassword(), engine::OpenMode::ReadOnly);
+    EXPECT_EQ(old->scalar(QStringLiteral("SELECT count(*) FROM 用户资料")).toInt(), 0)
+        << "the half-written change is undone";
 }
 
 // A journal that holds nothing, as a crash before the first page or a finished write leaves it, blocks nothing.
@@ -312,9 +412,9 @@ TEST_F(BackupTest, AnInactiveJournalDoesNotBlockTheRestore)
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
         journal.write(content);
         journal.close();
-        EXPECT_FALSE(Backup::DataFileBusy(dataFile));
         bool touched = false;
-        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done) << seams.prompts().join('\n').toStdString();
+        EXPECT_EQ(Backup::RestoreFrom(backupFile, &touched), Backup::Result::Done)
+            << seams.prompts().join('\n').toStdString();
         EXPECT_TRUE(openAsDataFile(dataFile));
         EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
         QFile::remove(dataFile + QStringLiteral("-journal"));

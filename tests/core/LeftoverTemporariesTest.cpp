@@ -101,37 +101,64 @@ TEST_F(LeftoverTemporariesTest, AKilledBackupsTemporaryGoesAtTheNextStart)
     EXPECT_FALSE(QFile::exists(Backup::BackupFileIn(backupDir))) << "the killed backup never replaced anything";
 }
 
+// A process id that runs nowhere on this machine now: a child that has ended and been reaped.
+qint64 endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 TEST_F(LeftoverTemporariesTest, ABackupClearsItsFolderFirstAndLeavesWhatOthersMayStillWrite)
 {
     killedBackup();
     const QString leftover = backupDir + '/' + temporariesIn(backupDir).value(0);
 
-    // Still being written: by another workstation, and by a program of this one that still runs.
+    // Still being written: by a program of this workstation that still runs.
     const pid_t running = ::fork();
     ASSERT_GE(running, 0);
     if (running == 0) {
         ::pause();
         ::_exit(0);
     }
+    const qint64 ended = endedProcessId();
+    ASSERT_NE(::kill(pid_t(ended), 0), 0) << "the ended child's id is free";
     const QString ownName = QFileInfo(FileCopy::tempNameBeside(Backup::BackupFileIn(backupDir))).fileName();
-    const QString otherHost = backupDir + QStringLiteral("/~sfBackUp.dat.otherhost-1.0123456789ab.tmp");
-    QString stillRunning = backupDir + '/' + ownName;
-    stillRunning.replace(
-        QStringLiteral("-%1.").arg(QCoreApplication::applicationPid()), QStringLiteral("-%1.").arg(running));
-    // Written by an earlier version, with no owner in its name: a day old, and fresh.
-    const QString oldOwnerless = backupDir + QStringLiteral("/~sfBackUp.dat.00112233aabb.tmp");
-    const QString freshOwnerless = backupDir + QStringLiteral("/~sfBackUp.dat.445566778899.tmp");
-    const QString safetyCopy = QFileInfo(dataFile).absolutePath() + QStringLiteral("/kardu_261217_093000.dat");
-    for (const QString &path : { otherHost, stillRunning, oldOwnerless, freshOwnerless, safetyCopy }) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        f.close();
-    }
+    const QString ownPid = QStringLiteral("-%1.").arg(QCoreApplication::applicationPid());
+    const auto ownWith = [&](qint64 pid) {
+        QString name = backupDir + '/' + ownName;
+        return name.replace(ownPid, QStringLiteral("-%1.").arg(pid));
+    };
+    const struct
     {
-        QFile f(oldOwnerless);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        const char *name;
+        QString path;
+        bool stays;
+        int ageDays = 0;
+    } cases[] = {
+        // Another workstation's: its process id means nothing here, running or not; that workstation removes it.
+        { "OtherHostWithAnEndedId",
+            backupDir + QStringLiteral("/~sfBackUp.dat.otherhost-%1.0123456789ab.tmp").arg(ended), true },
+        { "OtherHostWithARunningId",
+            backupDir + QStringLiteral("/~sfBackUp.dat.otherhost-%1.0123456789ac.tmp").arg(running), true },
+        { "ThisHostStillRunning", ownWith(running), true },
+        { "ThisHostEnded", ownWith(ended), false },
+        // Written by an earlier version, with no owner in its name: a day old, and fresh.
+        { "OwnerlessDayOld", backupDir + QStringLiteral("/~sfBackUp.dat.00112233aabb.tmp"), false, 2 },
+        { "OwnerlessFresh", backupDir + QStringLiteral("/~sfBackUp.dat.445566778899.tmp"), true },
+        { "SafetyCopy", QFileInfo(dataFile).absolutePath() + QStringLiteral("/kardu_261217_093000.dat"), true },
+    };
+    for (const auto &c : cases) {
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+        f.write("x");
+        f.flush();
+        if (c.ageDays)
+            ASSERT_TRUE(
+                f.setFileTime(QDateTime::currentDateTime().addDays(-c.ageDays), QFileDevice::FileModificationTime));
+        f.close();
     }
 
     ScriptedSeams seams;
@@ -144,9 +171,28 @@ TEST_F(LeftoverTemporariesTest, ABackupClearsItsFolderFirstAndLeavesWhatOthersMa
     EXPECT_EQ(report.result, Backup::Result::Done) << report.text.toStdString();
 
     EXPECT_FALSE(QFile::exists(leftover));
-    EXPECT_FALSE(QFile::exists(oldOwnerless));
-    for (const QString &path : { otherHost, stillRunning, freshOwnerless, safetyCopy })
-        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(QFile::exists(c.path), c.stays) << c.name;
+}
+
+// A backup killed halfway into a folder chosen in the dialog (not the exit backup's): the next start clears it.
+TEST_F(LeftoverTemporariesTest, AKilledBackupIntoAChosenFolderIsClearedAtTheNextStart)
+{
+    const QString chosen = newTempDir();
+    sDataPath = dataFile;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Backup::setAfterExportHook([](const QString &) { ::kill(::getpid(), SIGKILL); });
+        Backup::TakeBackup(Backup::BackupFileIn(chosen), Backup::DailyCopyPath(QDate(2026, 12, 17)), false);
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_EQ(temporariesIn(chosen).size(), 1);
+
+    nextStart();
+    EXPECT_TRUE(temporariesIn(chosen).isEmpty()) << temporariesIn(chosen).join(' ').toStdString();
+    EXPECT_TRUE(GetSetting(QStringLiteral("App"), QStringLiteral("TemporariesBeside")).isEmpty());
 }
 
 } // namespace

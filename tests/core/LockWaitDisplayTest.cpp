@@ -3,8 +3,10 @@
 #include "core/Settings.h"
 #include "core/modGlobe.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QWidget>
 
 namespace {
 
@@ -16,6 +18,7 @@ protected:
     void TearDown() override
     {
         engine::setLockWaitObserver({});
+        engine::setLockWaitRefresh({});
         engine::setLockWaitNotice(1000);
         engine::setBusyTimeout(30000);
         LoggedInFixture::TearDown();
@@ -63,6 +66,46 @@ TEST_F(LockWaitDisplayTest, TheWaitShowsTheHourglassAndTheStatusTextUntilItEnds)
     EXPECT_TRUE(description.contains(QStringLiteral("其他工作站"))) << description.toStdString();
     EXPECT_TRUE(description.contains(QStringLiteral("没有保存"))) << description.toStdString();
     EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT liushuihao FROM System")).toInt(), 7);
+}
+
+// The operator answered a question whose box closed just before the wait: the window under it is painted at once,
+// and again while the wait lasts, though the event loop does not run.
+TEST_F(LockWaitDisplayTest, TheWindowsStayPaintedWhileTheProgramWaits)
+{
+    engine::setBusyTimeout(800);
+    engine::setLockWaitNotice(50);
+    loggedIn(QStringLiteral("管理员"));
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    window.installEventFilter(&counter);
+    int paintedAtStart = -1;
+    engine::setLockWaitObserver([&](bool waiting) {
+        ShowLockWait(waiting);
+        if (waiting)
+            paintedAtStart = counter.paints;
+    });
+    engine::setLockWaitRefresh(&RepaintDuringLockWait);
+
+    auto other = engine::Database::open(path, databasePassword());
+    other->beginTrans();
+    other->execute(QStringLiteral("UPDATE System SET liushuihao = 7"));
+    EXPECT_EQ(testsupport::engineErrorOf([] { dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 8")); }),
+        engine::ErrLocked);
+    other->commitTrans();
+    EXPECT_GE(paintedAtStart, 1) << "painted as the wait began";
+    EXPECT_GT(counter.paints, paintedAtStart) << "painted again while it lasted";
 }
 
 } // namespace

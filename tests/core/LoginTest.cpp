@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUuid>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -313,6 +316,75 @@ TEST_F(LoginFixture, DoubleClickForgetsThePathAndAsksAgain)
     EXPECT_EQ(sDataPath, other);
     EXPECT_EQ(enter->cboCZY->count(), 1);
     EXPECT_EQ(GetSetting(QStringLiteral("App"), QStringLiteral("DataPath")), other);
+}
+
+// A data file this user may not write (the file read-only, or its folder closed for writing): the login says why
+// and the program still reads. Run as a user without root's rights, to whom permissions apply.
+TEST(ReadOnlyDataFile, TheLoginSaysWhyAndReadingStillWorks)
+{
+    const struct
+    {
+        const char *name;
+        QFileDevice::Permissions file, folder;
+        QString reason;
+    } cases[] = {
+        { "ReadOnlyFile", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+            QFileDevice::Permissions(0x7777), QStringLiteral("只读文件") },
+        { "FolderClosedForWriting", QFileDevice::Permissions(0x6666), QFileDevice::Permissions(0x5555),
+            QStringLiteral("没有在数据文件所在文件夹") },
+    };
+    for (const auto &c : cases) {
+        // Under /tmp, where a user without rights can reach it.
+        const QString base = QStringLiteral("/tmp/ostrivan-readonly-") + QUuid::createUuid().toString(QUuid::Id128);
+        const QString folder = base + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(base, QFileDevice::Permissions(0x7755));
+        const QString path = folder + QStringLiteral("/kardu.dat");
+        ASSERT_TRUE(QFile::copy(testsupport::makeTestDataFile(), path));
+        ASSERT_TRUE(QFile::setPermissions(path, c.file));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        testsupport::SecondProcess child(QStringLiteral("OpenDataFileWithoutWriteRight"),
+            { { QStringLiteral("KARDU_RO_FILE"), path }, { QStringLiteral("KARDU_RO_REASON"), c.reason },
+                { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
+            [] {
+                if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    ::_exit(99);
+            });
+        EXPECT_EQ(child.finish(), 0) << c.name << "\n" << child.output().toStdString();
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        QDir(base).removeRecursively();
+    }
+}
+
+TEST(ChildProcess, OpenDataFileWithoutWriteRight)
+{
+    const QString path = qEnvironmentVariable("KARDU_RO_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the user without rights of the test above";
+    const QString reason = qEnvironmentVariable("KARDU_RO_REASON");
+    ScriptedSeams seams;
+    SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
+    auto main = std::make_unique<fMain>();
+    main->loginDialog()->doLoadDATA();
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    const QString told = seams.messages[0].prompt;
+    EXPECT_TRUE(told.contains(QStringLiteral("只能读取，不能写入"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(reason)) << told.toStdString();
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+    ASSERT_TRUE(dbData && dbData->isOpen());
+    EXPECT_EQ(main->loginDialog()->cboCZY->count(), 1) << "the operators are listed";
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT count(*) FROM SysUser")).toInt(), 1);
+    try {
+        dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 5"));
+        ADD_FAILURE() << "the write went through";
+    } catch (const engine::EngineError &e) {
+        EXPECT_EQ(e.number(), engine::ErrReadOnly);
+        EXPECT_TRUE(e.description().contains(reason)) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(QStringLiteral("找不到文件"))) << e.description().toStdString();
+    }
+    main->bUnload = true;
+    main.reset();
+    CloseDataFile();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/sAddUser.h"
 #include "core/sCngCZY.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -107,6 +108,35 @@ TEST_F(SharedOperatorsFixture, ChoosingAnOperatorDeletedMeanwhileWarnsOnce)
         EXPECT_FALSE(change.CmdOk->isEnabled());
         // The walk of the list goes on past the deleted row to the operators after it.
         EXPECT_EQ(items(change.CboCaoYuoYuan).size(), 3);
+    }
+}
+
+// A right ticked, or the own password changed, for an operator another workstation deleted meanwhile.
+TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted)
+{
+    {
+        ScriptedSeams seams;
+        fSysUser rights;
+        pickByKey(rights.cboSysUser, QStringLiteral("李四"));
+        ASSERT_TRUE(rights.rights[0]->isEnabled());
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
+        rights.rights[0]->click();
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
+        EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+        EXPECT_EQ(seams.beeps, 1);
+        EXPECT_FALSE(rights.cmdDel->isEnabled());
+        for (QCheckBox *box : rights.rights)
+            EXPECT_FALSE(box->isEnabled());
+    }
+    {
+        ScriptedSeams seams;
+        loggedIn(QStringLiteral("赵六"));
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+        seams.inputs = { { true, QStringLiteral("new") }, { true, QStringLiteral("new") } };
+        main->mnuChangId_Click();
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
+        EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = '赵六'")).toInt(), 0);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "TestSupport.h"
 #include "core/Settings.h"
 #include "engine/Database.h"
+#include "engine/Presence.h"
 #include "engine/Recordset.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -106,7 +108,9 @@ TEST(HotJournal, AReadOnlyOpenAsksForKarduFirstAndAReadWriteOpenRecovers)
     EXPECT_TRUE(db->integrityCheck().isEmpty());
     db->close();
     EXPECT_FALSE(QFile::exists(crashed + "-journal"));
-    EXPECT_EQ(testsupport::engineErrorOf([&] { Database::open(crashed, databasePassword(), OpenMode::ReadOnly)->close(); }), 0);
+    EXPECT_EQ(
+        testsupport::engineErrorOf([&] { Database::open(crashed, databasePassword(), OpenMode::ReadOnly)->close(); }),
+        0);
 }
 
 TEST(ZeroLengthFile, IsRefusedByEveryOpenAndLeftEmpty)
@@ -116,7 +120,8 @@ TEST(ZeroLengthFile, IsRefusedByEveryOpenAndLeftEmpty)
         EXPECT_EQ(testsupport::engineErrorOf([&] { Database::open(empty, databasePassword(), mode); }), ErrBadPassword);
     EXPECT_FALSE(Database::check(empty, databasePassword()).isEmpty());
     const QString target = testsupport::newTempDir() + "/copy.dat";
-    EXPECT_EQ(testsupport::engineErrorOf([&] { Database::compact(empty, target, databasePassword()); }), ErrBadPassword);
+    EXPECT_EQ(
+        testsupport::engineErrorOf([&] { Database::compact(empty, target, databasePassword()); }), ErrBadPassword);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
@@ -167,4 +172,34 @@ TEST_F(SharedFileTest, ALongLockWaitIsToldAndEnds)
 
     setLockWaitObserver({});
     setLockWaitNotice(1000);
+}
+
+// While a restore or compaction holds the file, another workstation's open waits for it and, when the hold outlasts
+// the wait, fails with a reason instead of opening a file about to be replaced. Once released, the file opens.
+TEST(ExclusiveUse, AnOpenElsewhereWaitsAndFailsWhileTheFileIsHeld)
+{
+    const QString path = testsupport::makeTestDataFile();
+    const QList<std::pair<QString, QString>> env { { QStringLiteral("KARDU_OPEN_FILE"), path } };
+    {
+        ExclusiveUse hold(path, databasePassword());
+        ASSERT_TRUE(hold.database());
+        testsupport::SecondProcess other(QStringLiteral("OpenDataFile"), env);
+        EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+        EXPECT_TRUE(other.output().contains(QStringLiteral("opened: %1").arg(ErrFileInUse)))
+            << other.output().toStdString();
+    }
+    testsupport::SecondProcess other(QStringLiteral("OpenDataFile"), env);
+    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    EXPECT_TRUE(other.output().contains(QStringLiteral("opened: 0"))) << other.output().toStdString();
+}
+
+TEST(ChildProcess, OpenDataFile)
+{
+    const QString path = qEnvironmentVariable("KARDU_OPEN_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of the test above";
+    setBusyTimeout(300);
+    const int error = testsupport::engineErrorOf([&] { Database::open(path, databasePassword())->close(); });
+    std::printf("opened: %d\n", error);
+    std::fflush(stdout);
 }

@@ -11,17 +11,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <cstdio>
 
 namespace testsupport {
 
@@ -231,6 +235,70 @@ void commitText(QWidget *box, const QString &text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(box, &commit);
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+struct SecondProcess::Child
+{
+    QProcess process;
+};
+
+SecondProcess::SecondProcess(
+    const QString &body, const QList<std::pair<QString, QString>> &env, const std::function<void()> &inChild)
+    : m_child(std::make_unique<Child>())
+{
+    if (inChild)
+        m_child->process.setChildProcessModifier(inChild);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : env)
+        environment.insert(name, value);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_child->process.setProcessEnvironment(environment);
+    m_child->process.setProcessChannelMode(QProcess::MergedChannels);
+    m_child->process.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=ChildProcess.") + body });
+}
+
+SecondProcess::~SecondProcess()
+{
+    if (m_child->process.state() != QProcess::NotRunning) {
+        m_child->process.kill();
+        m_child->process.waitForFinished(10000);
+    }
+}
+
+bool SecondProcess::waitUntilReady()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_output.contains(QStringLiteral("child ready\n")) && clock.elapsed() < 60000) {
+        if (m_child->process.state() == QProcess::NotRunning)
+            break;
+        m_child->process.waitForReadyRead(1000);
+        m_output += QString::fromLocal8Bit(m_child->process.readAll());
+    }
+    return m_output.contains(QStringLiteral("child ready\n"));
+}
+
+int SecondProcess::finish()
+{
+    m_child->process.write("go\n");
+    m_child->process.closeWriteChannel();
+    if (!m_child->process.waitForFinished(60000))
+        return -1;
+    m_output += QString::fromLocal8Bit(m_child->process.readAll());
+    return m_child->process.exitStatus() == QProcess::NormalExit ? m_child->process.exitCode() : -1;
+}
+
+void readyAndWait()
+{
+    std::fputs("child ready\n", stdout);
+    std::fflush(stdout);
+    char line[16];
+    std::fgets(line, sizeof line, stdin);
 }
 
 } // namespace testsupport

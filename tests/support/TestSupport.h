@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QMdiArea;
 class QSize;
@@ -57,6 +58,28 @@ bool scrollsIntoView(QWidget *form, QWidget *control);
 // The same for any control, a line edit included (a scroll area asked to show a line edit shows only its cursor):
 // scrolls the body so that control's top-left corner comes first.
 bool scrollsWholeIntoView(QWidget *form, QWidget *control);
+
+// A second workstation in a process of its own: this test program run with only the child body
+// ChildProcess.<body>, its environment extended by env. The body holds what it should, calls readyAndWait(), and
+// lets go when the parent calls finish().
+class SecondProcess
+{
+public:
+    // inChild runs in the child before the program starts (to give up root's rights, say).
+    SecondProcess(
+        const QString &body, const QList<std::pair<QString, QString>> &env, const std::function<void()> &inChild = {});
+    ~SecondProcess();
+    bool waitUntilReady(); // true once the body said it holds what it should
+    int finish(); // tells the body to let go; its exit code (-1 when it did not end)
+    QString output() const { return m_output; }
+
+private:
+    struct Child;
+    std::unique_ptr<Child> m_child;
+    QString m_output;
+};
+// In a child body: tells the parent that it holds what it should, then waits until the parent lets it go.
+void readyAndWait();
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
 // default button and recorded; an unexpected input or file dialog is answered as cancelled.

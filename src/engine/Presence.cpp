@@ -1,0 +1,284 @@
+#include "Presence.h"
+
+#include "Connection.h"
+#include "Database.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+// The engine keeps the page at 1 GiB free in every file and locks its first 512 bytes. The byte after them lies
+// in that page for every page size the data files use (1024 and 4096), so no data is ever stored there.
+constexpr qint64 kPresenceByte = 0x40000000 + 0x300;
+constexpr int kRetryMs = 50;
+
+} // namespace
+
+struct Presence
+{
+    int fd = -1;
+    FileIdentity identity;
+    bool writable = false;
+    bool locked = false; // false on a file system that keeps no locks: then nothing is held
+    QList<int> strays; // further descriptors of the same file met on the way, closed with this one
+    ~Presence();
+};
+
+namespace {
+
+using Key = QPair<quint64, quint64>;
+
+QHash<Key, std::weak_ptr<Presence>> &presences()
+{
+    // Never destroyed: a data file still open when the program exits closes after every static object is gone.
+    static auto *all = new QHash<Key, std::weak_ptr<Presence>>;
+    return *all;
+}
+
+Key keyOf(const FileIdentity &id)
+{
+    return { id.device, id.inode };
+}
+
+std::shared_ptr<Presence> presenceFor(const FileIdentity &id)
+{
+    if (!id.valid)
+        return nullptr;
+    return presences().value(keyOf(id)).lock();
+}
+
+#ifdef Q_OS_UNIX
+
+FileIdentity identityOfDescriptor(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return { quint64(st.st_dev), quint64(st.st_ino), true };
+}
+
+// 0 when the lock is set, else the errno: EAGAIN (or EACCES) while another description holds a conflicting one.
+int setLock(int fd, short type)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kPresenceByte;
+    fl.l_len = 1;
+#ifdef F_OFD_SETLK
+    const int rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+#else
+    const int rc = ::fcntl(fd, F_SETLK, &fl);
+#endif
+    return rc == 0 ? 0 : errno;
+}
+
+bool heldByAnother(int err)
+{
+    return err == EAGAIN || err == EACCES;
+}
+
+int openDescriptor(const QString &path, bool *writable)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    *writable = fd >= 0;
+    if (fd < 0)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+#endif
+
+} // namespace
+
+Presence::~Presence()
+{
+#ifdef Q_OS_UNIX
+    presences().remove(keyOf(identity));
+    for (int stray : std::as_const(strays))
+        ::close(stray);
+    if (fd >= 0)
+        ::close(fd);
+#endif
+}
+
+FileIdentity identityOf(const QString &path, bool *missing)
+{
+    if (missing)
+        *missing = false;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (missing)
+            *missing = errno == ENOENT || errno == ENOTDIR;
+        return {};
+    }
+    return { quint64(st.st_dev), quint64(st.st_ino), true };
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
+FileIdentity identityOf(const Presence &presence)
+{
+    return presence.identity;
+}
+
+std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs)
+{
+#ifdef Q_OS_UNIX
+    if (auto known = presenceFor(identityOf(path)))
+        return known;
+    QElapsedTimer clock;
+    clock.start();
+    bool told = false;
+    const auto waitOver = [&] {
+        if (told)
+            tellLockWait(false);
+        told = false;
+    };
+    for (;;) {
+        bool writable = false;
+        const int fd = openDescriptor(path, &writable);
+        if (fd < 0) {
+            waitOver();
+            return nullptr;
+        }
+        const FileIdentity id = identityOfDescriptor(fd);
+        if (auto known = presenceFor(id)) {
+            // Closing this descriptor now would end the engine's locks on the file this process holds.
+            known->strays << fd;
+            waitOver();
+            return known;
+        }
+        const int err = setLock(fd, F_RDLCK);
+        if (err == 0 || !heldByAnother(err)) {
+            if (identityOf(path) != id) {
+                ::close(fd); // replaced while this waited: the new file is the one to hold
+                continue;
+            }
+            auto presence = std::make_shared<Presence>();
+            presence->fd = fd;
+            presence->identity = id;
+            presence->writable = writable;
+            presence->locked = err == 0;
+            presences().insert(keyOf(id), presence);
+            waitOver();
+            return presence;
+        }
+        ::close(fd);
+        const qint64 waited = clock.elapsed();
+        if (waited >= waitMs) {
+            waitOver();
+            raise(ErrFileInUse);
+        }
+        if (!told && waited >= lockWaitNoticeMs()) {
+            told = true;
+            tellLockWait(true);
+        } else if (told) {
+            refreshLockWait();
+        }
+        QThread::msleep(ulong(std::min<qint64>(kRetryMs, waitMs - waited)));
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(waitMs);
+    return nullptr;
+#endif
+}
+
+ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
+{
+#ifdef Q_OS_UNIX
+    bool missing = false;
+    const FileIdentity id = identityOf(path, &missing);
+    if (missing)
+        return;
+    std::shared_ptr<Presence> presence = presenceFor(id);
+    if (!presence || !presence->writable) {
+        // A presence of this process opened for reading cannot lock for writing: a writable descriptor joins it.
+        bool writable = false;
+        const int fd = openDescriptor(path, &writable);
+        if (fd < 0 || !writable) {
+            if (fd >= 0)
+                ::close(fd);
+            raise(ErrReadOnly,
+                QStringLiteral("数据文件 '%1' 不能写入（只读或没有权限）。").arg(QDir::toNativeSeparators(path)));
+        }
+        if (presence) {
+            // Its shared lock would stand against the exclusive one: descriptions of one process conflict too.
+            setLock(presence->fd, F_UNLCK);
+            presence->strays << presence->fd;
+            presence->fd = fd;
+            presence->writable = true;
+        } else {
+            presence = std::make_shared<Presence>();
+            presence->fd = fd;
+            presence->identity = identityOfDescriptor(fd);
+            presence->writable = true;
+            presences().insert(keyOf(presence->identity), presence);
+        }
+    }
+    const int err = setLock(presence->fd, F_WRLCK);
+    if (heldByAnother(err))
+        raise(ErrFileInUse);
+    presence->locked = err == 0;
+    m_presence = presence;
+    try {
+        m_db = Database::open(path, password, OpenMode::Exclusive);
+    } catch (const EngineError &e) {
+        if (e.number() == ErrLocked) {
+            release();
+            raise(ErrFileInUse); // a program that keeps no presence holds a transaction on the file
+        }
+        m_db.reset(); // not a usable data file: only the presence guards it
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(password);
+#endif
+}
+
+ExclusiveUse::~ExclusiveUse()
+{
+    release();
+}
+
+int ExclusiveUse::handle() const
+{
+    return m_presence ? m_presence->fd : -1;
+}
+
+void ExclusiveUse::release()
+{
+    if (m_db) {
+        m_db->close();
+        m_db.reset();
+    }
+    if (!m_presence)
+        return;
+#ifdef Q_OS_UNIX
+    // Other opens of this process keep their shared presence; the last one out closes the descriptor.
+    if (m_presence.use_count() > 1 && m_presence->locked)
+        setLock(m_presence->fd, F_RDLCK);
+#endif
+    m_presence.reset();
+}
+
+} // namespace engine
