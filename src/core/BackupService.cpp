@@ -58,10 +58,12 @@ QString folderInTheWay(const QString &target)
         + QStringLiteral("请选择其它目录，或先移走或改名该文件夹。");
 }
 
-QString diskFullText(const QString &target)
+// full names the file whose disk filled: the backup itself, or the day's copy in the program folder.
+QString diskFullText(const QString &target, const QString &full)
 {
-    QString text = QStringLiteral("备份目录 '") + shown(QFileInfo(target).absolutePath())
-        + QStringLiteral(" ' 所在的磁盘空间不足，备份没有完成。");
+    const QString label = full == target ? QStringLiteral("备份目录 '") : QStringLiteral("文件夹 '");
+    QString text
+        = label + shown(QFileInfo(full).absolutePath()) + QStringLiteral(" ' 所在的磁盘空间不足，备份没有完成。");
     if (QFileInfo(target).isFile())
         text += QStringLiteral("\n原有的备份文件没有被改动。");
     return text;
@@ -249,6 +251,8 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
             const FileCopy::Outcome copied = FileCopy::copyFile(temp, dailyCopy, QStringLiteral("数据备份"), owner);
             if (!copied.ok()) {
                 QFile::remove(temp);
+                if (copied.diskFull)
+                    return Report { Result::DiskFull, engine::ErrDiskFull, diskFullText(target, dailyCopy) };
                 return Report { copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed,
                     0, copied.error };
             }
@@ -269,7 +273,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
             QFile::remove(temp + QStringLiteral("-journal"));
         }
         if (e.number() == engine::ErrDiskFull)
-            return Report { Result::DiskFull, e.number(), diskFullText(target) };
+            return Report { Result::DiskFull, e.number(), diskFullText(target, target) };
         return Report { Result::Error, e.number(), e.description() };
     }
 }

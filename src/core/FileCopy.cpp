@@ -30,6 +30,17 @@ Outcome fail(const QString &why)
     return Outcome { Result::Failed, why };
 }
 
+// A write that failed: a full disk is told apart, so that the operator is not left thinking the copy was stopped.
+Outcome writeFailed(const QFile &out, int err)
+{
+    Outcome outcome = fail(out.errorString());
+#ifdef Q_OS_UNIX
+    outcome.diskFull = err == ENOSPC || err == EDQUOT;
+#endif
+    outcome.diskFull = outcome.diskFull || out.error() == QFileDevice::ResourceError;
+    return outcome;
+}
+
 std::filesystem::path fsPath(const QString &p)
 {
     return std::filesystem::path(QDir::toNativeSeparators(p).toStdWString());
@@ -88,8 +99,9 @@ Outcome copyFrom(QFile &in, const QString &source, const QString &target, const 
                 outcome = fail(in.errorString());
             break;
         }
+        errno = 0;
         if (out.write(block) != block.size()) {
-            outcome = fail(out.errorString());
+            outcome = writeFailed(out, errno);
             break;
         }
         done += block.size();
@@ -104,8 +116,9 @@ Outcome copyFrom(QFile &in, const QString &source, const QString &target, const 
     }
     if (outcome.ok() && done != total)
         outcome = fail(QStringLiteral("源文件在复制中改变了大小"));
+    errno = 0;
     if (outcome.ok() && !syncToDisk(out))
-        outcome = fail(out.errorString());
+        outcome = writeFailed(out, errno);
     out.close();
     if (progress)
         progress->close();

@@ -17,6 +17,7 @@ struct Outcome
 {
     Result result = Result::Failed;
     QString error; // why it failed, for the message box
+    bool diskFull = false; // it failed because the target's disk (or the user's quota there) is full
     bool ok() const { return result == Result::Done; }
 };
 
@@ -24,8 +25,8 @@ struct Outcome
 Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner = nullptr);
 // The same from a descriptor the caller keeps open (read from its start; not closed here), for a file whose locks
 // another descriptor's closing would end. sourceName names it in the progress window.
-Outcome copyFile(int sourceHandle, const QString &sourceName, const QString &target, const QString &title,
-    QWidget *owner = nullptr);
+Outcome copyFile(
+    int sourceHandle, const QString &sourceName, const QString &target, const QString &title, QWidget *owner = nullptr);
 
 // Called after every block with the bytes done and the total; returning false acts as the Cancel button.
 // Tests use it to stop a copy halfway; nullptr removes it.

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace testsupport;
 using namespace backuptest;
@@ -202,6 +204,63 @@ TEST_F(BackupTest, AFullDiskIsSaidSoAndTheOldBackupStays)
     EXPECT_EQ(bytesOf(backupFile), previous);
     EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
     EXPECT_EQ(filesIn(programDir), QStringList());
+}
+
+// The program folder, where the day's copy is written first, fills: a real small disk (a tmpfs of its own in the
+// child's mount namespace). The operator reads that the disk is full, never that the backup was cancelled, and
+// the old backup stays.
+TEST_F(BackupTest, AFullDiskUnderTheDaysCopyIsSaidSoAndTheOldBackupStays)
+{
+    takeFirstBackup();
+    const QByteArray previous = bytesOf(backupFile);
+    const QString full = newTempDir();
+    CloseDataFile();
+    const QByteArray mountPoint = QFile::encodeName(full);
+    SecondProcess child(QStringLiteral("BackupOntoAFullDisk"),
+        { { QStringLiteral("KARDU_FULL_DIR"), full }, { QStringLiteral("KARDU_BACKUP_DATA"), dataFile },
+            { QStringLiteral("KARDU_BACKUP_DIR"), backupDir } },
+        [mountPoint] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+                ::_exit(98);
+        });
+    const int code = child.finish();
+    if (code == 98)
+        GTEST_SKIP() << "this machine gives a test no mount namespace of its own";
+    EXPECT_EQ(code, 0) << child.output().toStdString();
+    EXPECT_EQ(bytesOf(backupFile), previous);
+    EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
+}
+
+TEST(ChildProcess, BackupOntoAFullDisk)
+{
+    const QString full = qEnvironmentVariable("KARDU_FULL_DIR");
+    if (full.isEmpty())
+        GTEST_SKIP() << "runs only inside the full-disk test above";
+    const QString backupDir = qEnvironmentVariable("KARDU_BACKUP_DIR");
+    ScriptedSeams seams;
+    Backup::setProgramFolderForTests(full);
+    ASSERT_TRUE(openAsDataFile(qEnvironmentVariable("KARDU_BACKUP_DATA")));
+    seams.answers = { Seams::Yes };
+    EXPECT_FALSE(Backup::BackupTo(backupDir, native(backupDir))); // the dialog stays open
+    ASSERT_EQ(seams.messages.size(), 2) << seams.prompts().join('\n').toStdString();
+    const QString fromDialog = seams.messages[1].prompt;
+    EXPECT_TRUE(fromDialog.contains(QStringLiteral("磁盘空间不足"))) << fromDialog.toStdString();
+    EXPECT_TRUE(fromDialog.contains(QStringLiteral("原有的备份文件没有被改动"))) << fromDialog.toStdString();
+    EXPECT_TRUE(fromDialog.contains(native(full))) << fromDialog.toStdString();
+    EXPECT_EQ(seams.messages[1].icon, Seams::Critical);
+    EXPECT_EQ(filesIn(full), QStringList());
+
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::DiskFull);
+    ASSERT_EQ(seams.messages.size(), 2) << seams.prompts().join('\n').toStdString();
+    EXPECT_EQ(seams.messages[1].prompt, fromDialog);
+    EXPECT_EQ(filesIn(full), QStringList());
+    Backup::setProgramFolderForTests(QString());
 }
 
 // A folder that happens to carry the backup's name is no backup: the operator is told so, not asked to overwrite it,
