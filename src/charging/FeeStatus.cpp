@@ -37,7 +37,11 @@ Result JiaoFeiStatus(const Boxes &boxes, const QString &feeFormula)
 
 QString ChangeText(const QString &handedOver, const QString &collected)
 {
-    return (boxValue(handedOver) - boxValue(collected)).toString(2);
+    // A sum handed over beyond what the box takes is refused when the cashier leaves the box: no change is owed on it.
+    const Money given = boxValue(handedOver);
+    if (!AmountBox::withinLimit(AmountBox::amount(true), given))
+        return QString();
+    return (given - boxValue(collected)).toString(2);
 }
 
 QDate PaidUntil(const QDate &base, const QString &monthsText)

@@ -167,6 +167,10 @@ TEST(JiaoFeiStatusTest, ChangeIsHandedOverLessCollected)
     EXPECT_EQ(FeeStatus::ChangeText("100", "45"), "55.00");
     EXPECT_EQ(FeeStatus::ChangeText("", "45"), "-45.00");
     EXPECT_EQ(FeeStatus::ChangeText("0.1", "0.3"), "-0.20");
+    // Typed past the limit, the sum stands in the box until it is left, but no change is worked out from it.
+    EXPECT_EQ(FeeStatus::ChangeText("9999999.99", "0"), "9999999.99");
+    EXPECT_EQ(FeeStatus::ChangeText("10000000", "45"), "");
+    EXPECT_EQ(FeeStatus::ChangeText("-10000000", "45"), "");
 }
 
 TEST(JiaoFeiStatusTest, ColoursOfShownValues)
