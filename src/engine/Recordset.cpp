@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -95,6 +97,7 @@ void Recordset::open()
     const bool wantsKeys = m_type == RecordsetType::Table || m_type == RecordsetType::Dynaset || m_paged;
     m_keyed = false;
     m_keysRead = true;
+    m_keysComplete = true;
     m_keys.clear();
     m_positionOf.clear();
     m_rowCached = false;
@@ -160,6 +163,7 @@ void Recordset::startAtFirst()
     m_positionOf.clear();
     m_keys.clear();
     m_keysRead = true;
+    m_keysComplete = true;
     Statement first(*m_conn, keysetSql() + QStringLiteral(" LIMIT 1"));
     if (first.step()) {
         m_lazyRowid = sqlite3_column_int64(first.handle(), 0);
@@ -170,18 +174,77 @@ void Recordset::startAtFirst()
 
 void Recordset::ensureKeys() const
 {
-    if (m_keysRead)
-        return;
-    loadKeys();
-    m_keysRead = true;
-    int pos = positionOfRowid(m_lazyRowid);
-    if (pos < 0) {
-        // Removed by another workstation since it became current: it stays current, and reading it says so.
-        m_keys << m_lazyRowid;
-        m_positionOf.clear();
-        pos = int(m_keys.size()) - 1;
+    ensureKeysTo(std::numeric_limits<int>::max());
+}
+
+bool Recordset::readsKeysInChunks() const
+{
+    // A paged snapshot keeps the keys of the rows there at its open; an index order is read whole.
+    return m_keyed && !m_paged && m_index.isEmpty() && m_tail.isEmpty();
+}
+
+void Recordset::ensureKeysTo(int pos) const
+{
+    if (!m_keysRead) {
+        if (readsKeysInChunks()) {
+            m_keys.clear();
+            m_positionOf.clear();
+            Statement top(*m_conn, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdentifier(m_table)));
+            m_keyCeiling = top.step() && sqlite3_column_type(top.handle(), 0) != SQLITE_NULL
+                ? sqlite3_column_int64(top.handle(), 0)
+                : std::numeric_limits<qint64>::min();
+            m_keysReadTo = std::numeric_limits<qint64>::min();
+            m_chunkSize = 0;
+            m_keysComplete = false;
+            readKeyChunk();
+            // The current row is the first in stored order unless another workstation changed the start since.
+            if (m_keys.isEmpty() || m_keys.first() != m_lazyRowid)
+                while (!m_keysComplete)
+                    readKeyChunk();
+        } else {
+            loadKeys();
+        }
+        m_keysRead = true;
+        int current = positionOfRowid(m_lazyRowid);
+        if (current < 0) {
+            // Removed by another workstation since it became current: it stays current, and reading it says so.
+            while (!m_keysComplete)
+                readKeyChunk();
+            m_keys << m_lazyRowid;
+            m_positionOf.clear();
+            current = int(m_keys.size()) - 1;
+        }
+        m_pos = current;
     }
-    m_pos = pos;
+    while (!m_keysComplete && pos >= m_keys.size())
+        readKeyChunk();
+}
+
+void Recordset::readKeyChunk() const
+{
+    // Small first, so that the first page costs a few index steps; larger after, so that a walk costs few queries.
+    m_chunkSize = m_chunkSize == 0 ? 256 : qMin(m_chunkSize * 4, 65536);
+    Statement st(*m_conn,
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT ?")
+            .arg(quoteIdentifier(m_table)),
+        { m_keysReadTo, m_keyCeiling, m_chunkSize });
+    int read = 0;
+    while (st.step()) {
+        m_keysReadTo = sqlite3_column_int64(st.handle(), 0);
+        m_keys << m_keysReadTo;
+        ++read;
+    }
+    m_positionOf.clear();
+    if (read < m_chunkSize)
+        m_keysComplete = true;
+}
+
+bool Recordset::hasRowAt(int pos) const
+{
+    if (pos < 0)
+        return false;
+    ensureKeysTo(pos);
+    return pos < (m_keyed ? int(m_keys.size()) : int(m_rows.size()));
 }
 
 qint64 Recordset::currentKey() const
@@ -199,6 +262,7 @@ void Recordset::loadKeys() const
     m_positionOf.clear();
     while (keys.step())
         m_keys << sqlite3_column_int64(keys.handle(), 0);
+    m_keysComplete = true;
 }
 
 void Recordset::moveTo(int position)
@@ -264,6 +328,7 @@ void Recordset::close()
     m_open = false;
     m_keys.clear();
     m_keysRead = true;
+    m_keysComplete = true;
     m_positionOf.clear();
     m_rows.clear();
     m_row.clear();
@@ -294,15 +359,21 @@ int Recordset::recordCount() const
     return m_keyed ? int(m_keys.size()) : int(m_rows.size());
 }
 
+bool Recordset::hasMoreRowsThan(int rows) const
+{
+    ensureOpen();
+    return hasRowAt(qMax(0, rows));
+}
+
 // Until the keys are read there is always a current row.
 bool Recordset::bof() const
 {
-    return m_keysRead && (recordCount() == 0 || m_pos < 0);
+    return m_keysRead && (!hasRowAt(0) || m_pos < 0);
 }
 
 bool Recordset::eof() const
 {
-    return m_keysRead && (recordCount() == 0 || m_pos >= recordCount());
+    return m_keysRead && (!hasRowAt(0) || (m_pos >= 0 && !hasRowAt(m_pos)));
 }
 
 void Recordset::requireCurrent() const
@@ -310,7 +381,7 @@ void Recordset::requireCurrent() const
     ensureOpen();
     if (!m_keysRead && !m_afterDelete)
         return;
-    if (m_pos < 0 || m_pos >= recordCount())
+    if (m_pos < 0 || !hasRowAt(m_pos))
         raise(ErrNoCurrentRecord);
     if (m_afterDelete)
         raise(ErrRecordDeleted);
@@ -321,7 +392,7 @@ void Recordset::requireCurrent() const
 void Recordset::moveFirst()
 {
     ensureOpen();
-    if (recordCount() == 0)
+    if (!hasRowAt(0))
         raise(ErrNoCurrentRecord);
     moveTo(liveRowFrom(0, 1));
 }
@@ -337,7 +408,7 @@ void Recordset::moveLast()
 void Recordset::moveNext()
 {
     ensureOpen();
-    ensureKeys();
+    ensureKeysTo(0);
     m_editMode = dbEditNone;
     if (m_afterDelete) {
         m_afterDelete = false; // the row after the deleted one (or the end) is already at m_pos
@@ -352,7 +423,7 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     ensureOpen();
-    ensureKeys();
+    ensureKeysTo(0);
     if (bof())
         raise(ErrNoCurrentRecord);
     moveTo(liveRowFrom(m_pos - 1, -1));
@@ -364,7 +435,7 @@ int Recordset::liveRowFrom(int pos, int step)
     if (!m_keyed || m_paged)
         return pos;
     m_rowCached = false; // a row shown a moment ago may be gone by now
-    while (pos >= 0 && pos < recordCount() && !tryFetchRow(pos)) {
+    while (hasRowAt(pos) && !tryFetchRow(pos)) {
         m_keys.remove(pos);
         m_positionOf.clear();
         if (step < 0)
@@ -388,14 +459,14 @@ void Recordset::holdKeyOnce(qint64 rowid)
 
 int Recordset::absolutePosition() const
 {
-    ensureKeys();
-    return (m_pos >= 0 && m_pos < recordCount() && !m_afterDelete) ? m_pos : -1;
+    ensureKeysTo(0);
+    return (m_pos >= 0 && hasRowAt(m_pos) && !m_afterDelete) ? m_pos : -1;
 }
 
 void Recordset::setAbsolutePosition(int position)
 {
     ensureOpen();
-    if (position < 0 || position >= recordCount())
+    if (!hasRowAt(position))
         raise(ErrNoCurrentRecord);
     moveTo(liveRowFrom(position, 1));
 }
@@ -452,7 +523,7 @@ void Recordset::fetchRow(int pos) const
 
 bool Recordset::tryFetchRow(int pos) const
 {
-    ensureKeys();
+    ensureKeysTo(pos);
     return tryReadRow(m_keyed ? m_keys[pos] : pos);
 }
 
@@ -717,6 +788,7 @@ void Recordset::update()
         const qint64 rowid = sqlite3_last_insert_rowid(m_conn->db);
         // Keys still to be read will hold the new row; until then the current row stays as it is.
         if (m_keysRead) {
+            ensureKeys();
             holdKeyOnce(rowid);
             const bool hadCurrent = m_pos >= 0 && m_pos < recordCount() && !m_afterDelete;
             m_keys << rowid;

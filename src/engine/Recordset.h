@@ -39,6 +39,8 @@ public:
     void moveNext();
     void movePrevious();
     int recordCount() const;
+    // True when the recordset holds more than rows rows; reads the keys of a whole table only that far.
+    bool hasMoreRowsThan(int rows) const;
     int absolutePosition() const; // 0-based; -1 when there is no current row
     void setAbsolutePosition(int position);
 
@@ -89,7 +91,12 @@ private:
     void holdKeyOnce(qint64 rowid);
     qint64 currentKey() const; // the rowid of the current row when keyed, else its position
     void loadKeys() const;
-    void ensureKeys() const;
+    void ensureKeys() const; // every key
+    // At least the keys up to position pos, or every key when there are fewer.
+    void ensureKeysTo(int pos) const;
+    bool hasRowAt(int pos) const;
+    bool readsKeysInChunks() const;
+    void readKeyChunk() const;
     void startAtFirst();
     void moveTo(int position); // drops a pending addition or edit
     void materialize(const QString &sql);
@@ -119,6 +126,13 @@ private:
     mutable QVector<qint64> m_keys;
     mutable bool m_keysRead = true;
     mutable qint64 m_lazyRowid = 0;
+    // A whole table in stored order reads its keys a chunk at a time, as far as the moves go: paging through the
+    // first rows does not walk a million. The keys are those of the rows there when the first chunk was read (the
+    // ceiling): a row another workstation adds later is not taken in, one it deletes is not read.
+    mutable bool m_keysComplete = true;
+    mutable qint64 m_keyCeiling = 0;
+    mutable qint64 m_keysReadTo = 0; // the last key read
+    mutable int m_chunkSize = 0;
     mutable QHash<qint64, int> m_positionOf; // built on demand; empty when it must be rebuilt
     QStringList m_columns; // table column behind each field, empty when computed
 

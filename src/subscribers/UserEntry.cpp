@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <array>
+
 namespace subscribers {
 
 EntryStatus StatusOf(const QVariant &billing, const QVariant &balance)
@@ -42,8 +44,14 @@ QString CellText(const QString &fieldName, int fieldType, const QVariant &value)
 QIcon StatusIcon(int index)
 {
     static const QColor colours[] = { Qt::gray, QColor(200, 40, 40), QColor(40, 150, 60), QColor(220, 170, 30) };
-    const QColor c = colours[qBound(1, index, 4) - 1];
-    QIcon icon;
+    // Painted once for the process, not once for each entry of a page; never freed, so that no pixmap outlives the
+    // application object.
+    static auto *images = new std::array<QIcon, 4>;
+    const int i = qBound(1, index, 4) - 1;
+    QIcon &icon = (*images)[i];
+    if (!icon.isNull())
+        return icon;
+    const QColor c = colours[i];
     for (int size : { 16, 32 }) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
@@ -52,6 +60,7 @@ QIcon StatusIcon(int index)
         p.setBrush(c);
         p.setPen(c.darker());
         p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+        p.end();
         icon.addPixmap(pm);
     }
     return icon;

@@ -149,9 +149,9 @@ bool fUser::doFill()
         rUser = dbData->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Dynaset);
         if (rUser->bof() && rUser->eof())
             return false;
-        rUser->moveLast();
-        rUser->moveFirst();
-        setWindowTitle(kTitle + QStringLiteral("  总数: ") + QString::number(rUser->recordCount()));
+        // Counted by the file, not by walking to the last row: the window reads the keys only as far as it pages.
+        const qint64 rows = dbData->scalar(QStringLiteral("SELECT count(*) FROM 用户资料")).toLongLong();
+        setWindowTitle(kTitle + QStringLiteral("  总数: ") + QString::number(rows));
         ResetHideField(rUser->fieldCount());
         m_columnsSet = true;
         doListFill();
@@ -320,7 +320,7 @@ void fUser::cmdListCount_Click()
         }
         if (n > 1) {
             sngPageSize = float(n);
-            if (rUser && rUser->recordCount() > 0)
+            if (rUser && rUser->hasMoreRowsThan(0))
                 rUser->setAbsolutePosition(0);
             doListFill();
         }
@@ -331,9 +331,9 @@ void fUser::cmdListCount_Click()
 
 void fUser::cmdAll_Click()
 {
-    int current = 0;
-    reportOnError([&] { current = rUser ? rUser->recordCount() : 0; });
-    if (current > 5000) {
+    bool tooMany = false;
+    reportOnError([&] { tooMany = rUser && rUser->hasMoreRowsThan(5000); });
+    if (tooMany) {
         Seams::MsgBox(QStringLiteral("列表内容太多"), Seams::OkOnly, Seams::Exclamation);
         return;
     }

@@ -112,3 +112,55 @@ TEST_F(WholeTableKeysTest, AnEditStartsFromTheRowAsItIsNow)
 }
 
 } // namespace
+
+namespace {
+
+// A whole table in stored order reads its keys a part at a time as the moves go: a walk, a jump back and an
+// addition meet every row once, in order, whichever part their keys are in; rows another workstation deletes are
+// passed over and a row it adds after the first move waits for the next open.
+TEST(WholeTableInStoredOrder, MovesOverKeysReadInParts)
+{
+    auto db = Database::open(testsupport::makeTestDataFile(), databasePassword());
+    const int rows = 1500;
+    {
+        Transaction tx(*db);
+        for (int i = 1; i <= rows; ++i)
+            db->execute(QStringLiteral("INSERT INTO 用户资料 (编号) VALUES (?)"),
+                { QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')) });
+        tx.commit();
+    }
+    auto rs = db->openRecordset(QStringLiteral("用户资料"), RecordsetType::Dynaset);
+    const auto number = [&] { return rs->value(QStringLiteral("编号")).toString(); };
+    rs->moveNext();
+    EXPECT_EQ(rs->absolutePosition(), 1);
+    auto other = Database::open(db->path(), databasePassword());
+    for (const char *n : { "N0100", "N0900", "N1400" })
+        other->execute(QStringLiteral("DELETE FROM 用户资料 WHERE 编号 = ?"), { QString::fromLatin1(n) });
+    other->execute(QStringLiteral("INSERT INTO 用户资料 (编号) VALUES ('Z1')"));
+
+    QStringList seen { QStringLiteral("N0001") };
+    for (; !rs->eof(); rs->moveNext()) {
+        ASSERT_EQ(rs->absolutePosition(), seen.size());
+        seen << number();
+    }
+    ASSERT_EQ(seen.size(), rows - 3);
+    EXPECT_EQ(seen[99], "N0101");
+    EXPECT_EQ(seen.last(), "N1500");
+    EXPECT_EQ(rs->recordCount(), rows - 3);
+    rs->setAbsolutePosition(200);
+    EXPECT_EQ(number(), "N0202");
+
+    auto fresh = db->openRecordset(QStringLiteral("用户资料"), RecordsetType::Dynaset);
+    fresh->moveNext();
+    fresh->addNew();
+    fresh->setValue(QStringLiteral("编号"), QStringLiteral("Z2"));
+    fresh->update();
+    EXPECT_EQ(fresh->value(QStringLiteral("编号")).toString(), "N0002") << "adding keeps the current row";
+    EXPECT_EQ(fresh->recordCount(), rows - 3 + 2);
+    fresh->moveLast();
+    EXPECT_EQ(fresh->value(QStringLiteral("编号")).toString(), "Z2");
+    fresh->movePrevious();
+    EXPECT_EQ(fresh->value(QStringLiteral("编号")).toString(), "Z1");
+}
+
+} // namespace

@@ -161,6 +161,45 @@ TEST_F(fUserTest, PageSizeOfTwoAndAHalfPagesBackToo)
     EXPECT_EQ(column(form->Lvw), range(1, 2));
 }
 
+// Another workstation deletes rows, some on pages already read and some further on, and registers one more while
+// the window pages through several hundred rows: the pages close up over the rows gone, the new row waits for the
+// refresh, and the way back finds the same pages.
+TEST_F(fUserTest, PagesAcrossRowsAnotherStationDeletesAndAdds)
+{
+    addMany(700);
+    load();
+    form->cmdNext_Click();
+    {
+        auto other = otherStation();
+        for (const char *n : { "N00150", "N00250", "N00260", "N00400", "N00699" })
+            other->execute(QStringLiteral("DELETE FROM 用户资料 WHERE 编号 = ?"), { QString::fromLatin1(n) });
+        other->execute("INSERT INTO 用户资料 (编号, 计费状态) VALUES ('Z1', 1)");
+    }
+    QStringList live = range(1, 700);
+    for (const char *n : { "N00250", "N00260", "N00400", "N00699" })
+        live.removeOne(QString::fromLatin1(n));
+    // The second page was shown before the deletions.
+    QList<QStringList> pages { live.mid(0, 100), live.mid(100, 100) };
+    for (int from = 200; from < live.size(); from += 100)
+        pages << live.mid(from, 100);
+    ASSERT_EQ(pages.size(), 7);
+    EXPECT_EQ(column(form->Lvw), pages[1]);
+    for (int p = 2; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(form->cmdNext->isEnabled());
+        form->cmdNext_Click();
+        EXPECT_EQ(column(form->Lvw), pages[p]);
+    }
+    EXPECT_FALSE(form->cmdNext->isEnabled());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("用户资料  总数: 700"));
+    for (int p = pages.size() - 2; p >= 2; --p) {
+        SCOPED_TRACE(p);
+        form->cmdPrvou_Click();
+        EXPECT_EQ(column(form->Lvw), pages[p]);
+    }
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
 TEST_F(fUserTest, RefreshListsEverythingOnOnePage)
 {
     addMany(150);
