@@ -255,17 +255,11 @@ Check clean(const Rule &rule, QString &text, int *cursor)
     return Check::Clean;
 }
 
-QString problem(const Rule &rule, const QString &text)
-{
-    return messageFor(rule, cleanText(rule, text, 0).check);
-}
-
 Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_rule(rule) { }
 
 QValidator::State Validator::validate(QString &input, int &pos) const
 {
     const Cleaned c = cleanText(m_rule, input, pos);
-    m_range = false;
     // A partly typed number ("", "-", ".") is acceptable too, so an emptied box still finishes its editing.
     if (c.check == Check::Clean || (m_typing && c.check == Check::Beyond && c.holdable && !c.tooPrecise)) {
         input = c.text;
@@ -273,7 +267,6 @@ QValidator::State Validator::validate(QString &input, int &pos) const
         return c.check == Check::Clean ? Acceptable : Intermediate;
     }
     m_refusal = c.check;
-    m_range = c.check == Check::Beyond;
     return Invalid;
 }
 

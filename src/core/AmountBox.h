@@ -51,8 +51,6 @@ public:
     Validator(const Rule &rule, QObject *parent);
     State validate(QString &input, int &pos) const override;
     const Rule &rule() const { return m_rule; }
-    // True when the last refusal was for a value beyond the limit (not for a sign the rule does not allow).
-    bool refusedForRange() const { return m_range; }
     // While set, the text comes from a key typed into the box: a value beyond the limit is kept for now.
     void setTyping(bool typing) { m_typing = typing; }
     bool typing() const { return m_typing; }
@@ -62,7 +60,6 @@ public:
 private:
     Rule m_rule;
     bool m_typing = false;
-    mutable bool m_range = false;
     mutable Check m_refusal = Check::Clean;
 };
 
@@ -72,10 +69,6 @@ Check clean(const Rule &rule, QString &text, int *cursor = nullptr);
 
 // True when value lies within the rule's limit.
 bool withinLimit(const Rule &rule, Money value);
-
-// The message for a text that cannot stand as it is (beyond the limit, a sign or decimals the rule does not take),
-// empty when the text is fine.
-QString problem(const Rule &rule, const QString &text);
 
 // Puts the rule on box; what is refused is explained (a beep for a single key), and a value beyond the limit is
 // reported when the operator leaves the box.
