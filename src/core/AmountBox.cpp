@@ -165,7 +165,7 @@ protected:
         case QEvent::FocusOut:
             // A key whose release went elsewhere (a message came up meanwhile) must not count as typing later.
             m_validator->setTyping(false);
-            leaving(static_cast<QFocusEvent *>(event)->reason());
+            leaving(static_cast<QFocusEvent *>(event));
             return false;
         case QEvent::FocusIn:
         case QEvent::ContextMenu:
@@ -195,19 +195,12 @@ private:
         return raw.count(QLatin1Char('.')) > 1;
     }
 
-    void leaving(Qt::FocusReason reason) const
+    void leaving(const QFocusEvent *event) const
     {
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
-            && reason != Qt::ShortcutFocusReason)
+        if (!leftForAnotherBox(event) || m_box->isReadOnly() || !m_box->isEnabled())
             return;
-        // A button confirms or cancels: the form checks what it needs there.
-        if (qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
-            return;
-        if (m_box->isReadOnly() || !m_box->isEnabled())
-            return;
-        const Rule &rule = m_validator->rule();
-        if (cleanText(rule, m_box->text(), 0).check == Check::Beyond)
-            Seams::MsgBox(rule.limitMessage, Seams::OkOnly, Seams::Exclamation);
+        if (beyondLimit(m_box))
+            Seams::MsgBox(m_validator->rule().limitMessage, Seams::OkOnly, Seams::Exclamation);
     }
 
     QLineEdit *m_box;
@@ -253,6 +246,28 @@ Check clean(const Rule &rule, QString &text, int *cursor)
     if (cursor)
         *cursor = r.cursor;
     return Check::Clean;
+}
+
+const Rule *ruleOf(const QLineEdit *box)
+{
+    const auto *v = qobject_cast<const Validator *>(box->validator());
+    return v ? &v->rule() : nullptr;
+}
+
+bool beyondLimit(const QLineEdit *box)
+{
+    const Rule *rule = ruleOf(box);
+    return rule && cleanText(*rule, box->text(), 0).check == Check::Beyond;
+}
+
+bool leftForAnotherBox(const QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
+        && reason != Qt::ShortcutFocusReason)
+        return false;
+    // A button confirms or cancels: the form checks what it needs there.
+    return !qobject_cast<QAbstractButton *>(QApplication::focusWidget());
 }
 
 Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_rule(rule) { }

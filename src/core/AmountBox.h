@@ -4,6 +4,7 @@
 
 #include <QValidator>
 
+class QFocusEvent;
 class QLineEdit;
 
 // One input rule for every box that takes an amount or a number of months. Whatever reaches the box (typed keys,
@@ -69,6 +70,15 @@ Check clean(const Rule &rule, QString &text, int *cursor = nullptr);
 
 // True when value lies within the rule's limit.
 bool withinLimit(const Rule &rule, Money value);
+
+// The rule installed on box, or none.
+const Rule *ruleOf(const QLineEdit *box);
+// True when box has a rule and holds a value beyond its limit.
+bool beyondLimit(const QLineEdit *box);
+// True when the operator left the box for another one (Tab, a click, a shortcut): the amount is complete. Not when
+// a button took the focus (it confirms or cancels, and the form checks the amounts there) nor when the program
+// moved it.
+bool leftForAnotherBox(const QFocusEvent *event);
 
 // Puts the rule on box; what is refused is explained (a beep for a single key), and a value beyond the limit is
 // reported when the operator leaves the box.
