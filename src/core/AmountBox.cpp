@@ -228,7 +228,7 @@ Rule amount(bool signAllowed, const QString &name)
 Rule months()
 {
     Rule r { false, Money::fromInt(kMaxMonths), QStringLiteral("交费月数不能超过 600 个月！"),
-        QStringLiteral("交费月数不能为负数！") };
+        QStringLiteral("交费月数不能为负数！"), -1, QString() };
     return r;
 }
 
