@@ -1058,7 +1058,7 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered[0], c.found);
     }
-    for (const QString typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
+    for (const QString &typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
         w->txtLiuShuiHao->setText(QStringLiteral("B1"));
         enter();
         w->txtLiuShuiHao->setText(typed);
