@@ -125,6 +125,8 @@ private:
     // Throws SubscriberGone unless a subscriber holds number and, when one was found, is that row; rYongHu then
     // stands on it.
     void requireSubscriber(const QString &number);
+    // The row that holds number, if any.
+    static std::optional<qint64> rowOf(const QString &number);
 
     float sngYueZu = 0;
     qint64 m_foundKey = -1;
