@@ -224,10 +224,7 @@ TEST(ExclusiveUse, AReaderRefusedTheFileStillHasItOpen)
         auto other = Database::open(path, databasePassword());
         testsupport::SecondProcess reader(QStringLiteral("ReaderRefusedTheFile"),
             { { QStringLiteral("KARDU_READER_FILE"), path }, { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
-            [] {
-                if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                    ::_exit(99);
-            });
+            testsupport::giveUpRootRights);
         ASSERT_TRUE(reader.waitUntilReady()) << reader.output().toStdString();
         other->close();
         EXPECT_EQ(testsupport::engineErrorOf([&] { ExclusiveUse hold(path, databasePassword()); }), ErrFileInUse)
