@@ -120,16 +120,17 @@ int main(int argc, char **argv)
         return probe;
 
     std::vector<char *> args(argv, argv + argc);
+    // A flag "--name=value" the command line does not set itself.
+    const auto byDefault = [&args](const std::string &name, char *flag) {
+        if (std::none_of(args.begin(), args.end(), [&](const char *a) { return std::string(a).rfind(name, 0) == 0; }))
+            args.push_back(flag);
+    };
     static char repetitions[] = "--benchmark_repetitions=5";
-    if (std::none_of(args.begin(), args.end(),
-            [](const char *a) { return std::string(a).rfind("--benchmark_repetitions", 0) == 0; }))
-        args.push_back(repetitions);
+    byDefault("--benchmark_repetitions", repetitions);
     // The repetitions of the benchmarks run in a shuffled order, so that a figure and its floor meet the same load
     // of the machine rather than one the busy minute and the other the quiet one.
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(),
-            [](const char *a) { return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0; }))
-        args.push_back(interleave);
+    byDefault("--benchmark_enable_random_interleaving", interleave);
     // --table: only what the scale table shows.
     static std::string tableFilter;
     for (char *&a : args) {

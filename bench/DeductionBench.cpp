@@ -22,7 +22,7 @@ void storeMonthBefore(const QString &path)
 
 } // namespace
 
-// The engine alone: row by row through the dynaset, in one transaction.
+// The engine alone: the billed rows read a batch at a time and each saved by its key, in one transaction.
 BENCH_PROBE(MonthlyDeduction, true)
 {
     storeMonthBefore(args.path);

@@ -15,8 +15,6 @@
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -913,10 +911,8 @@ bool fPay::amountsWithinLimits()
         return false;
     };
     for (QLineEdit *box : { txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai }) {
-        const auto *v = qobject_cast<const AmountBox::Validator *>(box->validator());
-        QString text = box->text();
-        if (v && AmountBox::clean(v->rule(), text) == AmountBox::Check::Beyond)
-            return refuse(v->rule().limitMessage, box);
+        if (AmountBox::beyondLimit(box))
+            return refuse(AmountBox::ruleOf(box)->limitMessage, box);
     }
     const auto beyond = [](const QString &text) {
         QString t = text;
@@ -942,17 +938,8 @@ bool fPay::leavingAmount(QObject *watched, QEvent *event)
         || (box != txtMonth && box != txtXNJ && box != txtYouHui && box != txtAddFei && box != txtJiaoLai
             && box != cboAddFei->lineEdit()))
         return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
-        && reason != Qt::ShortcutFocusReason)
-        return false;
-    // The Pay and print buttons check the amounts themselves.
-    if (qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
-        return false;
-    // A box beyond its own limit has said so already.
-    const auto *v = qobject_cast<const AmountBox::Validator *>(box->validator());
-    QString text = box->text();
-    if (v && AmountBox::clean(v->rule(), text) == AmountBox::Check::Beyond)
+    // The Pay and print buttons check the amounts themselves; a box beyond its own limit has said so already.
+    if (!AmountBox::leftForAnotherBox(static_cast<QFocusEvent *>(event)) || AmountBox::beyondLimit(box))
         return false;
     reportDueBeyond();
     return false;

@@ -165,7 +165,7 @@ protected:
         case QEvent::FocusOut:
             // A key whose release went elsewhere (a message came up meanwhile) must not count as typing later.
             m_validator->setTyping(false);
-            leaving(static_cast<QFocusEvent *>(event)->reason());
+            leaving(static_cast<QFocusEvent *>(event));
             return false;
         case QEvent::FocusIn:
         case QEvent::ContextMenu:
@@ -195,19 +195,12 @@ private:
         return raw.count(QLatin1Char('.')) > 1;
     }
 
-    void leaving(Qt::FocusReason reason) const
+    void leaving(const QFocusEvent *event) const
     {
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
-            && reason != Qt::ShortcutFocusReason)
+        if (!leftForAnotherBox(event) || m_box->isReadOnly() || !m_box->isEnabled())
             return;
-        // A button confirms or cancels: the form checks what it needs there.
-        if (qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
-            return;
-        if (m_box->isReadOnly() || !m_box->isEnabled())
-            return;
-        const Rule &rule = m_validator->rule();
-        if (cleanText(rule, m_box->text(), 0).check == Check::Beyond)
-            Seams::MsgBox(rule.limitMessage, Seams::OkOnly, Seams::Exclamation);
+        if (beyondLimit(m_box))
+            Seams::MsgBox(m_validator->rule().limitMessage, Seams::OkOnly, Seams::Exclamation);
     }
 
     QLineEdit *m_box;
@@ -235,7 +228,7 @@ Rule amount(bool signAllowed, const QString &name)
 Rule months()
 {
     Rule r { false, Money::fromInt(kMaxMonths), QStringLiteral("交费月数不能超过 600 个月！"),
-        QStringLiteral("交费月数不能为负数！") };
+        QStringLiteral("交费月数不能为负数！"), -1, QString() };
     return r;
 }
 
@@ -255,9 +248,26 @@ Check clean(const Rule &rule, QString &text, int *cursor)
     return Check::Clean;
 }
 
-QString problem(const Rule &rule, const QString &text)
+const Rule *ruleOf(const QLineEdit *box)
 {
-    return messageFor(rule, cleanText(rule, text, 0).check);
+    const auto *v = qobject_cast<const Validator *>(box->validator());
+    return v ? &v->rule() : nullptr;
+}
+
+bool beyondLimit(const QLineEdit *box)
+{
+    const Rule *rule = ruleOf(box);
+    return rule && cleanText(*rule, box->text(), 0).check == Check::Beyond;
+}
+
+bool leftForAnotherBox(const QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
+        && reason != Qt::ShortcutFocusReason)
+        return false;
+    // A button confirms or cancels: the form checks what it needs there.
+    return !qobject_cast<QAbstractButton *>(QApplication::focusWidget());
 }
 
 Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_rule(rule) { }
@@ -265,7 +275,6 @@ Validator::Validator(const Rule &rule, QObject *parent) : QValidator(parent), m_
 QValidator::State Validator::validate(QString &input, int &pos) const
 {
     const Cleaned c = cleanText(m_rule, input, pos);
-    m_range = false;
     // A partly typed number ("", "-", ".") is acceptable too, so an emptied box still finishes its editing.
     if (c.check == Check::Clean || (m_typing && c.check == Check::Beyond && c.holdable && !c.tooPrecise)) {
         input = c.text;
@@ -273,7 +282,6 @@ QValidator::State Validator::validate(QString &input, int &pos) const
         return c.check == Check::Clean ? Acceptable : Intermediate;
     }
     m_refusal = c.check;
-    m_range = c.check == Check::Beyond;
     return Invalid;
 }
 

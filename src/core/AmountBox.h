@@ -4,6 +4,7 @@
 
 #include <QValidator>
 
+class QFocusEvent;
 class QLineEdit;
 
 // One input rule for every box that takes an amount or a number of months. Whatever reaches the box (typed keys,
@@ -51,8 +52,6 @@ public:
     Validator(const Rule &rule, QObject *parent);
     State validate(QString &input, int &pos) const override;
     const Rule &rule() const { return m_rule; }
-    // True when the last refusal was for a value beyond the limit (not for a sign the rule does not allow).
-    bool refusedForRange() const { return m_range; }
     // While set, the text comes from a key typed into the box: a value beyond the limit is kept for now.
     void setTyping(bool typing) { m_typing = typing; }
     bool typing() const { return m_typing; }
@@ -62,7 +61,6 @@ public:
 private:
     Rule m_rule;
     bool m_typing = false;
-    mutable bool m_range = false;
     mutable Check m_refusal = Check::Clean;
 };
 
@@ -73,9 +71,14 @@ Check clean(const Rule &rule, QString &text, int *cursor = nullptr);
 // True when value lies within the rule's limit.
 bool withinLimit(const Rule &rule, Money value);
 
-// The message for a text that cannot stand as it is (beyond the limit, a sign or decimals the rule does not take),
-// empty when the text is fine.
-QString problem(const Rule &rule, const QString &text);
+// The rule installed on box, or none.
+const Rule *ruleOf(const QLineEdit *box);
+// True when box has a rule and holds a value beyond its limit.
+bool beyondLimit(const QLineEdit *box);
+// True when the operator left the box for another one (Tab, a click, a shortcut): the amount is complete. Not when
+// a button took the focus (it confirms or cancels, and the form checks the amounts there) nor when the program
+// moved it.
+bool leftForAnotherBox(const QFocusEvent *event);
 
 // Puts the rule on box; what is refused is explained (a beep for a single key), and a value beyond the limit is
 // reported when the operator leaves the box.

@@ -28,7 +28,6 @@ QString folderOfProgram()
 }
 
 const QString kDeveloperHint = QStringLiteral("如有问题，请与程序开发商联系!");
-const QString kInUse = QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!");
 const QString kSameFolder = QStringLiteral("当前账套数据与备份数据存放目录相同!");
 // A new backup that failed its check never replaced the old one.
 const QString kUnsound = QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n");
@@ -73,7 +72,7 @@ QString diskFullText(const QString &target, const QString &full)
 void showDialogError(int number, const QString &description)
 {
     if (number == kPermissionDenied)
-        Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
+        Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Critical);
     else
         Seams::MsgBox(description + kDeveloperHint, Seams::OkOnly, Seams::Critical);
 }
@@ -150,6 +149,24 @@ QString SafetyCopyPath(const QString &dataFile, const QDateTime &when)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dat");
     return path;
+}
+
+QString InUseText()
+{
+    return QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!");
+}
+
+std::unique_ptr<engine::ExclusiveUse> HoldDataFile(const std::function<void(const engine::EngineError &)> &otherError)
+{
+    try {
+        return std::make_unique<engine::ExclusiveUse>(sDataPath, databasePassword());
+    } catch (const engine::EngineError &e) {
+        if (e.number() == engine::ErrFileInUse)
+            Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Critical);
+        else
+            otherError(e);
+    }
+    return nullptr;
 }
 
 namespace {
@@ -373,16 +390,11 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
 
     // Nobody else may have the data file open while it is replaced: what they save meanwhile would be in neither
     // file. The hold lasts until the replacement is done.
-    std::unique_ptr<engine::ExclusiveUse> hold;
-    try {
-        hold = std::make_unique<engine::ExclusiveUse>(sDataPath, databasePassword());
-    } catch (const engine::EngineError &e) {
-        if (e.number() == engine::ErrFileInUse)
-            Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
-        else
-            Seams::MsgBox(e.description() + kDeveloperHint, Seams::OkOnly, Seams::Critical);
+    std::unique_ptr<engine::ExclusiveUse> hold = HoldDataFile([](const engine::EngineError &e) {
+        Seams::MsgBox(e.description() + kDeveloperHint, Seams::OkOnly, Seams::Critical);
+    });
+    if (!hold)
         return Result::Refused;
-    }
 
     CloseDataFile();
     if (dataFileTouched)

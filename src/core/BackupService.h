@@ -4,8 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+namespace engine {
+class EngineError;
+class ExclusiveUse;
+}
 
 // Backup and restore of the data file. A backup is the engine's consistent export of the data file, checked
 // before it replaces the previous one; a restore checks the backup first and replaces the data file in one step,
@@ -62,6 +68,12 @@ Result ExitBackup(QWidget *owner = nullptr);
 // The restore dialog's OK: replaces the data file with backupFile. *dataFileTouched tells the caller that the data
 // file was closed for the replacement (whether or not it succeeded), after which the program ends.
 Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *owner = nullptr);
+
+// What a restore or a compaction says when another program has the data file open.
+QString InUseText();
+// The data file held for this program alone while it is replaced. Null after the operator was told why it cannot
+// be: InUseText() when another program has it open, otherwise as otherError shows it.
+std::unique_ptr<engine::ExclusiveUse> HoldDataFile(const std::function<void(const engine::EngineError &)> &otherError);
 
 // The safety copy a restore keeps of the data file: beside it, named after it with the date and time.
 QString SafetyCopyPath(const QString &dataFile, const QDateTime &when);

@@ -22,8 +22,6 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-const QString kInUse = QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!");
-
 // The compacted copy, checked, into target; an earlier file of that name is kept until the copy has passed. The
 // copy is read through the data file's exclusive connection when it opened as a data file.
 void compactInto(const QString &target, engine::Database *held)
@@ -42,7 +40,7 @@ void compactInto(const QString &target, engine::Database *held)
         QString why;
         bool inUse = false;
         if (!FileCopy::replaceFile(temp, target, &why, &inUse))
-            throw engine::EngineError(inUse ? 70 : int(engine::ErrGeneral), inUse ? kInUse : why);
+            throw engine::EngineError(inUse ? 70 : int(engine::ErrGeneral), inUse ? Backup::InUseText() : why);
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -65,7 +63,7 @@ bool replaceDataFile(const QString &source, QWidget *owner)
     if (!FileCopy::replaceFile(temp, sDataPath, &why, &inUse)) {
         QFile::remove(temp);
         if (inUse)
-            Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
+            Seams::MsgBox(Backup::InUseText(), Seams::OkOnly, Seams::Critical);
         else
             modGlobe::ReportError(engine::ErrGeneral, why);
         return false;
@@ -102,16 +100,10 @@ bool mnuCompar_Click(QWidget *owner)
 
     // The copy is taken and put in place with nobody else on the data file: a change saved between the two would be
     // lost with the old file. Until it is held, nothing is closed.
-    std::unique_ptr<engine::ExclusiveUse> hold;
-    try {
-        hold = std::make_unique<engine::ExclusiveUse>(sDataPath, databasePassword());
-    } catch (const engine::EngineError &e) {
-        if (e.number() == engine::ErrFileInUse)
-            Seams::MsgBox(kInUse, Seams::OkOnly, Seams::Critical);
-        else
-            modGlobe::ReportError(e);
+    std::unique_ptr<engine::ExclusiveUse> hold
+        = Backup::HoldDataFile([](const engine::EngineError &e) { modGlobe::ReportError(e); });
+    if (!hold)
         return false;
-    }
 
     CloseDataFile();
     bool compacted = false;

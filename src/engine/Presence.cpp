@@ -222,7 +222,10 @@ ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
                 QStringLiteral("数据文件 '%1' 不能写入（只读或没有权限）。").arg(QDir::toNativeSeparators(path)));
         }
         if (presence) {
-            // Its shared lock would stand against the exclusive one: descriptions of one process conflict too.
+            // The shared lock moves to the writable descriptor first, so that the presence holds on when the
+            // exclusive lock is refused. Left on the old one it would stand against the exclusive one: descriptions of
+            // one process conflict too.
+            setLock(fd, F_RDLCK);
             setLock(presence->fd, F_UNLCK);
             presence->strays << presence->fd;
             presence->fd = fd;

@@ -267,14 +267,9 @@ const FormPage::Slot *FormPage::find(double x, double y) const
     return nullptr;
 }
 
-double FormPage::rightOf(const Slot &s, double top, double bottom, double paperRight) const
+double FormPage::nextTextRight(const Slot &s, double top, double bottom) const
 {
-    double right = paperRight - ruleGap(s.em);
-    for (const Line &r : m_rules) {
-        if (std::abs(r.x1 - r.x2) < Same && r.x1 > s.x + Same && std::max(r.y1, r.y2) > top
-            && std::min(r.y1, r.y2) < bottom)
-            right = std::min(right, r.x1 - ruleGap(s.em));
-    }
+    double right = Unlimited;
     for (const Slot &a : m_slots) {
         if (&a == &s || a.centred)
             continue;
@@ -284,16 +279,21 @@ double FormPage::rightOf(const Slot &s, double top, double bottom, double paperR
     return right;
 }
 
+double FormPage::rightOf(const Slot &s, double top, double bottom, double paperRight) const
+{
+    double right = paperRight - ruleGap(s.em);
+    for (const Line &r : m_rules) {
+        if (std::abs(r.x1 - r.x2) < Same && r.x1 > s.x + Same && std::max(r.y1, r.y2) > top
+            && std::min(r.y1, r.y2) < bottom)
+            right = std::min(right, r.x1 - ruleGap(s.em));
+    }
+    return std::min(right, nextTextRight(s, top, bottom));
+}
+
 double FormPage::halfWidthOf(const Slot &s, double paperLeft, double paperRight) const
 {
-    double half = std::min(s.x - paperLeft, paperRight - s.x) - ruleGap(s.em);
-    for (const Slot &a : m_slots) {
-        if (&a == &s || a.centred)
-            continue;
-        if (a.x > s.x + Same && a.y < s.y + s.em && a.y + a.em > s.y)
-            half = std::min(half, a.x - s.x - textGap(s.em));
-    }
-    return half;
+    const double half = std::min(s.x - paperLeft, paperRight - s.x) - ruleGap(s.em);
+    return std::min(half, nextTextRight(s, s.y, s.y + s.em) - s.x);
 }
 
 void FormPage::spanOf(const Slot &s, double paperRight, double &left, double &right) const

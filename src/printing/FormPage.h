@@ -81,6 +81,8 @@ private:
         double x1, y1, x2, y2;
     };
     const Slot *find(double x, double y) const;
+    // Where the nearest text planned to the right of s, between top and bottom, leaves s room to (infinity: none).
+    double nextTextRight(const Slot &s, double top, double bottom) const;
     double rightOf(const Slot &s, double top, double bottom, double paperRight) const;
     double halfWidthOf(const Slot &s, double paperLeft, double paperRight) const;
     double bottomOf(const Slot &s, double left, double right, double paperRight, double paperBottom) const;

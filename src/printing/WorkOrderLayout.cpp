@@ -5,6 +5,9 @@
 #include "basPrintTv.h"
 #include "core/Globals.h"
 
+#include <functional>
+#include <type_traits>
+
 namespace basPrintTv {
 
 namespace {
@@ -151,7 +154,8 @@ const FormLabel ConstructionLabels[] = {
     { 76, 61, u"用户签字：" },
 };
 
-// Where the construction order's values go (the item is not used: several come from the window).
+// Where the construction order's values go, in the order PrintConstructionOrder gives them (the item is not used:
+// several come from the window).
 const FormValue ConstructionValues[] = {
     { 20, -6, 3 },
     { 65, -6, 0 },
@@ -259,36 +263,40 @@ void PrintConstructionOrder()
         DrawRules(xb, yt, ConstructionRules);
         PrintLabels(xb, yt, ConstructionLabels);
     }
-    auto print = [&](double x, double y, const std::function<QVariant()> &value) {
-        Resume([&] {
-            const auto [px, py] = at(x, y);
-            PrintAt(px, py, value());
-        });
-    };
     auto item = [](int n) { return [n] { return Item(n); }; };
     const OrderWindowValues window = OrderWindowNow();
-    print(20, -6, item(3));
-    print(65, -6, [] {
-        // The service is the type the order leaves the subscriber with.
-        if (carriesNewType(PrintSurface::printText(Item(1)))) {
-            const QVariant newType = Item(5);
-            if (!PrintSurface::printText(newType).isEmpty())
-                return newType;
-        }
-        return Item(2);
-    });
-    print(105, -6, item(1));
-    print(30, 2, item(6));
-    print(105, 2, item(4));
-    print(30, 9, item(9));
-    print(105, 9, item(10));
-    print(30, 16, [] { return QVariant(QStringLiteral("1")); });
-    print(105, 16, [] { return QVariant(QStringLiteral("1")); });
-    print(30, 23, [&] { return QVariant(ChineseDate(window.acceptance)); });
-    print(105, 23, [] { return QVariant(sOperator); });
-    print(30, 30, [&] { return QVariant(ChineseDate(window.appointment)); });
-    print(30, 37, [&] { return QVariant(window.address); });
-    print(30, 51, item(11));
+    // What goes to each place of ConstructionValues, in its order.
+    const std::function<QVariant()> sources[] = {
+        item(3),
+        [] {
+            // The service is the type the order leaves the subscriber with.
+            if (carriesNewType(PrintSurface::printText(Item(1)))) {
+                const QVariant newType = Item(5);
+                if (!PrintSurface::printText(newType).isEmpty())
+                    return newType;
+            }
+            return Item(2);
+        },
+        item(1),
+        item(6),
+        item(4),
+        item(9),
+        item(10),
+        [] { return QVariant(QStringLiteral("1")); },
+        [] { return QVariant(QStringLiteral("1")); },
+        [&] { return QVariant(ChineseDate(window.acceptance)); },
+        [] { return QVariant(sOperator); },
+        [&] { return QVariant(ChineseDate(window.appointment)); },
+        [&] { return QVariant(window.address); },
+        item(11),
+    };
+    static_assert(std::extent_v<decltype(sources)> == std::extent_v<decltype(ConstructionValues)>);
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+        Resume([&] {
+            const auto [px, py] = at(ConstructionValues[i].x, ConstructionValues[i].y);
+            PrintAt(px, py, sources[i]());
+        });
+    }
 }
 
 } // namespace basPrintTv

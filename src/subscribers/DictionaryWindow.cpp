@@ -84,19 +84,11 @@ void DictionaryWindow::Lst_Click()
 
 int DictionaryWindow::valueLimit() const
 {
-    int limit = 0;
     if (!dbData)
-        return limit;
+        return 0;
     QList<std::pair<QString, QString>> targets = m_kind.copiedTo;
     targets.prepend({ m_kind.table, m_kind.field });
-    for (const auto &[table, field] : targets) {
-        if (!dbData->tableExists(table))
-            continue;
-        for (const engine::FieldInfo &f : dbData->fields(table))
-            if (f.name.compare(field, Qt::CaseInsensitive) == 0 && f.type == engine::dbText && f.size > 0)
-                limit = limit > 0 ? qMin(limit, f.size) : f.size;
-    }
-    return limit;
+    return InputCheck::textLimit(*dbData, targets);
 }
 
 void DictionaryWindow::cmdAdd_Click()

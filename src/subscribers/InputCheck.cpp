@@ -1,5 +1,7 @@
 #include "InputCheck.h"
 
+#include "engine/Database.h"
+
 namespace InputCheck {
 
 namespace {
@@ -12,6 +14,19 @@ QString tooLong(const QString &label, const QString &text, int size)
     if (size <= 0 || text.size() <= size)
         return QString();
     return QStringLiteral("“%1”的内容太长：最多只能有 %2 个字，现在有 %3 个字！").arg(label).arg(size).arg(text.size());
+}
+
+int textLimit(const engine::Database &db, const QList<std::pair<QString, QString>> &fields)
+{
+    int limit = 0;
+    for (const auto &[table, field] : fields) {
+        if (!db.tableExists(table))
+            continue;
+        for (const engine::FieldInfo &f : db.fields(table))
+            if (f.name.compare(field, Qt::CaseInsensitive) == 0 && f.type == engine::dbText && f.size > 0)
+                limit = limit > 0 ? qMin(limit, f.size) : f.size;
+    }
+    return limit;
 }
 
 QString notAnAmount(const QString &label, const QString &text, const AmountBox::Rule &rule)

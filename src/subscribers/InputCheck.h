@@ -3,7 +3,13 @@
 #include "core/AmountBox.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <utility>
+
+namespace engine {
+class Database;
+}
 
 // Checks of what an operator typed into a record form, before anything is computed or stored. Each returns the
 // Chinese message that names the box at fault, or an empty text when the value is acceptable.
@@ -11,6 +17,9 @@ namespace InputCheck {
 
 // A text longer than its field's definition (size 0: no limit).
 QString tooLong(const QString &label, const QString &text, int size);
+// The most characters a value copied to every one of fields (table, field) may have: the narrowest of those Text
+// fields that the file has and that have a size; 0 when none has one.
+int textLimit(const engine::Database &db, const QList<std::pair<QString, QString>> &fields);
 
 // An amount box: empty, or one number within the limit of the box's rule ("." and letters are refused).
 QString notAnAmount(const QString &label, const QString &text, const AmountBox::Rule &rule);

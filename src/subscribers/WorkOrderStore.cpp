@@ -207,22 +207,26 @@ bool WorkOrderStore::findSubscriber(const QString &value)
     return true;
 }
 
+std::optional<qint64> WorkOrderStore::rowOf(const QString &number)
+{
+    engine::Cursor rows(*dbData, QStringLiteral("SELECT rowid FROM 用户资料 WHERE 编号 = ?"), { number });
+    if (!rows.next())
+        return std::nullopt;
+    return rows.value(0).toLongLong();
+}
+
 void WorkOrderStore::rememberFound()
 {
     m_foundNumber = text(*rYongHu, QStringLiteral("编号"));
-    m_foundKey = -1;
-    engine::Cursor rows(*dbData, QStringLiteral("SELECT rowid FROM 用户资料 WHERE 编号 = ?"), { m_foundNumber });
-    if (rows.next())
-        m_foundKey = rows.value(0).toLongLong();
+    m_foundKey = rowOf(m_foundNumber).value_or(-1);
 }
 
 void WorkOrderStore::requireSubscriber(const QString &number)
 {
     // Read inside the order's transaction, which no other workstation can write into: what is found here is what
     // the order is applied to.
-    engine::Cursor rows(*dbData, QStringLiteral("SELECT rowid FROM 用户资料 WHERE 编号 = ?"), { number });
-    const bool there = !number.isEmpty() && rows.next();
-    if (!there || (m_foundKey >= 0 && rows.value(0).toLongLong() != m_foundKey))
+    const std::optional<qint64> row = number.isEmpty() ? std::nullopt : rowOf(number);
+    if (!row || (m_foundKey >= 0 && *row != m_foundKey))
         throw SubscriberGone(number);
     rYongHu->setIndex(QStringLiteral("编号"));
     rYongHu->seek(QStringLiteral("="), { number });

@@ -13,21 +13,21 @@
 namespace subscribers {
 
 // The subscriber an order was written for is no longer in the file under the number the order names (another
-// workstation deleted or renumbered it): nothing was stored.
+// workstation deleted or renumbered it): nothing was stored. Its text is the operator's, wherever the failure is
+// reported.
 class SubscriberGone : public std::runtime_error
 {
 public:
-    explicit SubscriberGone(const QString &number) : std::runtime_error("subscriber gone"), m_number(number) { }
-    QString number() const { return m_number; }
+    explicit SubscriberGone(const QString &number) : std::runtime_error(textFor(number).toStdString()) { }
     // What the operator is told.
-    QString message() const
-    {
-        return QStringLiteral("编号为 '") + m_number
-            + QStringLiteral("' 的用户已不在用户资料中（已被删除或改了编号），工单没有保存！请重新查找用户。");
-    }
+    QString message() const { return QString::fromStdString(what()); }
 
 private:
-    QString m_number;
+    static QString textFor(const QString &number)
+    {
+        return QStringLiteral("编号为 '") + number
+            + QStringLiteral("' 的用户已不在用户资料中（已被删除或改了编号），工单没有保存！请重新查找用户。");
+    }
 };
 
 // The data side of the work-order window: its two table recordsets, the work-order numbers and what a saved
@@ -125,6 +125,8 @@ private:
     // Throws SubscriberGone unless a subscriber holds number and, when one was found, is that row; rYongHu then
     // stands on it.
     void requireSubscriber(const QString &number);
+    // The row that holds number, if any.
+    static std::optional<qint64> rowOf(const QString &number);
 
     float sngYueZu = 0;
     qint64 m_foundKey = -1;

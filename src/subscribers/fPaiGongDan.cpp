@@ -274,11 +274,9 @@ void fPaiGongDan::Form_Load()
     step([&] {
         if (!dbData)
             engine::raise(engine::ErrObjectInvalid);
-        int size = 0;
-        for (const engine::FieldInfo &f : dbData->fields(QStringLiteral("工程申请")))
-            if (f.type == engine::dbText
-                && (f.name == QStringLiteral("用户类型") || f.name == QStringLiteral("新用户类型")))
-                size = size > 0 ? qMin(size, f.size) : f.size;
+        const int size = InputCheck::textLimit(*dbData,
+            { { QStringLiteral("工程申请"), QStringLiteral("用户类型") },
+                { QStringLiteral("工程申请"), QStringLiteral("新用户类型") } });
         for (QComboBox *box : { cboYongHuLeiXing, cboNewYongHuLeiXing }) {
             auto rs = dbData->openRecordset(QStringLiteral("用户类型"), engine::RecordsetType::Snapshot);
             modGlobe::FillComboFromRs(rs.get(), box, QStringLiteral("用户类型"));

@@ -195,8 +195,8 @@ bool fSFLX::inputsComplete()
         box->setFocus();
         return false;
     };
-    const auto *amount = qobject_cast<const AmountBox::Validator *>(txtMoney->validator());
-    QString message = InputCheck::notAnAmount(QStringLiteral("收费金额"), txtMoney->text(), amount->rule());
+    QString message
+        = InputCheck::notAnAmount(QStringLiteral("收费金额"), txtMoney->text(), *AmountBox::ruleOf(txtMoney));
     if (!message.isEmpty())
         return refuse(txtMoney, message);
     const std::pair<QLineEdit *, const char16_t *> texts[]

@@ -3,10 +3,6 @@
 #include "charging/fPay.h"
 #include "charging/fPayFind.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-
 void PayFixture::SetUp()
 {
     testsupport::clearSettings();
@@ -73,17 +69,10 @@ int PayFixture::chargeRows(const QString &where, const QVariantList &params)
 
 void PayFixture::payFromAnotherWorkstation(const QString &subscriber, const QString &months)
 {
-    QProcess worker;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KARDU_PAY_WORKER_FILE", path);
-    env.insert("KARDU_PAY_WORKER_COUNT", "1");
-    env.insert("KARDU_PAY_WORKER_ID", "other");
-    env.insert("KARDU_PAY_WORKER_SUBSCRIBER", subscriber);
-    env.insert("KARDU_PAY_WORKER_MONTHS", months);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    worker.setProcessEnvironment(env);
-    worker.setProcessChannelMode(QProcess::MergedChannels);
-    worker.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.PayWorker" });
-    ASSERT_TRUE(worker.waitForFinished(120000));
-    ASSERT_EQ(worker.exitCode(), 0) << worker.readAll().toStdString();
+    testsupport::SecondProcess worker(QStringLiteral("PayWorker"),
+        { { QStringLiteral("KARDU_PAY_WORKER_FILE"), path }, { QStringLiteral("KARDU_PAY_WORKER_COUNT"), "1" },
+            { QStringLiteral("KARDU_PAY_WORKER_ID"), "other" },
+            { QStringLiteral("KARDU_PAY_WORKER_SUBSCRIBER"), subscriber },
+            { QStringLiteral("KARDU_PAY_WORKER_MONTHS"), months } });
+    ASSERT_EQ(worker.finish(), 0) << worker.output().toStdString();
 }

@@ -155,9 +155,10 @@ TEST_F(LeftoverTemporariesTest, ABackupClearsItsFolderFirstAndLeavesWhatOthersMa
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
         f.write("x");
         f.flush();
-        if (c.ageDays)
+        if (c.ageDays) {
             ASSERT_TRUE(
                 f.setFileTime(QDateTime::currentDateTime().addDays(-c.ageDays), QFileDevice::FileModificationTime));
+        }
         f.close();
     }
 

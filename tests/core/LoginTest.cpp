@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QUuid>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -346,10 +345,7 @@ TEST(ReadOnlyDataFile, TheLoginSaysWhyAndReadingStillWorks)
         testsupport::SecondProcess child(QStringLiteral("OpenDataFileWithoutWriteRight"),
             { { QStringLiteral("KARDU_RO_FILE"), path }, { QStringLiteral("KARDU_RO_REASON"), c.reason },
                 { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
-            [] {
-                if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                    ::_exit(99);
-            });
+            testsupport::giveUpRootRights);
         EXPECT_EQ(child.finish(), 0) << c.name << "\n" << child.output().toStdString();
         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
         QDir(base).removeRecursively();

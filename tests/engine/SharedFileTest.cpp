@@ -4,12 +4,15 @@
 #include "engine/Presence.h"
 #include "engine/Recordset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUuid>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -202,4 +205,45 @@ TEST(ChildProcess, OpenDataFile)
     const int error = testsupport::engineErrorOf([&] { Database::open(path, databasePassword())->close(); });
     std::printf("opened: %d\n", error);
     std::fflush(stdout);
+}
+
+// A workstation that opened the data file for reading only (it could not write it then) and is refused the file for
+// itself once it may write it keeps its presence: a program that would replace the file is still refused while that
+// workstation has it open.
+TEST(ExclusiveUse, AReaderRefusedTheFileStillHasItOpen)
+{
+    // Under /tmp, where a user without rights can reach it; the file is that user's, so that he may open it up.
+    const QString base = QStringLiteral("/tmp/ostrivan-presence-") + QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_TRUE(QDir().mkpath(base));
+    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));
+    const QString path = base + QStringLiteral("/kardu.dat");
+    ASSERT_TRUE(QFile::copy(testsupport::makeTestDataFile(), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    {
+        auto other = Database::open(path, databasePassword());
+        testsupport::SecondProcess reader(QStringLiteral("ReaderRefusedTheFile"),
+            { { QStringLiteral("KARDU_READER_FILE"), path }, { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
+            testsupport::giveUpRootRights);
+        ASSERT_TRUE(reader.waitUntilReady()) << reader.output().toStdString();
+        other->close();
+        EXPECT_EQ(testsupport::engineErrorOf([&] { ExclusiveUse hold(path, databasePassword()); }), ErrFileInUse)
+            << "the file was given away while the reader has it open";
+        EXPECT_EQ(reader.finish(), 0) << reader.output().toStdString();
+    }
+    QDir(base).removeRecursively();
+}
+
+TEST(ChildProcess, ReaderRefusedTheFile)
+{
+    const QString path = qEnvironmentVariable("KARDU_READER_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the reader of the test above";
+    auto db = Database::open(path, databasePassword());
+    ASSERT_FALSE(db->readOnlyReason().isEmpty()) << "the file opened for writing";
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    // The parent has the file open: the file is refused.
+    EXPECT_EQ(testsupport::engineErrorOf([&] { ExclusiveUse hold(path, databasePassword()); }), ErrFileInUse);
+    testsupport::readyAndWait();
+    db->close();
 }

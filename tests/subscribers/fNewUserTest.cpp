@@ -669,10 +669,12 @@ TEST_F(fNewUserTest, ABadBoxNeverThrowsTheRegistrationAway)
         EXPECT_EQ(focused(), c.box);
         EXPECT_TRUE(form->isEditing());
         EXPECT_EQ(form->CmdNew->text(), "确定新增 &O");
-        if (box != form->txtName)
+        if (box != form->txtName) {
             EXPECT_EQ(form->txtName->text(), "赵六");
-        if (box != form->txtAddress)
+        }
+        if (box != form->txtAddress) {
             EXPECT_EQ(form->txtAddress->text(), "幸福路2号");
+        }
         EXPECT_EQ(modGlobe::ControlText(box), text);
         EXPECT_EQ(countAll("用户资料"), 0);
         EXPECT_EQ(serial(), 42);

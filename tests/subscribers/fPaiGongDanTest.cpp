@@ -18,8 +18,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -787,16 +785,9 @@ namespace {
 // Another workstation on the same data file, as a process of its own: runs statements (separated by ";") and ends.
 void runOtherStation(const QString &path, const QString &statements)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KARDU_STATION_FILE", path);
-    env.insert("KARDU_STATION_SQL", statements);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=ChildProcess.SubscriberStation" });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    testsupport::SecondProcess station(QStringLiteral("SubscriberStation"),
+        { { QStringLiteral("KARDU_STATION_FILE"), path }, { QStringLiteral("KARDU_STATION_SQL"), statements } });
+    ASSERT_EQ(station.finish(), 0) << station.output().toStdString();
 }
 
 } // namespace
@@ -1058,7 +1049,7 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered[0], c.found);
     }
-    for (const QString typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
+    for (const QString &typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
         w->txtLiuShuiHao->setText(QStringLiteral("B1"));
         enter();
         w->txtLiuShuiHao->setText(typed);

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -299,6 +300,12 @@ void readyAndWait()
     std::fflush(stdout);
     char line[16];
     std::fgets(line, sizeof line, stdin);
+}
+
+void giveUpRootRights()
+{
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(99);
 }
 
 } // namespace testsupport
