@@ -35,8 +35,9 @@ TEST_F(WholeTableKeysTest, SeekBeforeAndAfterTheKeysAreReadAgree)
     EXPECT_FALSE(rs->eof());
     EXPECT_EQ(number(), "A1") << "the first in index order is current at once";
     for (bool keysRead : { false, true }) {
-        if (keysRead)
+        if (keysRead) {
             EXPECT_EQ(rs->recordCount(), 5);
+        }
         rs->seek(QStringLiteral("="), { QStringLiteral("c3") });
         ASSERT_FALSE(rs->noMatch());
         EXPECT_EQ(number(), "C3");
