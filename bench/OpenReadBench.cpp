@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
+#include "subscribers/KeyText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,3 +37,14 @@ static void BM_DynasetWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DynasetWalk)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The twin check made before a new subscriber is stored: a number that reads like no other (none is taken).
+static void BM_NewNumberTwinCheck(benchmark::State &state)
+{
+    const QString path = bench::dataFileWith(int(state.range(0)));
+    auto db = engine::Database::open(path, databasePassword());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            KeyText::taken(*db, QStringLiteral("用户资料"), QStringLiteral("编号"), QStringLiteral("Ｘ９９９９９９９")));
+}
+BENCHMARK(BM_NewNumberTwinCheck)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
