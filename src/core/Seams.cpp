@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace Seams {
 
@@ -137,6 +139,11 @@ QString runFileDialog(
     QFileDialog dialog(g_parent, caption, dir, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new ProgramLocaleFiles(&dialog));
+    // Qt sizes the size, type and date columns for English samples ("10/29/81 02:02PM"): a Chinese date or type
+    // would show cut ("2026/1..."). They take the width of what they show instead.
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     switch (kind) {
     case FileDialogKind::Open:
         dialog.setFileMode(QFileDialog::ExistingFile);

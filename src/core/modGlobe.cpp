@@ -37,7 +37,12 @@ bool CheckRight(const QString &right)
                 value = rSysUser->value(right);
             }
         }
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        // A data file replaced under the program is no missing right: the operator is told what happened.
+        if (e.number() == engine::ErrFileReplaced) {
+            ReportError(e);
+            return false;
+        }
         value = QVariant();
     }
     return HoldsRight(right, value);

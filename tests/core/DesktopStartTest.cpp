@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -151,6 +152,8 @@ TEST(ChineseTexts, FileDialogDatesAndSizesAreChineseOnAMachineWhoseLocaleIsC)
     EXPECT_EQ(shown(QStringLiteral("locale")).toStdString(), "C") << "the child must run on a C locale";
     EXPECT_EQ(shown(QStringLiteral("修改日期")).toStdString(), "2026/12/18 03:39");
     EXPECT_EQ(shown(QStringLiteral("体积")).toStdString(), "12 字节");
+    for (const QString column : { QStringLiteral("体积"), QStringLiteral("类型"), QStringLiteral("修改日期") })
+        EXPECT_EQ(shown(column + QStringLiteral("放得下")).toStdString(), "是") << column.toStdString() << " is cut";
 }
 
 // Opens the real open-file dialog on the folder the test names, in detail view, and prints the header and text of
@@ -182,6 +185,17 @@ TEST(ChildProcess, FileDialogColumns)
             for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
                 std::printf("%s=%s\n", qPrintable(model->headerData(c, Qt::Horizontal).toString()),
                     qPrintable(row.siblingAtColumn(c).data().toString()));
+            // The list is laid out once the dialog's events have run; a column narrower than its text shows it cut.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            for (int c = 1; c < model->columnCount(view->rootIndex()); ++c) {
+                const int needed = view->itemDelegateForIndex(row.siblingAtColumn(c))
+                                       ->sizeHint(option, row.siblingAtColumn(c))
+                                       .width();
+                std::printf("%s放得下=%s\n", qPrintable(model->headerData(c, Qt::Horizontal).toString()),
+                    view->columnWidth(c) >= needed ? "是" : "否");
+            }
             std::fflush(stdout);
         },
         [](QFileDialog *dialog) { dialog->reject(); });
