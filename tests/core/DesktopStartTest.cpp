@@ -152,7 +152,7 @@ TEST(ChineseTexts, FileDialogDatesAndSizesAreChineseOnAMachineWhoseLocaleIsC)
     EXPECT_EQ(shown(QStringLiteral("locale")).toStdString(), "C") << "the child must run on a C locale";
     EXPECT_EQ(shown(QStringLiteral("修改日期")).toStdString(), "2026/12/18 03:39");
     EXPECT_EQ(shown(QStringLiteral("体积")).toStdString(), "12 字节");
-    for (const QString column : { QStringLiteral("体积"), QStringLiteral("类型"), QStringLiteral("修改日期") })
+    for (const QString &column : { QStringLiteral("体积"), QStringLiteral("类型"), QStringLiteral("修改日期") })
         EXPECT_EQ(shown(column + QStringLiteral("放得下")).toStdString(), "是") << column.toStdString() << " is cut";
 }
 
