@@ -271,7 +271,7 @@ TEST_F(HelpFixture, F1OpensTheTopicOfTheWindowItIsPressedIn)
     whenShown<QMessageBox>([&](QMessageBox *message) {
         inBox = pressF1In(message->buttons().first());
         EXPECT_EQ(inBox.owner, message);
-        message->buttons().first()->click();
+        QTest::mouseClick(message->buttons().first(), Qt::LeftButton);
     });
     Seams::MsgBox(QStringLiteral("提示"));
     Seams::setHandler(&seams);
