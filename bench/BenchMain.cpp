@@ -49,9 +49,6 @@ public:
             if (r.run_type != Run::RT_Iteration && !median)
                 continue;
             Figure &f = m_figures[r.run_name.function_name + "/" + r.run_name.args];
-            if (f.median && !median)
-                continue; // a repetition after the median was told (never, but the median stands)
-            f.median = median;
             f.repetitions = median ? int(r.repetitions) : 1;
             f.ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
             f.counters.clear();
@@ -92,7 +89,6 @@ private:
     struct Figure
     {
         double ms = 0;
-        bool median = false;
         int repetitions = 0;
         std::map<std::string, double> counters;
         double peak() const

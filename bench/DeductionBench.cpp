@@ -3,8 +3,6 @@
 #include "charging/DeductionCommands.h"
 #include "charging/MonthlyDeduction.h"
 #include "core/Commands.h"
-#include "core/Globals.h"
-#include "core/ModSql.h"
 #include "core/fMain.h"
 
 #include <stdexcept>
@@ -27,9 +25,7 @@ BENCH_PROBE(MonthlyDeduction, true)
 {
     storeMonthBefore(args.path);
     bench::QuietSeams seams;
-    sDataPath = args.path;
-    if (!ModSql::OpenDataBase())
-        throw std::runtime_error("the data file did not open");
+    bench::openAsTheProgram(args.path);
     MonthlyDeduction run;
     m.start();
     const bool committed = run.run(bench::kToday);
@@ -48,9 +44,7 @@ BENCH_PROBE(MonthlyDeductionWindow, true)
     fMain main;
     main.bEnter = true;
     main.showMaximized();
-    sDataPath = args.path;
-    if (!ModSql::OpenDataBase())
-        throw std::runtime_error("the data file did not open");
+    bench::openAsTheProgram(args.path);
     m.start();
     const bool committed = Commands::run(QStringLiteral("fCalc.Calc"));
     m.stop();
@@ -64,7 +58,7 @@ BENCH_PROBE(MonthlyDeductionRaw, true)
 {
     storeMonthBefore(args.path);
     bench::Raw raw(args.path);
-    raw.run("SELECT Month FROM System"); // the schema read, as the program's open reads it
+    bench::readSchema(raw);
     m.start();
     raw.exec("BEGIN IMMEDIATE");
     const long long rows = raw.run("UPDATE 用户资料 SET 当前余额 = IFNULL(当前余额, 0) - 月租 WHERE 计费状态 = 1 "

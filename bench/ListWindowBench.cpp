@@ -14,7 +14,6 @@
 #include "subscribers/SubscriberListCommands.h"
 #include "subscribers/fUser.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -37,22 +36,11 @@ void openFile(int subscribers)
     installListCommands();
 }
 
-// A list as the operator first opens it after start-up: in a fresh process whose connection has read nothing of
-// the register yet, the main window shown, the command run as its menu item runs it.
-void openAfterStartUp(const QString &path)
-{
-    sDataPath = path;
-    if (!ModSql::OpenDataBase())
-        throw std::runtime_error("the data file did not open");
-}
-
-// The floor's connection, opened the same way: nothing of the register read, the schema read.
-void rawAfterOpen(bench::Raw &raw)
-{
-    raw.run("SELECT Month FROM System");
-}
-
 } // namespace
+
+// Lists as the operator first opens them after start-up: in a fresh process whose connection has read nothing of
+// the register yet, the main window shown, the command run as its menu item runs it. The floors' connections are
+// brought to the same point.
 
 // "未报停用户资料": the count, the columns and the first page of the billed subscribers in the general list window,
 // with its subtotal row.
@@ -63,7 +51,7 @@ BENCH_PROBE(ListWindowFirstPage, false)
     installSubscriberListCommands();
     fMain main;
     main.showMaximized();
-    openAfterStartUp(args.path);
+    bench::openAsTheProgram(args.path);
     m.start();
     const bool shown = Commands::run(QStringLiteral("mnuNoStop"));
     m.stop();
@@ -76,7 +64,7 @@ BENCH_PROBE(ListWindowFirstPage, false)
 BENCH_PROBE(ListWindowFirstPageRaw, false)
 {
     bench::Raw raw(args.path);
-    rawAfterOpen(raw);
+    bench::readSchema(raw);
     m.start();
     raw.run("SELECT count(*) FROM 用户资料 WHERE (计费状态 <> 0)");
     raw.run("SELECT * FROM 用户资料 WHERE (计费状态 <> 0) LIMIT 100");
@@ -90,7 +78,7 @@ BENCH_PROBE(SubscriberListFirstPage, false)
     installSubscriberListCommands();
     fMain main;
     main.showMaximized();
-    openAfterStartUp(args.path);
+    bench::openAsTheProgram(args.path);
     m.start();
     const bool shown = Commands::run(QStringLiteral("fUser"));
     m.stop();
@@ -103,7 +91,7 @@ BENCH_PROBE(SubscriberListFirstPage, false)
 BENCH_PROBE(SubscriberListFirstPageRaw, false)
 {
     bench::Raw raw(args.path);
-    rawAfterOpen(raw);
+    bench::readSchema(raw);
     m.start();
     raw.run("SELECT count(*) FROM 用户资料");
     raw.run("SELECT * FROM 用户资料 LIMIT 100");

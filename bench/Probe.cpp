@@ -1,6 +1,9 @@
 #include "Probe.h"
 
 #include "DataGen.h"
+#include "Raw.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace bench {
 
@@ -127,6 +131,18 @@ bool addProbe(const char *name, bool writes, ProbeFn fn)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     return true;
+}
+
+void openAsTheProgram(const QString &path)
+{
+    sDataPath = path;
+    if (!ModSql::OpenDataBase())
+        throw std::runtime_error("the data file did not open");
+}
+
+void readSchema(Raw &raw)
+{
+    raw.run("SELECT Month FROM System");
 }
 
 int runProbeProcess(int argc, char **argv)

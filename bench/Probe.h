@@ -49,6 +49,13 @@ bool addProbe(const char *name, bool writes, ProbeFn fn);
 // The process started with --probe: runs it and returns the exit code; -1 when argv names no probe.
 int runProbeProcess(int argc, char **argv);
 
+class Raw;
+// The data file at path opened as the program opens it at start-up, its standing recordsets read; nothing of the
+// register read yet. Throws when it does not open.
+void openAsTheProgram(const QString &path);
+// A floor's connection brought to the same point: the schema read, nothing of the register.
+void readSchema(Raw &raw);
+
 // No dialog in a benchmark: a question is answered Abort, so a failure ends the run instead of waiting.
 class QuietSeams : public Seams::Handler
 {

@@ -211,18 +211,13 @@ private:
 
 Rule amount(bool signAllowed)
 {
-    Rule r { signAllowed, Money::fromUnits(99999999900), QStringLiteral("金额不能超过 9999999.99！"),
-        QStringLiteral("金额不能为负数！"), 2, QStringLiteral("金额最多只能有两位小数！") };
-    return r;
+    return amount(signAllowed, QStringLiteral("金额"));
 }
 
 Rule amount(bool signAllowed, const QString &name)
 {
-    Rule r = amount(signAllowed);
-    r.limitMessage = name + QStringLiteral("不能超过 9999999.99！");
-    r.signMessage = name + QStringLiteral("不能为负数！");
-    r.decimalsMessage = name + QStringLiteral("最多只能有两位小数！");
-    return r;
+    return { signAllowed, Money::fromUnits(99999999900), name + QStringLiteral("不能超过 9999999.99！"),
+        name + QStringLiteral("不能为负数！"), 2, name + QStringLiteral("最多只能有两位小数！") };
 }
 
 Rule months()

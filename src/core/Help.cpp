@@ -166,21 +166,11 @@ HelpWindow *showIndex(QWidget *owner)
     return w;
 }
 
-QString sectionFor(const QWidget *window, int context)
-{
-    const WindowTopic *t = topicOf(window);
-    return t && t->context == context ? QString::fromLatin1(t->section) : QString();
-}
-
-int contextOf(const QWidget *window)
-{
-    const WindowTopic *t = topicOf(window);
-    return t ? t->context : 0;
-}
-
 HelpWindow *showContext(QWidget *owner, int context)
 {
-    return openContext(owner, context, sectionFor(owner, context));
+    // Windows that share the topic of a context each land on their own part of it.
+    const WindowTopic *t = topicOf(owner);
+    return openContext(owner, context, t && t->context == context ? QString::fromLatin1(t->section) : QString());
 }
 
 HelpWindow *window()
@@ -216,10 +206,10 @@ HelpWindow *showTopicOf(QWidget *window)
     }
     // A data window inside the main window lends the help to the main window, as the menu does.
     QWidget *owner = window->window();
-    const int context = contextOf(window);
-    if (context == 0)
+    const WindowTopic *t = topicOf(window);
+    if (!t)
         return showContents(owner);
-    return openContext(owner, context, sectionFor(window, context));
+    return openContext(owner, t->context, QString::fromLatin1(t->section));
 }
 
 void installHelpKey()

@@ -13,12 +13,6 @@ namespace Help {
 // Topics that windows open by number.
 enum Context : int { OptionsAndCharges = 1 };
 
-// Windows that share the topic of a context each land on their own part of it: the anchor of that part for window
-// (or a window it derives from) opening context, or the empty text when it opens the topic at its top.
-QString sectionFor(const QWidget *window, int context);
-// The context window opens with its 帮助 button and with F1, or 0 for a window without one.
-int contextOf(const QWidget *window);
-
 QString defaultFile();
 // The collection the openings use; set at start-up.
 QString file();
@@ -31,7 +25,7 @@ QString missingMessage(const QString &collection);
 // Each returns the help window it showed, or nullptr after telling the operator that the help is missing.
 HelpWindow *showContents(QWidget *owner);
 HelpWindow *showIndex(QWidget *owner);
-// Opens the topic of context at owner's part of it (see sectionFor).
+// Opens the topic of context; at owner's own part of it where owner (or a window it derives from) has one.
 HelpWindow *showContext(QWidget *owner, int context);
 
 // F1: the window whose topic is meant when the key reaches focus: the data window (MDI child) holding it or, in

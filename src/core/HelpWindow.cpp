@@ -270,26 +270,10 @@ QUrl HelpWindow::currentPage() const
     return m_browser ? m_browser->source() : QUrl();
 }
 
-QStringList HelpWindow::searchWords(const QString &query)
-{
-    QStringList words;
-    QString word;
-    for (const QChar c : query) {
-        if (!c.isSpace()) {
-            word += c;
-        } else if (!word.isEmpty()) {
-            words << word;
-            word.clear();
-        }
-    }
-    if (!word.isEmpty())
-        words << word;
-    return words;
-}
-
 QList<HelpWindow::Hit> HelpWindow::search(const QString &query) const
 {
-    const QStringList words = searchWords(query);
+    // simplified() turns every run of blanks (any QChar::isSpace, the full-width U+3000 included) into one space.
+    const QStringList words = query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<Hit> hits;
     if (words.isEmpty())
         return hits;

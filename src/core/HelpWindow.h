@@ -57,7 +57,6 @@ public:
     // Pages whose text holds every word of the query, in the order of the contents. Words are split at any blank,
     // the full-width one that Chinese input methods type included.
     QList<Hit> search(const QString &query) const;
-    static QStringList searchWords(const QString &query);
     // Prints the topic shown: on the printer chosen in the print dialog or, without any printer, to a PDF file.
     bool printTopic();
     bool printTopicTo(const QString &pdfFile);

@@ -127,7 +127,7 @@ TEST_F(AmountBoxWidgetTest, ValueBeyondTheLimitIsRefusedWithAMessageWhenItArrive
     commit(QStringLiteral("99999999999999999999"));
     EXPECT_EQ(box->text(), "");
     QApplication::clipboard()->setText(QStringLiteral("1000000000000000"));
-    box->paste();
+    QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), "");
     EXPECT_EQ(seams->prompts(), QStringList(2, "金额不能超过 9999999.99！"));
 }
@@ -219,10 +219,11 @@ TEST_F(AmountBoxFormTest, TypedKeys)
             QTest::keyClick(box, Qt::Key_Home);
             break;
         case SecondChar:
-            box->setCursorPosition(1);
+            QTest::keyClick(box, Qt::Key_Home);
+            QTest::keyClick(box, Qt::Key_Right);
             break;
         case All:
-            box->selectAll();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             break;
         case End:
             break;

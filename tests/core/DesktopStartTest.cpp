@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -130,19 +129,13 @@ TEST(ChineseTexts, FileDialogDatesAndSizesAreChineseOnAMachineWhoseLocaleIsC)
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(3, 39, 22)), QFileDevice::FileModificationTime));
     file.close();
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("OSTRIVAN_DIALOG_FOLDER"), folder);
-    child.setProcessEnvironment(env);
-    child.start(
-        QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=ChildProcess.FileDialogColumns") });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    ASSERT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    testsupport::SecondProcess child(QStringLiteral("FileDialogColumns"),
+        { { QStringLiteral("LANG"), QStringLiteral("C.UTF-8") },
+            { QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8") }, { QStringLiteral("LANGUAGE"), QString() },
+            { QStringLiteral("OSTRIVAN_DIALOG_FOLDER"), folder } });
+    const int exitCode = child.finish();
+    const QString out = child.output();
+    ASSERT_EQ(exitCode, 0) << out.toStdString();
     const auto shown = [&out](const QString &column) {
         for (const QString &line : out.split(QLatin1Char('\n')))
             if (line.startsWith(column + QLatin1Char('=')))

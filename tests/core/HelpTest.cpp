@@ -271,7 +271,7 @@ TEST_F(HelpFixture, F1OpensTheTopicOfTheWindowItIsPressedIn)
     whenShown<QMessageBox>([&](QMessageBox *message) {
         inBox = pressF1In(message->buttons().first());
         EXPECT_EQ(inBox.owner, message);
-        message->buttons().first()->click();
+        QTest::mouseClick(message->buttons().first(), Qt::LeftButton);
     });
     Seams::MsgBox(QStringLiteral("提示"));
     Seams::setHandler(&seams);
@@ -280,8 +280,9 @@ TEST_F(HelpFixture, F1OpensTheTopicOfTheWindowItIsPressedIn)
     // An open menu of the main window: the menu closes and the window behind it gives the topic.
     QMenu *systemMenu = main->menuBar()->findChild<QMenu *>(QStringLiteral("mnuSystem"));
     ASSERT_NE(systemMenu, nullptr);
-    systemMenu->popup(main->mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(systemMenu->isVisible());
+    QMenuBar *bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(systemMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemMenu->isVisible(); }));
     at = pressF1In(systemMenu);
     EXPECT_FALSE(systemMenu->isVisible());
     EXPECT_EQ(at.page.toStdString(), "index.html");

@@ -194,16 +194,27 @@ void limitFileGrowth(engine::Database &db, int extraPages)
     db.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
 }
 
-bool scrollsIntoView(QWidget *form, QWidget *control)
+namespace {
+
+// After the scrolling: control shows whole inside the scrolling body's viewport (the form itself without one), at
+// no less than its minimum height.
+bool showsWhole(QWidget *form, QWidget *control, QScrollArea *scroll)
 {
-    QRect visible = form->rect();
-    if (auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"))) {
-        scroll->ensureWidgetVisible(control, 0, 0);
-        visible = QRect(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size());
-    }
     QApplication::processEvents();
+    const QRect visible
+        = scroll ? QRect(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size()) : form->rect();
     const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
     return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
+}
+
+} // namespace
+
+bool scrollsIntoView(QWidget *form, QWidget *control)
+{
+    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
+    if (scroll)
+        scroll->ensureWidgetVisible(control, 0, 0);
+    return showsWhole(form, control, scroll);
 }
 
 bool scrollsWholeIntoView(QWidget *form, QWidget *control)
@@ -214,10 +225,7 @@ bool scrollsWholeIntoView(QWidget *form, QWidget *control)
     const QPoint at = control->mapTo(scroll->widget(), QPoint(0, 0));
     scroll->verticalScrollBar()->setValue(at.y());
     scroll->horizontalScrollBar()->setValue(at.x());
-    QApplication::processEvents();
-    const QRect visible(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size());
-    const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
-    return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
+    return showsWhole(form, control, scroll);
 }
 
 void typeKeys(QWidget *box, const QString &text)
