@@ -60,7 +60,7 @@ QString folderInTheWay(const QString &target)
 // full names the file whose disk filled: the backup itself, or the day's copy in the program folder.
 QString diskFullText(const QString &target, const QString &full)
 {
-    const QString label = full == target ? QStringLiteral("备份目录 '") : QStringLiteral("文件夹 '");
+    const QString label = full == target ? QStringLiteral("备份目录 ' ") : QStringLiteral("文件夹 ' ");
     QString text
         = label + shown(QFileInfo(full).absolutePath()) + QStringLiteral(" ' 所在的磁盘空间不足，备份没有完成。");
     if (QFileInfo(target).isFile())

@@ -148,8 +148,7 @@ int waitForLock(void *data, int count)
     if (!conn->waitShown && waited >= g_lockWaitNoticeMs) {
         conn->waitShown = true;
         conn->refreshClock.start();
-        if (g_lockWaitObserver)
-            g_lockWaitObserver(true);
+        tellLockWait(true);
     } else if (conn->waitShown && conn->refreshClock.elapsed() >= kRefreshMs) {
         conn->refreshClock.start();
         refreshLockWait();
@@ -205,8 +204,7 @@ void Connection::lockWaitOver()
     if (!waitShown)
         return;
     waitShown = false;
-    if (g_lockWaitObserver)
-        g_lockWaitObserver(false);
+    tellLockWait(false);
 }
 
 void raiseSqlite(sqlite3 *db, int rc, const QString &context)

@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 namespace {
 
@@ -120,7 +123,12 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         pickByKey(rights.cboSysUser, QStringLiteral("李四"));
         ASSERT_TRUE(rights.rights[0]->isEnabled());
         other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
-        rights.rights[0]->click();
+        // The operator ticks the box with the mouse, on its square.
+        QCheckBox *box = rights.rights[0];
+        QStyleOptionButton option;
+        option.initFrom(box);
+        QTest::mouseClick(
+            box, Qt::LeftButton, {}, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
         EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
         EXPECT_EQ(seams.beeps, 1);
@@ -133,7 +141,7 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         loggedIn(QStringLiteral("赵六"));
         other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
         seams.inputs = { { true, QStringLiteral("new") }, { true, QStringLiteral("new") } };
-        main->mnuChangId_Click();
+        main->menuItem(QStringLiteral("mnuChangId"))->trigger();
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
         EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
         EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = '赵六'")).toInt(), 0);

@@ -3,6 +3,8 @@
 #include "engine/Presence.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +34,7 @@ TEST(ChildProcess, DorvaneHoldsFile)
     Form1 form;
     form.txtpath->setText(path);
     form.txtCanShu->setText(qEnvironmentVariable("KARDU_DORVANE_PASSWORD"));
-    form.cmdOpen_Click();
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
     ASSERT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
     testsupport::readyAndWait();
 }

@@ -134,10 +134,13 @@ TEST(WholeTableInStoredOrder, MovesOverKeysReadInParts)
     const auto number = [&] { return rs->value(QStringLiteral("编号")).toString(); };
     rs->moveNext();
     EXPECT_EQ(rs->absolutePosition(), 1);
-    auto other = Database::open(db->path(), databasePassword());
-    for (const char *n : { "N0100", "N0900", "N1400" })
-        other->execute(QStringLiteral("DELETE FROM 用户资料 WHERE 编号 = ?"), { QString::fromLatin1(n) });
-    other->execute(QStringLiteral("INSERT INTO 用户资料 (编号) VALUES ('Z1')"));
+    {
+        // The other workstation, in a process of its own, deletes three rows and adds one.
+        testsupport::SecondProcess other(
+            QStringLiteral("ChangeSubscribers"), { { QStringLiteral("KARDU_CHANGE_FILE"), db->path() } });
+        ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+        ASSERT_EQ(other.finish(), 0) << other.output().toStdString();
+    }
 
     QStringList seen { QStringLiteral("N0001") };
     for (; !rs->eof(); rs->moveNext()) {
@@ -162,6 +165,20 @@ TEST(WholeTableInStoredOrder, MovesOverKeysReadInParts)
     EXPECT_EQ(fresh->value(QStringLiteral("编号")).toString(), "Z2");
     fresh->movePrevious();
     EXPECT_EQ(fresh->value(QStringLiteral("编号")).toString(), "Z1");
+}
+
+// The other workstation of the test above.
+TEST(ChildProcess, ChangeSubscribers)
+{
+    const QString path = qEnvironmentVariable("KARDU_CHANGE_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of the test above";
+    auto db = Database::open(path, databasePassword());
+    for (const char *n : { "N0100", "N0900", "N1400" })
+        db->execute(QStringLiteral("DELETE FROM 用户资料 WHERE 编号 = ?"), { QString::fromLatin1(n) });
+    db->execute(QStringLiteral("INSERT INTO 用户资料 (编号) VALUES ('Z1')"));
+    testsupport::readyAndWait();
+    db->close();
 }
 
 } // namespace
