@@ -212,12 +212,8 @@ void RemoveLeftoverTemporaries()
     QStringList targets = notedTargets();
     for (const QString &target : std::as_const(targets))
         FileCopy::removeLeftoverTemporaries(target);
-    targets.removeIf([](const QString &target) {
-        const QFileInfo fi(target);
-        return QDir(fi.absolutePath())
-            .entryList({ QLatin1Char('~') + fi.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden)
-            .isEmpty();
-    });
+    // Another workstation's temporary in a shared folder is its own to clear: it keeps no note of ours alive.
+    targets.removeIf([](const QString &target) { return !FileCopy::ownTemporariesBeside(target); });
     saveNotedTargets(targets);
 }
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -233,14 +234,24 @@ QString tempNameBeside(const QString &target)
     return name;
 }
 
-QStringList removeLeftoverTemporaries(const QString &target)
+namespace {
+
+// A temporary written beside a target: who wrote it, as its name says.
+struct Temporary
+{
+    QString path;
+    QString host; // empty for a name from an earlier version, which named no owner
+    qint64 pid = 0;
+};
+
+QList<Temporary> temporariesBeside(const QString &target)
 {
     const QFileInfo fi(target);
     const QDir folder(fi.absolutePath());
     const QString prefix = QLatin1Char('~') + fi.fileName() + QLatin1Char('.');
     static const QRegularExpression owned(QStringLiteral("^(\\w+)-(\\d+)\\.[0-9a-f]{12}\\.tmp$"));
     static const QRegularExpression ownerless(QStringLiteral("^[0-9a-f]{12}\\.tmp$"));
-    QStringList removed;
+    QList<Temporary> found;
     const QStringList names
         = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
@@ -248,19 +259,39 @@ QStringList removeLeftoverTemporaries(const QString &target)
         for (const char *suffix : { "-journal", "-wal", "-shm" })
             if (rest.endsWith(QLatin1String(suffix)))
                 rest.chop(int(qstrlen(suffix)));
+        if (const auto m = owned.match(rest); m.hasMatch())
+            found.append({ folder.filePath(name), m.captured(1), m.captured(2).toLongLong() });
+        else if (ownerless.match(rest).hasMatch())
+            found.append({ folder.filePath(name), QString(), 0 });
+    }
+    return found;
+}
+
+} // namespace
+
+QStringList removeLeftoverTemporaries(const QString &target)
+{
+    QStringList removed;
+    for (const Temporary &t : temporariesBeside(target)) {
         bool leftover = false;
-        if (const auto m = owned.match(rest); m.hasMatch()) {
+        if (!t.host.isEmpty()) {
             // Another workstation's temporary may still be written: that workstation removes it itself.
-            leftover = m.captured(1) == hostTag() && !processRuns(m.captured(2).toLongLong());
-        } else if (ownerless.match(rest).hasMatch()) {
+            leftover = t.host == hostTag() && !processRuns(t.pid);
+        } else {
             // Written by an earlier version, which named no owner: no copy runs for a day.
-            const QDateTime changed = QFileInfo(folder.filePath(name)).lastModified();
+            const QDateTime changed = QFileInfo(t.path).lastModified();
             leftover = changed.isValid() && changed.secsTo(QDateTime::currentDateTime()) > 24 * 3600;
         }
-        if (leftover && QFile::remove(folder.filePath(name)))
-            removed << folder.filePath(name);
+        if (leftover && QFile::remove(t.path))
+            removed << t.path;
     }
     return removed;
+}
+
+bool ownTemporariesBeside(const QString &target)
+{
+    const QList<Temporary> all = temporariesBeside(target);
+    return std::any_of(all.begin(), all.end(), [](const Temporary &t) { return t.host == hostTag(); });
 }
 
 } // namespace FileCopy

@@ -45,5 +45,7 @@ QString tempNameBeside(const QString &target);
 // Removes the temporaries of target that a stopped backup, restore or compaction of this workstation left
 // (with their journals). Those another workstation may still be writing stay. Returns what it removed.
 QStringList removeLeftoverTemporaries(const QString &target);
+// True while a temporary that this workstation wrote (by any of its processes) lies beside target.
+bool ownTemporariesBeside(const QString &target);
 
 } // namespace FileCopy

@@ -190,9 +190,15 @@ TEST_F(LeftoverTemporariesTest, AKilledBackupIntoAChosenFolderIsClearedAtTheNext
     }
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     ASSERT_EQ(temporariesIn(chosen).size(), 1);
+    // Another workstation writes into the same shared folder: its temporary is its own to clear, and keeps no note
+    // of ours (nor a scan of that folder at every start) alive.
+    const QString others = chosen + QStringLiteral("/~sfBackUp.dat.otherhost-4242.0123456789ab.tmp");
+    QFile other(others);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
 
     nextStart();
-    EXPECT_TRUE(temporariesIn(chosen).isEmpty()) << temporariesIn(chosen).join(' ').toStdString();
+    EXPECT_EQ(temporariesIn(chosen), QStringList { QFileInfo(others).fileName() });
     EXPECT_TRUE(GetSetting(QStringLiteral("App"), QStringLiteral("TemporariesBeside")).isEmpty());
 }
 
