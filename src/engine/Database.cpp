@@ -83,21 +83,6 @@ void configureSqliteOnce()
     Q_UNUSED(configured);
 }
 
-// Why a file can only be read: the file itself, or its folder, in which the engine writes its journal.
-QString readOnlyReasonFor(const QString &path)
-{
-    const QFileInfo file(path);
-    const QString folder = QDir::toNativeSeparators(file.absolutePath());
-    if (!file.isWritable())
-        return QStringLiteral("数据文件 '%1' 是只读文件，或本用户没有写入它的权限。")
-            .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
-    const QFileInfo dir(file.absolutePath());
-    if (!dir.isWritable() || !dir.isExecutable())
-        return QStringLiteral("本用户没有在数据文件所在文件夹 '%1' 中建立文件的权限，数据库无法写入它的日志文件。")
-            .arg(folder);
-    return QString();
-}
-
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
     configureSqliteOnce();
@@ -166,6 +151,21 @@ SourceKind kindOfProgramSource(const QString &trimmed)
 }
 
 } // namespace
+
+// Why a file can only be read: the file itself, or its folder, in which the engine writes its journal.
+QString readOnlyReasonFor(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (!file.isWritable())
+        return QStringLiteral("数据文件 '%1' 是只读文件，或本用户没有写入它的权限。")
+            .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    const QFileInfo dir(file.absolutePath());
+    if (!dir.isWritable() || !dir.isExecutable())
+        return QStringLiteral("本用户没有在数据文件所在文件夹 '%1' 中建立文件的权限，数据库无法写入它的日志文件。")
+            .arg(folder);
+    return QString();
+}
 
 QString describeIntegrityProblem(const QString &line)
 {

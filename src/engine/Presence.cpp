@@ -218,8 +218,9 @@ ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
         if (fd < 0 || !writable) {
             if (fd >= 0)
                 ::close(fd);
+            const QString why = readOnlyReasonFor(path);
             raise(ErrReadOnly,
-                QStringLiteral("数据文件 '%1' 不能写入（只读或没有权限）。").arg(QDir::toNativeSeparators(path)));
+                why.isEmpty() ? QStringLiteral("数据文件 '%1' 不能写入。").arg(QDir::toNativeSeparators(path)) : why);
         }
         if (presence) {
             // The shared lock moves to the writable descriptor first, so that the presence holds on when the

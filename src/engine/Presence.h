@@ -16,6 +16,10 @@ namespace engine {
 
 class Database;
 
+// Why the file at path can only be read (the file itself, or its folder, in which the engine writes its journal),
+// in the operator's words; empty when nothing stands in the way of writing.
+QString readOnlyReasonFor(const QString &path);
+
 // Where a file stands on its disk. Two names with the same identity are one file; a file replaced under its
 // name has a new identity.
 struct FileIdentity
