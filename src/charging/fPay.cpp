@@ -934,9 +934,8 @@ bool fPay::leavingAmount(QObject *watched, QEvent *event)
     if (m_due != Due::Beyond)
         return false;
     auto *box = qobject_cast<QLineEdit *>(watched);
-    if (!box
-        || (box != txtMonth && box != txtXNJ && box != txtYouHui && box != txtAddFei && box != txtJiaoLai
-            && box != cboAddFei->lineEdit()))
+    // The boxes an amount is typed in: those with an amount rule, and the extra fee's list.
+    if (!box || (!AmountBox::ruleOf(box) && box != cboAddFei->lineEdit()))
         return false;
     // The Pay and print buttons check the amounts themselves; a box beyond its own limit has said so already.
     if (!AmountBox::leftForAnotherBox(static_cast<QFocusEvent *>(event)) || AmountBox::beyondLimit(box))
