@@ -137,9 +137,9 @@ double linesHeight(int lines, double size)
 
 } // namespace
 
-double ReadableMinimum(double size, double r)
+double ReadableMinimum(double size, double r, double share)
 {
-    return std::min(size, std::max(0.6 * size, 6.0 * r));
+    return std::min(size, std::max(share * size, 6.0 * r));
 }
 
 FittedText FitText(
@@ -349,8 +349,7 @@ bool FormPage::print(double x, double y, const QString &text)
         return false;
     const Room room = roomOf(*s, paperRight, paperBottom);
     const double size = p.fontSize();
-    const double minimum
-        = s->label ? std::min(size, std::max(0.5 * size, 6.0 * sngPrintScale)) : ReadableMinimum(size, sngPrintScale);
+    const double minimum = ReadableMinimum(size, sngPrintScale, s->label ? 0.5 : 0.6);
     // A printer sets a size to whole device dots, which may make a text a few thousandths wider than measured.
     constexpr double DotSlack = 0.995;
     const FittedText fitted

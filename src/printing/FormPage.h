@@ -32,9 +32,9 @@ inline constexpr double LinePitch = 1.1;
 FittedText FitText(
     const PrintSurface &surface, const QString &text, double size, double minSize, double width, double height);
 
-// The smallest size a text set at size points (at drawing scale r) is shrunk to: 60 % of its size, but not below
-// 6 points on paper.
-double ReadableMinimum(double size, double r);
+// The smallest size a text set at size points (at drawing scale r) is shrunk to: a share of its size (60 %; a
+// label's 50 %), but not below 6 points on paper.
+double ReadableMinimum(double size, double r, double share = 0.6);
 
 // The plan of one page of a form: where each of its texts starts and where its rules run, whether they are drawn
 // or already printed on the stationery. While a plan is being drawn, PrintAt sets a text that starts at a planned
