@@ -305,8 +305,8 @@ void fPay::buildUi()
     connect(cmdDangAn, &QPushButton::clicked, this, [this] {
         // The subscriber shown, whatever the number box has been given since.
         const QString number = m_loadedNumber;
-        ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"),
-            { number });
+        ModSql::ShowRecords(
+            QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"), { number });
     });
     connect(cmdSorted, &QPushButton::clicked, this, &fPay::cmdSorted_Click);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintPay(false); });
@@ -643,18 +643,20 @@ void fPay::extraFeeChanged()
         txtAddFei->clear();
         return;
     }
+    bool chosen = false;
     try {
         auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
             engine::RecordsetType::Snapshot, { name });
         if (!rs->eof()) {
             txtAddFei->setText(fieldText(rs->value(0)));
-            JiaoFeiStatus();
-            reportDueBeyond();
-            return;
+            chosen = true;
         }
     } catch (const engine::EngineError &) {
     }
     JiaoFeiStatus();
+    // A fee chosen from the list is a complete amount: one too large is said at once.
+    if (chosen)
+        reportDueBeyond();
 }
 
 void fPay::monthsChanged()
