@@ -305,8 +305,8 @@ void fPay::buildUi()
     connect(cmdDangAn, &QPushButton::clicked, this, [this] {
         // The subscriber shown, whatever the number box has been given since.
         const QString number = m_loadedNumber;
-        ModSql::ShowRecords(QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"),
-            { number });
+        ModSql::ShowRecords(
+            QStringLiteral("SELECT * FROM 收费资料 WHERE 编号 = ?"), number + QStringLiteral(" 缴费档案"), { number });
     });
     connect(cmdSorted, &QPushButton::clicked, this, &fPay::cmdSorted_Click);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintPay(false); });
@@ -643,18 +643,20 @@ void fPay::extraFeeChanged()
         txtAddFei->clear();
         return;
     }
+    bool chosen = false;
     try {
         auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
             engine::RecordsetType::Snapshot, { name });
         if (!rs->eof()) {
             txtAddFei->setText(fieldText(rs->value(0)));
-            JiaoFeiStatus();
-            reportDueBeyond();
-            return;
+            chosen = true;
         }
     } catch (const engine::EngineError &) {
     }
     JiaoFeiStatus();
+    // A fee chosen from the list is a complete amount: one too large is said at once.
+    if (chosen)
+        reportDueBeyond();
 }
 
 void fPay::monthsChanged()
@@ -934,9 +936,8 @@ bool fPay::leavingAmount(QObject *watched, QEvent *event)
     if (m_due != Due::Beyond)
         return false;
     auto *box = qobject_cast<QLineEdit *>(watched);
-    if (!box
-        || (box != txtMonth && box != txtXNJ && box != txtYouHui && box != txtAddFei && box != txtJiaoLai
-            && box != cboAddFei->lineEdit()))
+    // The boxes an amount is typed in: those with an amount rule, and the extra fee's list.
+    if (!box || (!AmountBox::ruleOf(box) && box != cboAddFei->lineEdit()))
         return false;
     // The Pay and print buttons check the amounts themselves; a box beyond its own limit has said so already.
     if (!AmountBox::leftForAnotherBox(static_cast<QFocusEvent *>(event)) || AmountBox::beyondLimit(box))

@@ -137,9 +137,9 @@ double linesHeight(int lines, double size)
 
 } // namespace
 
-double ReadableMinimum(double size, double r)
+double ReadableMinimum(double size, double r, double share)
 {
-    return std::min(size, std::max(0.6 * size, 6.0 * r));
+    return std::min(size, std::max(share * size, 6.0 * r));
 }
 
 FittedText FitText(
@@ -327,19 +327,15 @@ double FormPage::bottomOf(const Slot &s, double left, double right, double paper
     return bottom;
 }
 
-bool FormPage::roomOf(double x, double y, double paperRight, double paperBottom, Room &room) const
+FormPage::Room FormPage::roomOf(const Slot &s, double paperRight, double paperBottom) const
 {
-    const Slot *s = find(x, y);
-    if (!s)
-        return false;
     double left = 0, right = 0;
-    spanOf(*s, paperRight, left, right);
-    const double bottom = bottomOf(*s, left, right, paperRight, paperBottom);
+    spanOf(s, paperRight, left, right);
+    const double bottom = bottomOf(s, left, right, paperRight, paperBottom);
     // A rule or text that starts further down the room than the first line narrows it too.
-    if (!s->centred)
-        right = std::min(right, rightOf(*s, s->y, bottom, paperRight));
-    room = { left, s->y, right, bottom };
-    return true;
+    if (!s.centred)
+        right = std::min(right, rightOf(s, s.y, bottom, paperRight));
+    return { left, s.y, right, bottom };
 }
 
 bool FormPage::print(double x, double y, const QString &text)
@@ -348,13 +344,12 @@ bool FormPage::print(double x, double y, const QString &text)
     const QRectF paper = p.paper();
     const double paperRight = paper.isEmpty() ? Unlimited : paper.right();
     const double paperBottom = paper.isEmpty() ? Unlimited : paper.bottom();
-    Room room {};
-    if (!roomOf(x, y, paperRight, paperBottom, room))
-        return false;
     const Slot *s = find(x, y);
+    if (!s)
+        return false;
+    const Room room = roomOf(*s, paperRight, paperBottom);
     const double size = p.fontSize();
-    const double minimum
-        = s->label ? std::min(size, std::max(0.5 * size, 6.0 * sngPrintScale)) : ReadableMinimum(size, sngPrintScale);
+    const double minimum = ReadableMinimum(size, sngPrintScale, s->label ? 0.5 : 0.6);
     // A printer sets a size to whole device dots, which may make a text a few thousandths wider than measured.
     constexpr double DotSlack = 0.995;
     const FittedText fitted

@@ -32,9 +32,9 @@ inline constexpr double LinePitch = 1.1;
 FittedText FitText(
     const PrintSurface &surface, const QString &text, double size, double minSize, double width, double height);
 
-// The smallest size a text set at size points (at drawing scale r) is shrunk to: 60 % of its size, but not below
-// 6 points on paper.
-double ReadableMinimum(double size, double r);
+// The smallest size a text set at size points (at drawing scale r) is shrunk to: a share of its size (60 %; a
+// label's 50 %), but not below 6 points on paper.
+double ReadableMinimum(double size, double r, double share = 0.6);
 
 // The plan of one page of a form: where each of its texts starts and where its rules run, whether they are drawn
 // or already printed on the stationery. While a plan is being drawn, PrintAt sets a text that starts at a planned
@@ -58,14 +58,6 @@ public:
     // A title centred on centreX, its top at y.
     void title(double centreX, double y, double size);
 
-    struct Room
-    {
-        double left, top, right, bottom;
-    };
-    // The room of the text planned at (x, y) (a title: at its centre), on a paper of the given extent (an empty
-    // paper does not limit it). False when nothing is planned there.
-    bool roomOf(double x, double y, double paperRight, double paperBottom, Room &room) const;
-
     // Sets a text planned at (x, y) into its room on the current surface; false when nothing is planned there.
     bool print(double x, double y, const QString &text);
 
@@ -80,7 +72,14 @@ private:
     {
         double x1, y1, x2, y2;
     };
+    struct Room
+    {
+        double left, top, right, bottom;
+    };
+    // The planned text at (x, y) (a title: at its centre), or none.
     const Slot *find(double x, double y) const;
+    // The room of a planned text on a paper of the given extent (an unlimited extent does not limit it).
+    Room roomOf(const Slot &s, double paperRight, double paperBottom) const;
     // Where the nearest text planned to the right of s, between top and bottom, leaves s room to (infinity: none).
     double nextTextRight(const Slot &s, double top, double bottom) const;
     double rightOf(const Slot &s, double top, double bottom, double paperRight) const;

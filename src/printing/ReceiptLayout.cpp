@@ -26,10 +26,6 @@ void PrintChargeLines(double nameX, double amountX, double firstY)
     }
 }
 
-} // namespace
-
-namespace {
-
 const FormRule ReceiptRules[] = {
     { 0, 8.5, FrameWidthMm, 8.5 },
     { 0, 34, FrameWidthMm, 34 },
@@ -66,13 +62,23 @@ const FormValue ReceiptValues[] = {
     { 22, 47.5, 10 },
 };
 
-// The places of the charge lines the list holds.
-void PlanChargeLines(FormPage &page, double nameX, double amountX, double firstY)
+// A short rule 6 mm under the start of a value closes its room there: the value keeps to its line.
+void KeepToLine(FormPage &page, double x, double y)
+{
+    page.rule(x, y + Mm(6), x + Mm(1), y + Mm(6));
+}
+
+// The places of the charge lines the list holds; on stationery of which nothing else is known, each kept to its line.
+void PlanChargeLines(FormPage &page, double nameX, double amountX, double firstY, bool keepToLine = false)
 {
     const int count = static_cast<int>(cPrintContent.size());
     for (int i = 11, k = 0; i <= count; i += 2, ++k) {
-        page.text(nameX, firstY + Mm(6 * k), ContentSize());
-        page.text(amountX, firstY + Mm(6 * k), ContentSize());
+        const double y = firstY + Mm(6 * k);
+        for (double x : { nameX, amountX }) {
+            page.text(x, y, ContentSize());
+            if (keepToLine)
+                KeepToLine(page, x, y);
+        }
     }
 }
 
@@ -142,15 +148,9 @@ void PrintReceiptTaoDa()
     for (double x : { 120.0, 135.0, 145.0 })
         page.text(x0 + Mm(x), dateY, ContentSize());
     PlanValues(page, x0, y0, values);
-    PlanChargeLines(page, x0 + Mm(38), x0 + Mm(80), y0 + Mm(37));
-    // A short rule 6 mm under the start of each value closes its room there.
-    auto keepToLine = [&](double x, double y) { page.rule(x, y + Mm(6), x + Mm(1), y + Mm(6)); };
     for (const FormValue &v : values)
-        keepToLine(x0 + Mm(v.x), y0 + Mm(v.y));
-    for (int i = 11, k = 0; i <= static_cast<int>(cPrintContent.size()); i += 2, ++k) {
-        keepToLine(x0 + Mm(38), y0 + Mm(37 + 6 * k));
-        keepToLine(x0 + Mm(80), y0 + Mm(37 + 6 * k));
-    }
+        KeepToLine(page, x0 + Mm(v.x), y0 + Mm(v.y));
+    PlanChargeLines(page, x0 + Mm(38), x0 + Mm(80), y0 + Mm(37), true);
 
     ContentFont();
     p.setFontUnderline(false);

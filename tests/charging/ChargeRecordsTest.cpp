@@ -102,7 +102,7 @@ TEST_F(ChargeRecordsTest, ViewListsTheMonthOrTheDayOfTheEntry)
     EXPECT_FALSE(w->cmdDelete->isEnabled());
 
     // Right after opening, "确定" lists the whole month, and closes the browser.
-    w->cmdOk->click();
+    QTest::mouseClick(w->cmdOk, Qt::LeftButton);
     ASSERT_TRUE(list.shown);
     EXPECT_EQ(list.countTitle, QStringLiteral("本月收费记录"));
     EXPECT_EQ(list.shown->recordCount(), 3);
@@ -112,11 +112,11 @@ TEST_F(ChargeRecordsTest, ViewListsTheMonthOrTheDayOfTheEntry)
     w = open();
     w->trvMoeny_NodeClick(day(w, 1));
     EXPECT_TRUE(w->cmdView->isEnabled());
-    w->cmdView->click();
+    QTest::mouseClick(w->cmdView, Qt::LeftButton);
     EXPECT_EQ(list.countTitle, QStringLiteral("12月1日"));
     EXPECT_EQ(list.shown->recordCount(), 2); // the payment stamped with a time of that day too
     w->trvMoeny_NodeClick(day(w, 2));
-    w->cmdView->click();
+    QTest::mouseClick(w->cmdView, Qt::LeftButton);
     EXPECT_EQ(list.shown->recordCount(), 0);
 }
 
@@ -126,7 +126,7 @@ TEST_F(ChargeRecordsTest, DeletingADayAsksCountsAndRemovesOnlyThatDay)
     fViewMoney *w = open();
     w->trvMoeny_NodeClick(day(w, 1));
     seams.answers = { Seams::Yes, Seams::Ok };
-    w->cmdDelete->click();
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
     ASSERT_EQ(seams.messages.size(), 2);
     EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("删除12月1日的收费记录吗?"));
     EXPECT_EQ(seams.messages[0].buttons, Seams::YesNo);
@@ -150,7 +150,7 @@ TEST_F(ChargeRecordsTest, DayWithoutPaymentsReportsZeroAndLeavesTheTree)
     fViewMoney *w = open();
     w->trvMoeny_NodeClick(day(w, 2));
     seams.answers = { Seams::Yes, Seams::Ok };
-    w->cmdDelete->click();
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
     ASSERT_EQ(seams.messages.size(), 2);
     EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("共有0条记录被删除!"));
     EXPECT_EQ(w->trvMoeny->topLevelItem(0)->childCount(), 2);
@@ -163,7 +163,7 @@ TEST_F(ChargeRecordsTest, DeclinedDeletionKeepsEverything)
     fViewMoney *w = open();
     w->trvMoeny_NodeClick(w->trvMoeny->topLevelItem(0));
     seams.answers = { Seams::No };
-    w->cmdDelete->click();
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
     EXPECT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(receipts().size(), 5);
     EXPECT_EQ(w->trvMoeny->topLevelItemCount(), 1);
@@ -177,7 +177,7 @@ TEST_F(ChargeRecordsTest, DeletingTheMonthEmptiesTheTreeAndKeepsEarlierMonths)
     fViewMoney *w = open();
     w->trvMoeny_NodeClick(w->trvMoeny->topLevelItem(0));
     seams.answers = { Seams::Yes, Seams::Ok };
-    w->cmdDelete->click();
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
     EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("删除本月收费记录的收费记录吗?"));
     EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("共有3条记录被删除!"));
     EXPECT_EQ(receipts(), (QStringList { "B1", "B2" }));
@@ -192,7 +192,7 @@ TEST_F(ChargeRecordsTest, OnlyTheAdministratorDeletesEveryRecord)
     fillMonth();
     fViewMoney *w = open();
     sOperator = QStringLiteral("张三");
-    w->cmdDelAll->click();
+    QTest::mouseClick(w->cmdDelAll, Qt::LeftButton);
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("必须由系统管理员删除所有收费记录的权限!"));
     EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
@@ -201,14 +201,14 @@ TEST_F(ChargeRecordsTest, OnlyTheAdministratorDeletesEveryRecord)
 
     sOperator = QStringLiteral("管理员");
     seams.messages.clear();
-    w->cmdDelAll->click(); // the question's default, No
+    QTest::mouseClick(w->cmdDelAll, Qt::LeftButton); // the question's default, No
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].prompt, EraseQuestionText(QStringLiteral("收费记录"), 5));
     EXPECT_EQ(seams.messages[0].buttons, Seams::YesNo);
     EXPECT_EQ(seams.messages[0].defaultButton, 2);
     EXPECT_EQ(receipts().size(), 5);
     seams.answers = { Seams::Yes };
-    w->cmdDelAll->click();
+    QTest::mouseClick(w->cmdDelAll, Qt::LeftButton);
     EXPECT_TRUE(receipts().isEmpty());
     EXPECT_EQ(w->trvMoeny->topLevelItem(0)->childCount(), 3);
 }
@@ -231,7 +231,7 @@ TEST_F(ChargeRecordsTest, HelpOpensTheOptionsAndChargesPageOwnedByTheBrowser)
 {
     Help::setFile(testsupport::copyHelpCollection());
     fViewMoney *w = open();
-    w->cmdHelp->click();
+    QTest::mouseClick(w->cmdHelp, Qt::LeftButton);
     HelpWindow *help = Help::window();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->parentWidget(), w);
@@ -253,7 +253,7 @@ TEST_F(ChargeRecordsTest, HelpAndF1LandOnTheChargeRecordsPartOfTheSharedPage)
         const char *how;
         std::function<void()> ask;
     } ways[] = {
-        { "button", [w] { w->cmdHelp->click(); } },
+        { "button", [w] { QTest::mouseClick(w->cmdHelp, Qt::LeftButton); } },
         { "F1", [w] { QTest::keyClick(w->trvMoeny, Qt::Key_F1); } },
     };
     for (const auto &way : ways) {
