@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -408,7 +409,7 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
         { "fourteen digits pasted",
             [](QLineEdit *b) {
                 QApplication::clipboard()->setText(QStringLiteral("99999999999999"));
-                b->paste();
+                QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
             } },
         { "a minus sign typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("-5")); } },
         { "full-width digits from the input method",

@@ -690,7 +690,7 @@ TEST_F(fNewUserTest, InputsTakeTextWholeAndTheFormRefusesWhatItsFieldsCannotHold
     const QString address(300, QChar(0x8DEF));
     QApplication::clipboard()->setText(address);
     form->txtAddress->setFocus();
-    form->txtAddress->paste();
+    QTest::keyClick(form->txtAddress, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form->txtAddress->text(), address); // nothing cut unseen
     form->txtYongHuBanhao->selectAll();
     QTest::keyClicks(form->txtYongHuBanhao, QString(60, QLatin1Char('9')));
@@ -701,7 +701,7 @@ TEST_F(fNewUserTest, InputsTakeTextWholeAndTheFormRefusesWhatItsFieldsCannotHold
     form->EditZiLiao(true);
     form->txtAddress->setFocus();
     form->txtAddress->selectAll();
-    form->txtAddress->paste();
+    QTest::keyClick(form->txtAddress, Qt::Key_V, Qt::ControlModifier);
     seams.messages.clear();
     form->cmdEdit_Click();
     EXPECT_EQ(seams.prompts(), QStringList { "“地址”的内容太长：最多只能有 255 个字，现在有 300 个字！" });
