@@ -454,7 +454,7 @@ TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
     EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
     // Blanks around a number typed or pasted are no part of it.
     seams.inputs = { { true, " Y000002\t" } };
-    form->cmdFind2_Click();
+    QTest::mouseClick(form->cmdFind2, Qt::LeftButton);
     EXPECT_EQ(form->txtName->text(), "乙");
 }
 
@@ -695,7 +695,7 @@ TEST_F(fNewUserTest, InputsTakeTextWholeAndTheFormRefusesWhatItsFieldsCannotHold
     form->txtYongHuBanhao->selectAll();
     QTest::keyClicks(form->txtYongHuBanhao, QString(60, QLatin1Char('9')));
     EXPECT_EQ(form->txtYongHuBanhao->text().size(), 60);
-    form->cmdCancel_Click();
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
 
     // Editing refuses the same way, and keeps what was typed.
     form->EditZiLiao(true);
@@ -703,12 +703,12 @@ TEST_F(fNewUserTest, InputsTakeTextWholeAndTheFormRefusesWhatItsFieldsCannotHold
     form->txtAddress->selectAll();
     QTest::keyClick(form->txtAddress, Qt::Key_V, Qt::ControlModifier);
     seams.messages.clear();
-    form->cmdEdit_Click();
+    QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
     EXPECT_EQ(seams.prompts(), QStringList { "“地址”的内容太长：最多只能有 255 个字，现在有 300 个字！" });
     EXPECT_TRUE(form->isEditing());
     EXPECT_EQ(form->txtAddress->text(), address);
     EXPECT_EQ(dbData->scalar("SELECT 地址 FROM 用户资料").toString(), "地址");
-    form->cmdCancel_Click();
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
 }
 
 TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
@@ -753,10 +753,10 @@ TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
         form->EditZiLiao(true);
         c.box->setText("   ");
         seams.messages.clear();
-        form->cmdEdit_Click();
+        QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
         EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_TRUE(form->isEditing());
-        form->cmdCancel_Click();
+        QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
     }
     EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 用户资料 WHERE trim(名称) = '' OR trim(地址) = ''").toInt(), 0);
 }
