@@ -1032,15 +1032,15 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
             searched << rs->value(QStringLiteral("编号")).toString();
         EXPECT_EQ(searched, c.found);
         offered.clear();
-        w->txtLiuShuiHao->setText(QString::fromUtf8(c.typed));
+        commitLookup(QString::fromUtf8(c.typed));
         enter();
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered[0], c.found);
     }
     for (const QString &typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
-        w->txtLiuShuiHao->setText(QStringLiteral("B1"));
+        commitLookup(QStringLiteral("B1"));
         enter();
-        w->txtLiuShuiHao->setText(typed);
+        commitLookup(typed);
         enter();
         EXPECT_TRUE(w->subscriberFound());
         EXPECT_EQ(w->txtLiuShuiHao->text(), "0003");
