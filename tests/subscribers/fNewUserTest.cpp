@@ -715,6 +715,12 @@ TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
 {
     addSubscriber("0005", "甲");
     load();
+    // What an input method commits over the whole box (blanks and tabs included, which keys would not deliver).
+    auto retype = [](QLineEdit *box, const QString &text) {
+        box->selectAll();
+        testsupport::commitText(box, text);
+        ASSERT_EQ(box->text(), text);
+    };
     // Adding: blanks only are refused by name, at the box.
     struct Case
     {
@@ -725,23 +731,23 @@ TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
     for (const Case &c :
         { Case { form->txtName, "“名称”不能为空！" }, Case { form->txtAddress, "“地址”不能为空！" } }) {
         const QString kept = c.box->text();
-        c.box->setText(QStringLiteral(" \u3000 "));
+        retype(c.box, QStringLiteral(" \u3000 "));
         seams.messages.clear();
         for (int i = 0; i < 10 && seams.messages.isEmpty() && countAll("用户资料") == 1; ++i)
             enter();
         EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_EQ(inputOf(form->focusWidget()), c.box);
         EXPECT_EQ(countAll("用户资料"), 1);
-        c.box->setText(kept);
+        retype(c.box, kept);
     }
     // A number typed with blanks around it is the number without them: beside "0005" it is a twin.
-    form->txtYongHuBanhao->setText("0005 ");
+    retype(form->txtYongHuBanhao, "0005 ");
     seams.messages.clear();
     for (int i = 0; i < 30 && seams.messages.isEmpty(); ++i)
         enter();
     EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
     EXPECT_EQ(countAll("用户资料"), 1);
-    form->txtYongHuBanhao->setText("\t0006\u3000");
+    retype(form->txtYongHuBanhao, "\t0006\u3000");
     for (int i = 0; i < 30 && form->isEditing(); ++i)
         enter();
     EXPECT_EQ(count("用户资料", "0006"), 1);
@@ -751,7 +757,7 @@ TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
     for (const Case &c :
         { Case { form->txtName, "“名称”不能为空！" }, Case { form->txtAddress, "“地址”不能为空！" } }) {
         form->EditZiLiao(true);
-        c.box->setText("   ");
+        retype(c.box, "   ");
         seams.messages.clear();
         QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
         EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
