@@ -1,6 +1,7 @@
 #include "DataControl.h"
 
 #include "DateBox.h"
+#include "InputCheck.h"
 #include "core/Money.h"
 
 #include <QCheckBox>
@@ -52,10 +53,7 @@ void DataControl::setRecordset(std::shared_ptr<engine::Recordset> rs)
 
 int DataControl::fieldSize(const QString &field) const
 {
-    if (!m_rs)
-        return 0;
-    const int i = m_rs->fieldIndex(field);
-    return i >= 0 && m_rs->fieldType(i) == engine::dbText ? m_rs->fieldSize(i) : 0;
+    return InputCheck::textSize(m_rs.get(), field);
 }
 
 QString DataControl::caption() const

@@ -1,6 +1,7 @@
 #include "InputCheck.h"
 
 #include "engine/Database.h"
+#include "engine/Recordset.h"
 
 namespace InputCheck {
 
@@ -14,6 +15,12 @@ QString tooLong(const QString &label, const QString &text, int size)
     if (size <= 0 || text.size() <= size)
         return QString();
     return QStringLiteral("“%1”的内容太长：最多只能有 %2 个字，现在有 %3 个字！").arg(label).arg(size).arg(text.size());
+}
+
+int textSize(const engine::Recordset *rs, const QString &field)
+{
+    const int i = rs ? rs->fieldIndex(field) : -1;
+    return i >= 0 && rs->fieldType(i) == engine::dbText ? rs->fieldSize(i) : 0;
 }
 
 int textLimit(const engine::Database &db, const QList<std::pair<QString, QString>> &fields)

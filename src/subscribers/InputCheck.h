@@ -9,6 +9,7 @@
 
 namespace engine {
 class Database;
+class Recordset;
 }
 
 // Checks of what an operator typed into a record form, before anything is computed or stored. Each returns the
@@ -17,6 +18,8 @@ namespace InputCheck {
 
 // A text longer than its field's definition (size 0: no limit).
 QString tooLong(const QString &label, const QString &text, int size);
+// Characters the Text field of rs holds; 0 without a recordset, for other fields and for fields without a size.
+int textSize(const engine::Recordset *rs, const QString &field);
 // The most characters a value copied to every one of fields (table, field) may have: the narrowest of those Text
 // fields that the file has and that have a size; 0 when none has one.
 int textLimit(const engine::Database &db, const QList<std::pair<QString, QString>> &fields);

@@ -692,16 +692,20 @@ void fNewUser::EditZiLiao(bool bPai)
 bool fNewUser::checkRequired()
 {
     for (QLineEdit *e : { txtYongHuBanhao, txtName, txtAddress })
-        if (KeyText::clean(e->text()).isEmpty())
-            return refuseAt(e, QStringLiteral("“%1”不能为空！").arg(labelOf(e)));
+        if (refuseBlank(e))
+            return false;
     return true;
 }
 
 // A required box of the walk: an empty one is stopped at, one of blanks only is refused by name.
 bool fNewUser::requiredStep(QLineEdit *box)
 {
-    if (FocusIfEmpty(box))
-        return true;
+    return FocusIfEmpty(box) || refuseBlank(box);
+}
+
+// True, after a message naming the box, when a required box holds nothing but blanks.
+bool fNewUser::refuseBlank(QLineEdit *box)
+{
     if (!KeyText::clean(box->text()).isEmpty())
         return false;
     refuseAt(box, QStringLiteral("“%1”不能为空！").arg(labelOf(box)));

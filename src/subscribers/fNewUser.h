@@ -83,6 +83,7 @@ private:
     bool checkValues();
     bool checkRequired();
     bool requiredStep(QLineEdit *box);
+    bool refuseBlank(QLineEdit *box);
     QString labelOf(const QWidget *box) const;
     bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);

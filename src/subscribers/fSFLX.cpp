@@ -204,17 +204,12 @@ bool fSFLX::inputsComplete()
     for (const auto &[box, field] : texts) {
         // 说明 and 备注 are stored with one blank after them.
         const QString stored = box == txtMingCheng ? box->text() : box->text() + QLatin1Char(' ');
-        message = InputCheck::tooLong(QString::fromUtf16(field), stored, fieldSize(QString::fromUtf16(field)));
+        message = InputCheck::tooLong(
+            QString::fromUtf16(field), stored, InputCheck::textSize(m_rs.get(), QString::fromUtf16(field)));
         if (!message.isEmpty())
             return refuse(box, message);
     }
     return true;
-}
-
-int fSFLX::fieldSize(const QString &field) const
-{
-    const int i = m_rs ? m_rs->fieldIndex(field) : -1;
-    return i >= 0 && m_rs->fieldType(i) == engine::dbText ? m_rs->fieldSize(i) : 0;
 }
 
 void fSFLX::writeFields()

@@ -55,8 +55,6 @@ private:
     // A row other than those named own already has a fee-type name that reads as name (blanks around it,
     // width and letter case do not count).
     bool nameTaken(const QString &name, const QString &own = QString()) const;
-    // Characters the Text field holds; 0 when unknown.
-    int fieldSize(const QString &field) const;
 
     RecordsetPtr m_rs;
     QByteArray m_editRow; // the row found last, by a click on the list or by "修改 &E"

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(DictionaryTest, AValueMustFitEveryFieldItIsCopiedToAndLosesItsBlanks)
         const QString fits(c.limit, QChar(0x578B));
         seams.messages.clear();
         seams.inputs = { { true, tooLong }, { true, QStringLiteral(" \t") + fits + QStringLiteral("\u3000") } };
-        w->cmdAdd_Click();
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
         ASSERT_EQ(seams.messages.size(), 1);
         EXPECT_EQ(seams.messages[0].prompt,
             QStringLiteral("“%1”的内容太长：最多只能有 %2 个字，现在有 %3 个字！")
@@ -167,7 +168,7 @@ TEST_F(DictionaryTest, AValueMustFitEveryFieldItIsCopiedToAndLosesItsBlanks)
                 .arg(c.limit)
                 .arg(c.limit + 1));
         EXPECT_TRUE(rows(QString::fromUtf8(c.table), QString::fromUtf8(c.field)).isEmpty());
-        w->cmdAdd_Click();
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
         EXPECT_EQ(rows(QString::fromUtf8(c.table), QString::fromUtf8(c.field)), QStringList { fits });
         EXPECT_EQ(entries(w->Lst), QStringList { fits });
         delete w;
@@ -408,7 +409,7 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
         { "fourteen digits pasted",
             [](QLineEdit *b) {
                 QApplication::clipboard()->setText(QStringLiteral("99999999999999"));
-                b->paste();
+                QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
             } },
         { "a minus sign typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("-5")); } },
         { "full-width digits from the input method",

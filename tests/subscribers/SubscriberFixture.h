@@ -51,4 +51,12 @@ protected:
     void setSerial(qint64 value) { dbData->execute(QStringLiteral("UPDATE System SET liushuihao = ?"), { value }); }
     // A second workstation on the same file.
     std::shared_ptr<engine::Database> otherStation() { return engine::Database::open(path, databasePassword()); }
+    // A second workstation as a process of its own (the body ChildProcess.SubscriberStation): runs statements
+    // (separated by ";") on the same file and ends.
+    void otherStationRuns(const QString &statements)
+    {
+        testsupport::SecondProcess station(QStringLiteral("SubscriberStation"),
+            { { QStringLiteral("KARDU_STATION_FILE"), path }, { QStringLiteral("KARDU_STATION_SQL"), statements } });
+        ASSERT_EQ(station.finish(), 0) << station.output().toStdString();
+    }
 };

@@ -454,7 +454,7 @@ TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
     EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
     // Blanks around a number typed or pasted are no part of it.
     seams.inputs = { { true, " Y000002\t" } };
-    form->cmdFind2_Click();
+    QTest::mouseClick(form->cmdFind2, Qt::LeftButton);
     EXPECT_EQ(form->txtName->text(), "乙");
 }
 
@@ -690,31 +690,37 @@ TEST_F(fNewUserTest, InputsTakeTextWholeAndTheFormRefusesWhatItsFieldsCannotHold
     const QString address(300, QChar(0x8DEF));
     QApplication::clipboard()->setText(address);
     form->txtAddress->setFocus();
-    form->txtAddress->paste();
+    QTest::keyClick(form->txtAddress, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form->txtAddress->text(), address); // nothing cut unseen
     form->txtYongHuBanhao->selectAll();
     QTest::keyClicks(form->txtYongHuBanhao, QString(60, QLatin1Char('9')));
     EXPECT_EQ(form->txtYongHuBanhao->text().size(), 60);
-    form->cmdCancel_Click();
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
 
     // Editing refuses the same way, and keeps what was typed.
     form->EditZiLiao(true);
     form->txtAddress->setFocus();
     form->txtAddress->selectAll();
-    form->txtAddress->paste();
+    QTest::keyClick(form->txtAddress, Qt::Key_V, Qt::ControlModifier);
     seams.messages.clear();
-    form->cmdEdit_Click();
+    QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
     EXPECT_EQ(seams.prompts(), QStringList { "“地址”的内容太长：最多只能有 255 个字，现在有 300 个字！" });
     EXPECT_TRUE(form->isEditing());
     EXPECT_EQ(form->txtAddress->text(), address);
     EXPECT_EQ(dbData->scalar("SELECT 地址 FROM 用户资料").toString(), "地址");
-    form->cmdCancel_Click();
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
 }
 
 TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
 {
     addSubscriber("0005", "甲");
     load();
+    // What an input method commits over the whole box (blanks and tabs included, which keys would not deliver).
+    auto retype = [](QLineEdit *box, const QString &text) {
+        box->selectAll();
+        testsupport::commitText(box, text);
+        ASSERT_EQ(box->text(), text);
+    };
     // Adding: blanks only are refused by name, at the box.
     struct Case
     {
@@ -725,23 +731,23 @@ TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
     for (const Case &c :
         { Case { form->txtName, "“名称”不能为空！" }, Case { form->txtAddress, "“地址”不能为空！" } }) {
         const QString kept = c.box->text();
-        c.box->setText(QStringLiteral(" \u3000 "));
+        retype(c.box, QStringLiteral(" \u3000 "));
         seams.messages.clear();
         for (int i = 0; i < 10 && seams.messages.isEmpty() && countAll("用户资料") == 1; ++i)
             enter();
         EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_EQ(inputOf(form->focusWidget()), c.box);
         EXPECT_EQ(countAll("用户资料"), 1);
-        c.box->setText(kept);
+        retype(c.box, kept);
     }
     // A number typed with blanks around it is the number without them: beside "0005" it is a twin.
-    form->txtYongHuBanhao->setText("0005 ");
+    retype(form->txtYongHuBanhao, "0005 ");
     seams.messages.clear();
     for (int i = 0; i < 30 && seams.messages.isEmpty(); ++i)
         enter();
     EXPECT_EQ(seams.prompts(), QStringList { "用户编号重复！" });
     EXPECT_EQ(countAll("用户资料"), 1);
-    form->txtYongHuBanhao->setText("\t0006\u3000");
+    retype(form->txtYongHuBanhao, "\t0006\u3000");
     for (int i = 0; i < 30 && form->isEditing(); ++i)
         enter();
     EXPECT_EQ(count("用户资料", "0006"), 1);
@@ -751,12 +757,12 @@ TEST_F(fNewUserTest, BlankNamesAndAddressesAreRefusedAndNumbersLoseTheirBlanks)
     for (const Case &c :
         { Case { form->txtName, "“名称”不能为空！" }, Case { form->txtAddress, "“地址”不能为空！" } }) {
         form->EditZiLiao(true);
-        c.box->setText("   ");
+        retype(c.box, "   ");
         seams.messages.clear();
-        form->cmdEdit_Click();
+        QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
         EXPECT_EQ(seams.prompts(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_TRUE(form->isEditing());
-        form->cmdCancel_Click();
+        QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
     }
     EXPECT_EQ(dbData->scalar("SELECT COUNT(*) FROM 用户资料 WHERE trim(名称) = '' OR trim(地址) = ''").toInt(), 0);
 }

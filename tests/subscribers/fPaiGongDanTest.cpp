@@ -780,19 +780,7 @@ TEST_F(fPaiGongDanTest, EnterOnATypedOrderNumberShowsThatOrder)
     EXPECT_TRUE(w->orderShown());
 }
 
-namespace {
-
-// Another workstation on the same data file, as a process of its own: runs statements (separated by ";") and ends.
-void runOtherStation(const QString &path, const QString &statements)
-{
-    testsupport::SecondProcess station(QStringLiteral("SubscriberStation"),
-        { { QStringLiteral("KARDU_STATION_FILE"), path }, { QStringLiteral("KARDU_STATION_SQL"), statements } });
-    ASSERT_EQ(station.finish(), 0) << station.output().toStdString();
-}
-
-} // namespace
-
-// The other workstation of the tests with two processes, started by them.
+// The other workstation of the subscriber tests with two processes (SubscriberFixture::otherStationRuns).
 TEST(ChildProcess, SubscriberStation)
 {
     const QString path = qEnvironmentVariable("KARDU_STATION_FILE");
@@ -958,7 +946,7 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
         QStringList before;
         for (const char *n : { "0003", "0004", "0009" })
             before << row(n).join('|');
-        ASSERT_NO_FATAL_FAILURE(runOtherStation(path, QString::fromUtf8(c.otherStation)));
+        ASSERT_NO_FATAL_FAILURE(otherStationRuns(QString::fromUtf8(c.otherStation)));
         QStringList after;
         for (const char *n : { "0003", "0004", "0009" })
             after << row(n).join('|');
@@ -1044,15 +1032,15 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
             searched << rs->value(QStringLiteral("编号")).toString();
         EXPECT_EQ(searched, c.found);
         offered.clear();
-        w->txtLiuShuiHao->setText(QString::fromUtf8(c.typed));
+        commitLookup(QString::fromUtf8(c.typed));
         enter();
         ASSERT_EQ(offered.size(), 1);
         EXPECT_EQ(offered[0], c.found);
     }
     for (const QString &typed : { QStringLiteral(" 0003\t"), QStringLiteral("０００３") }) {
-        w->txtLiuShuiHao->setText(QStringLiteral("B1"));
+        commitLookup(QStringLiteral("B1"));
         enter();
-        w->txtLiuShuiHao->setText(typed);
+        commitLookup(typed);
         enter();
         EXPECT_TRUE(w->subscriberFound());
         EXPECT_EQ(w->txtLiuShuiHao->text(), "0003");

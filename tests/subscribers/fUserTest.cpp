@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -168,13 +169,10 @@ TEST_F(fUserTest, PagesAcrossRowsAnotherStationDeletesAndAdds)
 {
     addMany(700);
     load();
-    form->cmdNext_Click();
-    {
-        auto other = otherStation();
-        for (const char *n : { "N00150", "N00250", "N00260", "N00400", "N00699" })
-            other->execute(QStringLiteral("DELETE FROM 用户资料 WHERE 编号 = ?"), { QString::fromLatin1(n) });
-        other->execute("INSERT INTO 用户资料 (编号, 计费状态) VALUES ('Z1', 1)");
-    }
+    QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(
+        otherStationRuns("DELETE FROM 用户资料 WHERE 编号 IN ('N00150', 'N00250', 'N00260', 'N00400', 'N00699');"
+                         "INSERT INTO 用户资料 (编号, 计费状态) VALUES ('Z1', 1)"));
     QStringList live = range(1, 700);
     for (const char *n : { "N00250", "N00260", "N00400", "N00699" })
         live.removeOne(QString::fromLatin1(n));
@@ -187,14 +185,14 @@ TEST_F(fUserTest, PagesAcrossRowsAnotherStationDeletesAndAdds)
     for (int p = 2; p < pages.size(); ++p) {
         SCOPED_TRACE(p);
         EXPECT_TRUE(form->cmdNext->isEnabled());
-        form->cmdNext_Click();
+        QTest::mouseClick(form->cmdNext, Qt::LeftButton);
         EXPECT_EQ(column(form->Lvw), pages[p]);
     }
     EXPECT_FALSE(form->cmdNext->isEnabled());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("用户资料  总数: 700"));
     for (int p = pages.size() - 2; p >= 2; --p) {
         SCOPED_TRACE(p);
-        form->cmdPrvou_Click();
+        QTest::mouseClick(form->cmdPrvou, Qt::LeftButton);
         EXPECT_EQ(column(form->Lvw), pages[p]);
     }
     EXPECT_TRUE(seams.messages.isEmpty());
