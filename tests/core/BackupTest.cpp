@@ -26,6 +26,17 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The backup at exit into folder, its question answered 是, with the data file closed as it is by then.
+Backup::Result exitBackupInto(ScriptedSeams &seams, const QString &folder)
+{
+    CloseDataFile();
+    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), folder);
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    return Backup::ExitBackup();
+}
+
 class BackupTest : public ::testing::Test
 {
 protected:
@@ -192,12 +203,7 @@ TEST_F(BackupTest, AFullDiskIsSaidSoAndTheOldBackupStays)
     EXPECT_EQ(bytesOf(backupFile), previous);
     EXPECT_EQ(filesIn(backupDir), QStringList { QStringLiteral("sfBackUp.dat") });
 
-    CloseDataFile();
-    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
-    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
-    seams.messages.clear();
-    seams.answers = { Seams::Yes };
-    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::DiskFull);
+    EXPECT_EQ(exitBackupInto(seams, backupDir), Backup::Result::DiskFull);
     engine::setCompactPageLimit(0);
     ASSERT_EQ(seams.messages.size(), 2);
     EXPECT_EQ(seams.messages[1].prompt, fromDialog);
@@ -251,12 +257,7 @@ TEST(ChildProcess, BackupOntoAFullDisk)
     EXPECT_EQ(seams.messages[1].icon, Seams::Critical);
     EXPECT_EQ(filesIn(full), QStringList());
 
-    CloseDataFile();
-    SaveSetting(QStringLiteral("System"), QStringLiteral("AutoBackUp"), QStringLiteral("1"));
-    SaveSetting(QStringLiteral("System"), QStringLiteral("BackUpPath"), backupDir);
-    seams.messages.clear();
-    seams.answers = { Seams::Yes };
-    EXPECT_EQ(Backup::ExitBackup(), Backup::Result::DiskFull);
+    EXPECT_EQ(exitBackupInto(seams, backupDir), Backup::Result::DiskFull);
     ASSERT_EQ(seams.messages.size(), 2) << seams.prompts().join('\n').toStdString();
     EXPECT_EQ(seams.messages[1].prompt, fromDialog);
     EXPECT_EQ(filesIn(full), QStringList());
