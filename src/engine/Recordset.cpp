@@ -799,6 +799,7 @@ void Recordset::seek(const QString &comparison, const QVariantList &keys)
     }
     const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
     m_noMatch = false;
+    m_rowCached = false; // a row found is shown as the file holds it now
     if (!m_keysRead) {
         m_lazyRowid = rowid;
         moveTo(0);
@@ -850,6 +851,7 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
             if (hits.contains(m_keys[i])) {
                 moveTo(i);
                 m_noMatch = false;
+                m_rowCached = false; // a row found is shown as the file holds it now
                 return;
             }
         }
