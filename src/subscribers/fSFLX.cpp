@@ -263,6 +263,9 @@ bool fSFLX::saveEntry(bool adding)
         }
         writeFields();
         m_rs->update();
+        // What the boxes show now is what was written: the next edit of the entry starts from there.
+        if (!adding)
+            m_editRow = m_rs->rowAsRead();
         return true;
     } catch (...) {
         modGlobe::CancelPendingEdit(m_rs.get());

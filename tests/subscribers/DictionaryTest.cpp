@@ -471,6 +471,19 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("旧费")).value(0).toDouble(), 123456789);
 }
 
+TEST_F(FeeTypeTest, EditsOneAfterAnotherOfTheEntryShownEachStore)
+{
+    fSFLX *w = open();
+    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    for (const char *amount : { "31", "32", "33" }) {
+        w->cmdEdit->click();
+        w->txtMoney->setText(QString::fromUtf8(amount));
+        w->cmdEdit->click();
+        EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("迁移费")).value(0).toDouble(), QString::fromUtf8(amount).toDouble());
+    }
+}
+
 TEST_F(FeeTypeTest, TheBlankStoredAfterTheTextsIsNotShownSoSavesDoNotAddMore)
 {
     dbData->execute("UPDATE 收费类型 SET 说明 = '跨区 ', 备注 = '旧 ' WHERE 类型名称 = '迁移费'");
