@@ -28,7 +28,8 @@ QDate StoredPaidUntil(engine::Database &db, const QString &subscriber)
 
 QStringList FieldsPaymentsChange()
 {
-    return { QStringLiteral("当前余额"), QStringLiteral("优惠金额"), QStringLiteral("终止日期"), QStringLiteral("滞纳金") };
+    return { QStringLiteral("当前余额"), QStringLiteral("优惠金额"), QStringLiteral("终止日期"),
+        QStringLiteral("滞纳金") };
 }
 
 namespace {
@@ -92,8 +93,8 @@ QString FiguresChangedText(const QString &subscriber, const FiguresChanged &chan
         what << QStringLiteral("余额由 ") + changed.before.balance.toPlainString() + QStringLiteral(" 变为 ")
                 + changed.now.balance.toPlainString();
     return QStringLiteral("用户 '") + subscriber
-        + QStringLiteral("' 的资料在本窗口读入之后已被其他工作站改变（可能有其他收费同时进行）：") + what.join(QStringLiteral("，"))
-        + QStringLiteral("。\n您输入的“月租至”（") + monthText(typed)
+        + QStringLiteral("' 的资料在本窗口读入之后已被其他工作站改变（可能有其他收费同时进行）：")
+        + what.join(QStringLiteral("，")) + QStringLiteral("。\n您输入的“月租至”（") + monthText(typed)
         + QStringLiteral("）是按原来的数据定的，本次收费没有保存！请按现在的数据重新确定“月租至”后再收费。");
 }
 
@@ -131,8 +132,8 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
         QDate paidUntil = payment.paidUntil;
         if (payment.months) {
             // The transaction holds the write lock: the date read now is the one the new date follows.
-            const QDate stored = storedDate(db.scalar(
-                QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE %1").arg(where), { which }));
+            const QDate stored
+                = storedDate(db.scalar(QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE %1").arg(where), { which }));
             outcome.periodBase = stored.isValid() ? stored : payment.payDate;
             paidUntil = FeeStatus::PaidUntil(outcome.periodBase, payment.months->toPlainString());
         }
@@ -144,8 +145,8 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
                 which });
         if (changed != 1)
             engine::raise(engine::ErrRecordDeleted, payment.subscriber);
-        outcome.newBalance
-            = Money::fromVariant(db.scalar(QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE %1").arg(where), { which }));
+        outcome.newBalance = Money::fromVariant(
+            db.scalar(QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE %1").arg(where), { which }));
         outcome.paidUntil = paidUntil;
     }
     tx.commit();

@@ -937,8 +937,7 @@ void fPay::subscriberChanged(const QString &message)
 void fPay::figuresChanged(const PaymentSave::FiguresChanged &changed, const QDate &typed)
 {
     m_confirmed = false;
-    Seams::MsgBox(
-        PaymentSave::FiguresChangedText(m_loadedNumber + QLatin1Char(' ') + lblName->text(), changed, typed),
+    Seams::MsgBox(PaymentSave::FiguresChangedText(m_loadedNumber + QLatin1Char(' ') + lblName->text(), changed, typed),
         Seams::OkOnly, Seams::Exclamation);
     // The figures now are those the next decision is taken on; the date typed stays for the cashier to look at.
     m_decidedOn = changed.now;

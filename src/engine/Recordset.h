@@ -130,8 +130,7 @@ private:
     // After a failed comparison: drops a pending edit and holds the row as it is now, or forgets it when it is gone.
     void holdAsNow(qint64 key, bool present, const QVector<QVariant> &row);
     // False when the row differs from base in a field not skipped.
-    bool sameAsRead(const QVector<QVariant> &now, const QVector<QVariant> &base,
-        const QVector<bool> &skip = {}) const;
+    bool sameAsRead(const QVector<QVariant> &now, const QVector<QVariant> &base, const QVector<bool> &skip = {}) const;
     void placeAtKey(qint64 rowid);
     // The first row from pos on, in the direction of step, that is still in the file; keys of rows deleted
     // meanwhile are dropped.

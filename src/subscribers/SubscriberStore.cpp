@@ -35,9 +35,9 @@ SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db) : m_db(st
 std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
 {
     // Stored order spelled out: left to itself the file may walk the rows along a covering index (by name).
-    auto rs = m_db->openRecordset(
-        QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(engine::quoteIdentifier(kTable)),
-        engine::RecordsetType::Dynaset);
+    auto rs
+        = m_db->openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(engine::quoteIdentifier(kTable)),
+            engine::RecordsetType::Dynaset);
     // The form writes back the row it shows: only while the file still holds it as shown.
     rs->setRowCheck(engine::RowCheck::SinceRead);
     return rs;

@@ -1,8 +1,8 @@
 // A payment lands on the subscriber the cashier confirmed, or nowhere; a paid-until date typed by hand is stored only
 // on the figures it was decided on. The other workstation is a process of its own that renumbers, deletes and
 // re-adds, or pays, between the window's read and the confirmation, or between the confirmation and the save.
-#include "charging/fPay.h"
 #include "PayFixture.h"
+#include "charging/fPay.h"
 #include "core/Settings.h"
 
 #include <QApplication>
@@ -51,8 +51,8 @@ protected:
     QStringList subscribers()
     {
         QStringList out;
-        auto rs = dbData->openRecordset(
-            "SELECT 编号, 名称, 当前余额, 终止日期, 滞纳金 FROM 用户资料 ORDER BY rowid", engine::RecordsetType::Snapshot);
+        auto rs = dbData->openRecordset("SELECT 编号, 名称, 当前余额, 终止日期, 滞纳金 FROM 用户资料 ORDER BY rowid",
+            engine::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
             out << QStringList { rs->value(0).toString(), rs->value(1).toString(),
                 Money::fromVariant(rs->value(2)).toPlainString(), rs->value(3).toDate().toString(Qt::ISODate),
@@ -76,13 +76,15 @@ const Renumbering kActs[] = {
     // 0003 → 0099 and 0004 → 0003 in the words: A001 → A099, B001 → A001.
     { "renumberedAndItsNumberGivenToAnother",
         "UPDATE 用户资料 SET 编号 = 'A099' WHERE 编号 = 'A001'; UPDATE 用户资料 SET 编号 = 'A001' WHERE 编号 = 'B001'",
-        "确认收费的用户 'A001 张三' 的编号已被其他工作站改为 'A099'，编号 'A001' 现在是用户 '李四' 的编号" + kNotSaved },
+        "确认收费的用户 'A001 张三' 的编号已被其他工作站改为 'A099'，编号 'A001' 现在是用户 '李四' 的编号"
+            + kNotSaved },
     { "deletedAndAnotherAddedUnderItsNumberAndRowId",
         "DELETE FROM 用户资料 WHERE 编号 = 'A001';"
         "INSERT INTO 用户资料 (rowid, 编号, 名称, 月租, 当前余额, 滞纳金, 终止日期, 计费状态) "
         "VALUES (1, 'A001', '王五', 100, 0, 5, '2008-05-15', 1)",
         "确认收费的用户 'A001 张三' 的资料已被其他工作站修改，编号 'A001' 现在是用户 '王五' 的编号" + kNotSaved },
-    { "deleted", "DELETE FROM 用户资料 WHERE 编号 = 'A001'", "确认收费的用户 'A001 张三' 已被其他工作站删除" + kNotSaved },
+    { "deleted", "DELETE FROM 用户资料 WHERE 编号 = 'A001'",
+        "确认收费的用户 'A001 张三' 已被其他工作站删除" + kNotSaved },
 };
 
 TEST_F(PaymentIdentityTest, APaymentLandsOnTheSubscriberConfirmedOrNowhere)
@@ -137,8 +139,9 @@ TEST_F(PaymentIdentityTest, APaymentElsewhereLeavesTheSubscriberTheOneConfirmed)
     // Another cashier's payment, or the monthly deduction, changes only what payments change.
     fPay *w = open();
     lookup(w, "A001");
-    otherStationRuns("UPDATE 用户资料 SET 当前余额 = 40, 优惠金额 = 1, 滞纳金 = 0, 终止日期 = '2008-06-30' WHERE 编号 = "
-                     "'A001'");
+    otherStationRuns(
+        "UPDATE 用户资料 SET 当前余额 = 40, 优惠金额 = 1, 滞纳金 = 0, 终止日期 = '2008-06-30' WHERE 编号 = "
+        "'A001'");
     seams->answers = { Seams::Yes, Seams::No };
     for (int i = 0; i < 4; ++i)
         w->cmdPay_Click();

@@ -32,7 +32,8 @@ protected:
     QStringList stored()
     {
         QStringList out;
-        auto rs = db->openRecordset("SELECT rowid, 编号, 名称, 电话 FROM 用户资料 ORDER BY rowid", RecordsetType::Snapshot);
+        auto rs
+            = db->openRecordset("SELECT rowid, 编号, 名称, 电话 FROM 用户资料 ORDER BY rowid", RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
             out << QStringLiteral("%1 %2 %3 %4")
                        .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
@@ -50,8 +51,9 @@ protected:
     QString firstRow() const { return QStringLiteral("%1 0001 甲 111").arg(key - 1); }
     QString line(const char *number, const char *name, const char *phone) const
     {
-        return QStringLiteral("%1 %2 %3 %4").arg(key).arg(QString::fromUtf8(number), QString::fromUtf8(name),
-            QString::fromUtf8(phone));
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(key)
+            .arg(QString::fromUtf8(number), QString::fromUtf8(name), QString::fromUtf8(phone));
     }
 
     QString path;
@@ -73,7 +75,8 @@ const OtherAct kActs[] = {
     { "renumbers", "UPDATE 用户资料 SET 编号 = '0002R' WHERE 编号 = '0002'", "0002R 乙 222" },
     // The newcomer takes the deleted row's id: the file hands out the highest id again.
     { "deletesAndAddsUnderTheSameNumber",
-        "DELETE FROM 用户资料 WHERE 编号 = '0002'; INSERT INTO 用户资料 (编号, 名称, 电话) VALUES ('0002', '王五', '999')",
+        "DELETE FROM 用户资料 WHERE 编号 = '0002'; INSERT INTO 用户资料 (编号, 名称, 电话) VALUES ('0002', '王五', "
+        "'999')",
         "0002 王五 999" },
     { "deletes", "DELETE FROM 用户资料 WHERE 编号 = '0002'", "" },
 };
@@ -193,7 +196,8 @@ TEST_F(RowCheckTest, TheCheckInsideTheCallersTransactionUndoesOnlyItsOwnPart)
     EXPECT_EQ(testsupport::engineErrorOf([&] { rs->update(); }), ErrRowChanged);
     EXPECT_EQ(db->transactionDepth(), 1);
     tx.commit();
-    EXPECT_EQ(stored().mid(1), QStringList({ line("0002", "乙改", "222"), QStringLiteral("%1 0003 丙 ").arg(key + 1) }));
+    EXPECT_EQ(
+        stored().mid(1), QStringList({ line("0002", "乙改", "222"), QStringLiteral("%1 0003 丙 ").arg(key + 1) }));
 }
 
 TEST_F(RowCheckTest, ReturnToTheRowReadComparesEveryFieldButThoseThatMayDiffer)
@@ -208,7 +212,8 @@ TEST_F(RowCheckTest, ReturnToTheRowReadComparesEveryFieldButThoseThatMayDiffer)
         { "aFieldThatMayDiffer", "UPDATE 用户资料 SET 当前余额 = 90 WHERE 编号 = '0002'", true },
         { "anotherField", "UPDATE 用户资料 SET 电话 = '2' WHERE 编号 = '0002'", false },
         { "renumberedAndTheNumberGivenToAnother",
-            "UPDATE 用户资料 SET 编号 = '0099' WHERE 编号 = '0002'; UPDATE 用户资料 SET 编号 = '0002' WHERE 编号 = '0001'",
+            "UPDATE 用户资料 SET 编号 = '0099' WHERE 编号 = '0002'; UPDATE 用户资料 SET 编号 = '0002' WHERE 编号 = "
+            "'0001'",
             false },
         { "deletedAndReAdded",
             "DELETE FROM 用户资料 WHERE 编号 = '0002'; INSERT INTO 用户资料 (编号, 名称, 电话) VALUES ('0002', '乙', "

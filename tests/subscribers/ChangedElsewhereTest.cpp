@@ -67,8 +67,8 @@ protected:
     QStringList subscribers()
     {
         QStringList out;
-        auto rs = dbData->openRecordset("SELECT " + kFields + " FROM 用户资料 ORDER BY rowid",
-            engine::RecordsetType::Snapshot);
+        auto rs = dbData->openRecordset(
+            "SELECT " + kFields + " FROM 用户资料 ORDER BY rowid", engine::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             QStringList row;
             for (int i = 0; i < rs->fieldCount(); ++i)
@@ -204,7 +204,8 @@ TEST_F(ChangedElsewhereTest, OtherInformationIsWrittenOnlyIntoTheSubscriberItWas
         form->cmdOthers->click();
         ASSERT_TRUE(seen);
         EXPECT_EQ(seams.prompts(),
-            QStringList { "另一工作站已修改或删除了用户 '乙'，其它资料没有保存！请在用户资料窗口中核对该用户后再修改。" });
+            QStringList {
+                "另一工作站已修改或删除了用户 '乙'，其它资料没有保存！请在用户资料窗口中核对该用户后再修改。" });
         EXPECT_EQ(subscribers(), act.after);
         EXPECT_EQ(form->recordset()->editMode(), 0);
         EXPECT_EQ(form->txtYongHuBanhao->text(), act.shown);

@@ -1168,7 +1168,8 @@ TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorD
             }
             EXPECT_EQ(orders(), c.after);
             EXPECT_EQ(seams.prompts().value(deleting ? 1 : 0),
-                QStringLiteral("另一工作站已修改或删除了单据 '0000005'，") + (deleting ? "没有删除！" : "本次修改没有保存！")
+                QStringLiteral("另一工作站已修改或删除了单据 '0000005'，")
+                    + (deleting ? "没有删除！" : "本次修改没有保存！")
                     + "窗口中显示的是数据文件中现在的单据，请核对后再操作。");
             EXPECT_EQ(w->statusLine(), deleting ? "没有删除单据!" : "修改没有保存!");
             EXPECT_FALSE(w->isEditing());
