@@ -181,6 +181,32 @@ TEST_P(ReplaceTargetTest, ACompactionNeverReplacesTheDataFileWhileAnotherWorksta
     EXPECT_NE(engine::identityOf(dataFile), before.identity);
 }
 
+// Opened elsewhere while the question to replace the data file was open, the compacted copy is not read for the
+// replacement: a change saved into it during the copy would leave a torn data file.
+TEST_P(ReplaceTargetTest, ACompactionNeverCopiesItsOutputOverTheDataFileWhileAnotherWorkstationHasItOpen)
+{
+    const QString target = newTempDir() + QStringLiteral("/copy.dat");
+    const Snapshot before = snapshot(dataFile);
+    std::unique_ptr<SecondProcess> holder;
+    seams.files = { target };
+    seams.onMessage = [&](const Seams::MessageRequest &r) {
+        if (r.prompt.startsWith(kReplaceQuestion))
+            holder = holdOpen(target);
+        return r.buttons == Seams::YesNo ? int(Seams::Yes) : int(Seams::Ok);
+    };
+    EXPECT_FALSE(Maintenance::mnuCompar_Click());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(seams.prompts().size(), 3) << seams.prompts().join('\n').toStdString();
+    EXPECT_EQ(seams.prompts().value(2), kInUse);
+    EXPECT_EQ(seams.messages.value(2).icon, Seams::Critical);
+    ASSERT_TRUE(dbData && dbData->isOpen()) << "the old data file opened again";
+    EXPECT_EQ(logRows(QStringLiteral("压缩数据")), 0);
+    EXPECT_EQ(holder->finish(), 0) << holder->output().toStdString();
+    CloseDataFile();
+    expectUnchanged(before, dataFile);
+    EXPECT_TRUE(Backup::VerifyDataFile(target).isEmpty()) << "the compacted copy stays";
+}
+
 TEST_P(ReplaceTargetTest, ABackupFromTheDialogNeverWritesOverABackupAnotherWorkstationHasOpen)
 {
     takeFirstBackup();
