@@ -55,15 +55,21 @@ QString diskFullText(const QString &folder, const QString &notDone)
         + QStringLiteral("\n数据文件没有被改动。");
 }
 
-// Why the data file was not replaced by source, to be told once the file is no longer held; empty when it was
-// replaced. The data file is replaced in one step: a copy stopped halfway leaves it as it was. Whoever opened the
-// compacted copy meanwhile keeps it from being read for the replacement.
+// What became of replacing the data file by source, to be told once the data file is no longer held. The data file
+// is replaced in one step: a copy stopped halfway leaves it as it was. Whoever opened the compacted copy meanwhile
+// keeps it from being read for the replacement.
 struct Replacement
 {
     bool done = false;
-    QString message; // for the message box, empty when the operator stopped the copy
-    bool reported = false; // message goes to the error reporter
+    QString message; // why it was not done; empty when the operator stopped the copy
+    Seams::Icon icon = Seams::Exclamation;
+    bool reported = false; // the message goes to the error reporter
 };
+
+Replacement notReplaced(const QString &message, Seams::Icon icon = Seams::Exclamation, bool reported = false)
+{
+    return { false, message, icon, reported };
+}
 
 Replacement replaceDataFile(const QString &source, QWidget *owner)
 {
@@ -72,30 +78,28 @@ Replacement replaceDataFile(const QString &source, QWidget *owner)
         sourceHeld = engine::holdForReplacement(source, databasePassword());
     } catch (const engine::EngineError &e) {
         if (e.number() == engine::ErrFileInUse)
-            return { false, Backup::InUseText(), false };
-        return { false, e.description(), true };
+            return notReplaced(Backup::InUseText(), Seams::Critical);
+        return notReplaced(e.description(), Seams::Exclamation, true);
     }
     const QString temp = FileCopy::tempNameBeside(sDataPath);
     const FileCopy::Outcome copied = FileCopy::copyFile(source, temp, QStringLiteral("压缩数据"), owner);
     if (!copied.ok()) {
         if (copied.diskFull)
-            return { false,
-                diskFullText(QFileInfo(sDataPath).absolutePath(),
-                    QStringLiteral("没有替换现有数据。压缩后的数据仍保存在 '") + shown(source) + QStringLiteral("'。")),
-                false };
+            return notReplaced(diskFullText(QFileInfo(sDataPath).absolutePath(),
+                QStringLiteral("没有替换现有数据。压缩后的数据仍保存在 '") + shown(source) + QStringLiteral("'。")));
         if (copied.result == FileCopy::Result::Failed)
-            return { false, copied.error, true };
-        return { false, QString(), false };
+            return notReplaced(copied.error, Seams::Exclamation, true);
+        return notReplaced(QString());
     }
     QString why;
     bool inUse = false;
     if (!FileCopy::replaceFile(temp, sDataPath, &why, &inUse)) {
         QFile::remove(temp);
         if (inUse)
-            return { false, Backup::InUseText(), false };
-        return { false, why, true };
+            return notReplaced(Backup::InUseText(), Seams::Critical);
+        return notReplaced(why, Seams::Exclamation, true);
     }
-    return { true, QString(), false };
+    return { true, QString(), Seams::NoIcon, false };
 }
 
 } // namespace
@@ -178,8 +182,7 @@ bool mnuCompar_Click(QWidget *owner)
         else if (replacement.reported)
             modGlobe::ReportError(engine::ErrGeneral, replacement.message);
         else if (!replacement.message.isEmpty())
-            Seams::MsgBox(replacement.message, Seams::OkOnly,
-                replacement.message == Backup::InUseText() ? Seams::Critical : Seams::Exclamation);
+            Seams::MsgBox(replacement.message, Seams::OkOnly, replacement.icon);
     }
     hold.reset();
 
