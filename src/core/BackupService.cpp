@@ -437,7 +437,8 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
     // workstations need not wait for the message to be read.
     const auto stop = [&](Result result, const QString &why = QString()) {
         hold.reset();
-        Seams::MsgBox(QStringLiteral("取消恢复数据操作到：") + shown(sDataPath) + why, Seams::OkOnly, Seams::Exclamation);
+        Seams::MsgBox(
+            QStringLiteral("取消恢复数据操作到：") + shown(sDataPath) + why, Seams::OkOnly, Seams::Exclamation);
         return result;
     };
     const auto stopped = [](const FileCopy::Outcome &copy) {

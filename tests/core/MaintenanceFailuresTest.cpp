@@ -108,14 +108,12 @@ TEST(MaintenanceFailure, TheDataFileIsLetGoBeforeTheOperatorIsTold)
             [](const QString &) {
                 // The safety copy passes; the copy of the backup is stopped.
                 int calls = 0;
-                FileCopy::setProgressHook([calls](qint64 done, qint64 total) mutable {
-                    return ++calls == 1 && done == total;
-                });
+                FileCopy::setProgressHook(
+                    [calls](qint64 done, qint64 total) mutable { return ++calls == 1 && done == total; });
                 Backup::RestoreFrom(makeTestDataFile(false, QStringLiteral("sfBackUp.dat")), nullptr);
                 FileCopy::setProgressHook({});
             } },
-        { "CompactionIntoAMissingFolder", QString(),
-            [](const QString &) { Maintenance::mnuCompar_Click(); } },
+        { "CompactionIntoAMissingFolder", QString(), [](const QString &) { Maintenance::mnuCompar_Click(); } },
     };
     for (const auto &c : cases) {
         clearSettings();
@@ -131,7 +129,8 @@ TEST(MaintenanceFailure, TheDataFileIsLetGoBeforeTheOperatorIsTold)
             if (r.buttons == Seams::YesNo)
                 return int(Seams::Yes);
             told = r.prompt;
-            SecondProcess other(QStringLiteral("OpensTheDataFile"), { { QStringLiteral("KARDU_OPEN_FILE"), dataFile } });
+            SecondProcess other(
+                QStringLiteral("OpensTheDataFile"), { { QStringLiteral("KARDU_OPEN_FILE"), dataFile } });
             openedElsewhere = other.finish();
             return int(Seams::Ok);
         };

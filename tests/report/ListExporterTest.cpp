@@ -1,11 +1,11 @@
 #include "report/ListExporter.h"
 #include "TestSupport.h"
 #include "XlsxReader.h"
+#include "core/Settings.h"
 #include "engine/Database.h"
+#include "engine/Presence.h"
 #include "report/ComponentError.h"
 #include "report/PdfFile.h"
-#include "core/Settings.h"
-#include "engine/Presence.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,7 +380,8 @@ TEST_F(ExportFixture, AFolderInPlaceOfTheFileFails)
 // printed PDF: it stays the same file with the same bytes. Once nobody has it open it is written over as any file.
 TEST_F(ExportFixture, AFileOpenAsADataFileIsNeverWrittenOver)
 {
-    for (const QString &name : { QStringLiteral("data.xlsx"), QStringLiteral("data.csv"), QStringLiteral("data.pdf") }) {
+    for (const QString &name :
+        { QStringLiteral("data.xlsx"), QStringLiteral("data.csv"), QStringLiteral("data.pdf") }) {
         const QString path = testsupport::makeTestDataFile(false, name);
         const bool pdf = name.endsWith(QStringLiteral(".pdf"));
         const auto write = [&] {
