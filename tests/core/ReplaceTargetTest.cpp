@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -289,6 +290,40 @@ TEST_P(ReplaceTargetTest, ARestoreNeverReplacesTheDataFileWhileAnotherWorkstatio
 
 INSTANTIATE_TEST_SUITE_P(SecondWorkstation, ReplaceTargetTest, ::testing::ValuesIn(kHolders),
     [](const ::testing::TestParamInfo<Holder> &info) { return std::string(info.param.name); });
+
+// A backup this user may not write (a read-only file in a folder it may write) can still be replaced by a rename;
+// it is only looked at, and still refused while another program has it open. Run as a user without root's rights.
+TEST(ReplaceTargetReadOnly, AFileThisUserMayNotWriteIsRefusedWhileOpenElsewhere)
+{
+    const QString folder = QStringLiteral("/tmp/ostrivan-replace-") + QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    const QString path = folder + QStringLiteral("/sfBackUp.dat");
+    ASSERT_TRUE(QFile::copy(makeTestDataFile(), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const bool openHere : { true, false }) {
+        auto db = openHere ? engine::Database::open(path, databasePassword(), engine::OpenMode::ReadOnly) : nullptr;
+        SecondProcess child(QStringLiteral("HoldsForReplacementWithoutWriteRight"),
+            { { QStringLiteral("KARDU_READONLY_TARGET"), path },
+                { QStringLiteral("KARDU_READONLY_EXPECT"), QString::number(openHere ? engine::ErrFileInUse : 0) },
+                { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
+            giveUpRootRights);
+        EXPECT_EQ(child.finish(), 0) << openHere << "\n" << child.output().toStdString();
+        if (db)
+            db->close();
+    }
+    QDir(folder).removeRecursively();
+}
+
+TEST(ChildProcess, HoldsForReplacementWithoutWriteRight)
+{
+    const QString path = qEnvironmentVariable("KARDU_READONLY_TARGET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the user without rights of the test above";
+    ASSERT_FALSE(QFileInfo(path).isWritable());
+    EXPECT_EQ(engineErrorOf([&] { engine::holdForReplacement(path, databasePassword()); }),
+        qEnvironmentVariableIntValue("KARDU_READONLY_EXPECT"));
+}
 
 // kardu on another workstation, at its login dialog with the file as its data file.
 TEST(ChildProcess, KarduOpensAtItsLogin)
