@@ -736,7 +736,7 @@ void fPay::Lookup()
     if (m_bLoaded || text.isEmpty() || !rUser)
         return;
     try {
-        const bool found = PayLookup::FindExact(*rUser, text);
+        const bool found = PayLookup::FindExact(*dbData, *rUser, text);
         modGlobe::SetTag(txtMonth, QString());
         modGlobe::SetTag(cboLei, QString());
         if (found) {

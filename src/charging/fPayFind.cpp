@@ -107,7 +107,7 @@ void fPayFind::EntryClicked(QTreeWidgetItem *item)
         return;
     const QString key = item->toolTip(0);
     try {
-        if (!PayLookup::FindExact(*rUser, key)) {
+        if (!PayLookup::FindExact(*dbData, *rUser, key)) {
             sName.clear();
             return;
         }

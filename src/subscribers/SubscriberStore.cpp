@@ -141,7 +141,7 @@ SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, con
             rs.setValue(field, value);
         rs.update();
         if (renumbered)
-            for (const QString table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
+            for (const QString &table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
                 m_db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
                                   .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(kNumber)),
                     { number, stored });
@@ -214,7 +214,11 @@ bool SubscriberStore::findFirst(engine::Recordset &rs, const QString &field, con
 
 bool SubscriberStore::findByNumber(engine::Recordset &rs, const QString &number) const
 {
-    return findFirst(rs, kNumber, number);
+    // The number as a row holds it, typed in any form that reads as it.
+    const QString stored = KeyText::stored(*m_db, kTable, kNumber, number);
+    if (stored.isNull())
+        return false;
+    return findFirst(rs, kNumber, stored);
 }
 
 bool SubscriberStore::findByName(engine::Recordset &rs, const QString &name) const
