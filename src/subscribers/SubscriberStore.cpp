@@ -141,7 +141,7 @@ SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, con
             rs.setValue(field, value);
         rs.update();
         if (renumbered)
-            for (const QString table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
+            for (const QString &table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
                 m_db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
                                   .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(kNumber)),
                     { number, stored });
