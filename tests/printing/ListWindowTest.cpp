@@ -518,6 +518,36 @@ TEST_F(ListWindowTest, ActivationAmongTheMainWindowsChildrenMakesTheListCurrent)
     pCurList = nullptr;
 }
 
+// Tiled with three other windows in the main window of a 1024 x 768 screen, the list window is far smaller than its
+// button row: its body scrolls, and every button and the list can be brought into view.
+TEST_F(ListWindowTest, TiledOnASmallScreenTheButtonRowScrollsIntoView)
+{
+    QMdiArea area;
+    testsupport::useMdiArea(area, QSize(1024, 660)); // the screen less the menu, tool and status bars
+    addLogRows(3);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    for (int i = 0; i < 3; ++i)
+        area.addSubWindow(new QWidget)->show();
+    area.tileSubWindows();
+    QApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_LT(w->width(), w->cmdListCol->geometry().right()) << "the window is wide enough: nothing to show";
+    for (QWidget *part : std::initializer_list<QWidget *> { w->cmdPrV, w->cmdPrint, w->cmdSet, w->CmdToOut,
+             w->cmdNext, w->cmdPre, w->cmdAll, w->cmdListCount, w->cmdListCol })
+        EXPECT_TRUE(testsupport::scrollsIntoView(w, part)) << part->objectName().toStdString();
+    EXPECT_GE(w->Lvw->height(), 100) << "a few rows of the list stay";
+    // Maximised again, the list fills the window and the buttons stand under it, with nothing to scroll.
+    sub->showMaximized();
+    QApplication::processEvents();
+    EXPECT_LE(w->cmdListCol->geometry().right(), w->width());
+    EXPECT_LE(w->cmdListCol->geometry().bottom(), w->height());
+    EXPECT_EQ(w->Lvw->width(), w->width());
+    w->close();
+    Commands::setMdiArea(nullptr);
+}
+
 TEST(ListTextTest, NumbersAsTheListReadsThem)
 {
     EXPECT_EQ(ListText::RoundHalfEven(2.5), 2);
