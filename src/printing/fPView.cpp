@@ -597,5 +597,9 @@ void fPView::CmdToOut_Click()
     SkipOnError([&] { exporter->SetListView(Lvw); });
     SkipOnError([&] { exporter->SetErrorText(QStringLiteral("如有问题，请与程序开发商联系!")); });
     int result = 0;
-    SkipOnError([&] { exporter->Export(report::kExportCode, programFolder(), sTitle, result); });
+    SkipOnError([&] {
+        if (exporter->Export(report::kExportCode, exportFolder(), sTitle, result)
+            == report::AbstractListExporter::Exported)
+            rememberExportFolder(exporter->LastPath());
+    });
 }
