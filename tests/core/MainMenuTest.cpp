@@ -8,12 +8,12 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QToolBar>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>

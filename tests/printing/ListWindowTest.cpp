@@ -18,13 +18,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -538,8 +538,8 @@ TEST_F(ListWindowTest, TiledOnASmallScreenTheButtonRowScrollsIntoView)
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
     ASSERT_LT(w->width(), w->cmdListCol->geometry().right()) << "the window is wide enough: nothing to show";
-    for (QWidget *part : std::initializer_list<QWidget *> { w->cmdPrV, w->cmdPrint, w->cmdSet, w->CmdToOut,
-             w->cmdNext, w->cmdPre, w->cmdAll, w->cmdListCount, w->cmdListCol })
+    for (QWidget *part : std::initializer_list<QWidget *> { w->cmdPrV, w->cmdPrint, w->cmdSet, w->CmdToOut, w->cmdNext,
+             w->cmdPre, w->cmdAll, w->cmdListCount, w->cmdListCol })
         EXPECT_TRUE(testsupport::scrollsIntoView(w, part)) << part->objectName().toStdString();
     EXPECT_GE(w->Lvw->height(), 100) << "a few rows of the list stay";
     // Maximised again, the list fills the window and the buttons stand under it, with nothing to scroll.

@@ -1,9 +1,9 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 #include "core/Settings.h"
-#include "printing/basPrintTv.h"
 #include "printing/PrintOutput.h"
 #include "printing/TblPrint.h"
+#include "printing/basPrintTv.h"
 
 #include <QFile>
 #include <QMap>
@@ -115,8 +115,8 @@ TEST(ReceiptPdfTest, TheNoteReadsOnOneLineOrAcrossThePageAtEveryContentSize)
         ASSERT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
         const QList<PdfWord> words = readWords(pdf);
         // The signature row's label "制 票:" is the last thing above the note.
-        const auto signature
-            = std::find_if(words.begin(), words.end(), [](const PdfWord &w) { return w.text == QStringLiteral("票:"); });
+        const auto signature = std::find_if(
+            words.begin(), words.end(), [](const PdfWord &w) { return w.text == QStringLiteral("票:"); });
         ASSERT_NE(signature, words.end());
         QMap<int, QList<PdfWord>> lines; // by the line's top, in tenths of a point
         for (const PdfWord &w : words)
