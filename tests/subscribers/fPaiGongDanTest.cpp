@@ -1112,8 +1112,18 @@ TEST_F(WorkOrderSubscriberTest, FieldLengthValuesStayInTheirBoxesAndTheWalkShows
     dbData->execute("INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
                     "VALUES ('L1', ?, ?, ?, ?, '10.0.0.9', 50, 0, 1)",
         { name, address, QString(50, QChar(u'9')), type });
-    modGlobe::SetScreenSizeForTests(QSize(1280, 1024));
+    // Undone however the test ends.
+    struct OnTheScreen
+    {
+        OnTheScreen() { modGlobe::SetScreenSizeForTests(QSize(1280, 1024)); }
+        ~OnTheScreen()
+        {
+            modGlobe::SetScreenSizeForTests(QSize());
+            Commands::setMdiArea(nullptr);
+        }
+    };
     QMdiArea area;
+    const OnTheScreen screen;
     testsupport::useMdiArea(area, QSize(1280, 934));
     area.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
@@ -1160,6 +1170,4 @@ TEST_F(WorkOrderSubscriberTest, FieldLengthValuesStayInTheirBoxesAndTheWalkShows
         w->cmdCancel_Click();
         delete Commands::frameOf(w);
     }
-    modGlobe::SetScreenSizeForTests(QSize());
-    Commands::setMdiArea(nullptr);
 }
