@@ -513,7 +513,7 @@ void fMain::systemMenuTriggered(QAction *action)
 
 void fMain::buildToolbar()
 {
-    tbr = addToolBar(QStringLiteral("tbr"));
+    tbr = addToolBar(QStringLiteral("工具栏"));
     tbr->setObjectName(QStringLiteral("tbr"));
     tbr->setMovable(false);
     tbr->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

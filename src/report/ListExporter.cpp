@@ -343,6 +343,7 @@ void ListExporter::writeFile(const ListTable &table, const QString &path, const 
 int ListExporter::Export(short code, const QString &folder, const QString &title, int &result)
 {
     m_lastError.clear();
+    m_lastPath.clear();
     auto failWith = [&](const QString &message) {
         m_lastError = m_errorText.isEmpty() ? message : message + QLatin1Char('\n') + m_errorText;
         const MessageSink &sink = m_sink ? m_sink : defaultSink();
@@ -378,6 +379,7 @@ int ListExporter::Export(short code, const QString &folder, const QString &title
     } catch (const ComponentError &e) {
         return failWith(e.description());
     }
+    m_lastPath = path;
     result = Exported;
     return result;
 }

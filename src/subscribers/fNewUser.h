@@ -83,6 +83,9 @@ private:
     bool checkValues();
     bool checkRequired();
     bool requiredStep(QLineEdit *box);
+    bool requiredStop(QWidget *box);
+    void showRequiredHint(QWidget *box);
+    void clearRequiredHint();
     bool refuseBlank(QLineEdit *box);
     QString labelOf(const QWidget *box) const;
     bool refuseAt(QWidget *box, const QString &message);
@@ -95,6 +98,7 @@ private:
     int iCalcDate = 15;
     bool bUseDate = true;
     bool m_loaded = false;
+    bool m_requiredHint = false; // the status bar names the required box the walk stopped at
     std::unique_ptr<subscribers::SubscriberStore> m_store;
     QPushButton *m_default = nullptr;
 

@@ -590,6 +590,63 @@ TEST_F(FeeTypeTest, MissingNameOrAmountStopsTheSave)
     EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
 }
 
+// 确定 with an empty box says which box is empty and stops there, in the addition and in the edit; a paste the amount
+// box refuses is refused by the box's own name.
+TEST_F(FeeTypeTest, AnEmptyBoxOrARefusedPasteIsNamed)
+{
+    fSFLX *w = open();
+    w->show();
+    struct Case
+    {
+        const char *what;
+        QString name;
+        QString amount;
+        QString message;
+        const char *focused;
+    };
+    const Case cases[] = {
+        { "no name", QString(), QStringLiteral("5"), QStringLiteral("“类型名称”不能为空！"), "txtMingCheng" },
+        { "blanks for a name", QStringLiteral("  "), QStringLiteral("5"), QStringLiteral("“类型名称”不能为空！"),
+            "txtMingCheng" },
+        { "no amount", QStringLiteral("新费"), QString(), QStringLiteral("“收费金额”不能为空！"), "txtMoney" },
+    };
+    for (const bool adding : { true, false }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (adding ? " (adding)" : " (editing)"));
+            QPushButton *confirm = adding ? w->cmdAdd : w->cmdEdit;
+            if (adding) {
+                QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            } else {
+                select(w->Lst, row(w, QStringLiteral("报停费")));
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+            }
+            ASSERT_EQ(confirm->text(), QStringLiteral("确定 &O"));
+            fill(w, c.name, c.amount);
+            seams.messages.clear();
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_EQ(seams.messages[0].prompt, c.message);
+            EXPECT_EQ(w->focusWidget() ? w->focusWidget()->objectName() : QString(), QString::fromLatin1(c.focused));
+            EXPECT_EQ(confirm->text(), QStringLiteral("确定 &O"));
+            EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+            fill(w, QStringLiteral("报停费"), QStringLiteral("0"));
+            if (adding)
+                ClosePendingAdd(w);
+            else
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        }
+    }
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("报停费")).value(0).toDouble(), 0);
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    w->txtMoney->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("-12"));
+    seams.messages.clear();
+    QTest::keyClick(w->txtMoney, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("收费金额不能为负数！"));
+    EXPECT_TRUE(w->txtMoney->text().isEmpty());
+}
+
 TEST_F(FeeTypeTest, DeletingAnOtherFeeAsksAndRemovesIt)
 {
     dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额) VALUES ('It''s 费', 8)");

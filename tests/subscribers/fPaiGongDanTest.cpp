@@ -1149,3 +1149,75 @@ TEST_F(WorkOrderSubscriberTest, TiledAmongSixWindowsTheWindowScrollsToEveryBoxUn
     w->cmdCancel_Click();
     Commands::setMdiArea(nullptr);
 }
+
+// A subscriber whose values fill their fields on a 1280 x 1024 screen: no box of the work-order window moves or leaves
+// the screen, a shortened value is whole in its tool tip, and every box the walk stops at shows, in the maximised
+// window and in a small one.
+TEST_F(WorkOrderSubscriberTest, FieldLengthValuesStayInTheirBoxesAndTheWalkShowsEachStop)
+{
+    const QString name(100, QChar(u'名'));
+    const QString address(255, QChar(u'址'));
+    const QString type(35, QChar(u'类'));
+    dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", { type });
+    dbData->execute("INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
+                    "VALUES ('L1', ?, ?, ?, ?, '10.0.0.9', 50, 0, 1)",
+        { name, address, QString(50, QChar(u'9')), type });
+    // Undone however the test ends.
+    struct OnTheScreen
+    {
+        OnTheScreen() { modGlobe::SetScreenSizeForTests(QSize(1280, 1024)); }
+        ~OnTheScreen()
+        {
+            modGlobe::SetScreenSizeForTests(QSize());
+            Commands::setMdiArea(nullptr);
+        }
+    };
+    QMdiArea area;
+    const OnTheScreen screen;
+    testsupport::useMdiArea(area, QSize(1280, 934));
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    installSubscriberCommands();
+    for (const QSize frame : { QSize(), QSize(520, 300) }) {
+        SCOPED_TRACE(frame.isEmpty() ? "maximised" : "a small window");
+        ASSERT_TRUE(Commands::run("fPaiGongDan"));
+        w = fPaiGongDan::instance();
+        ASSERT_TRUE(w);
+        Commands::frameOf(w)->showMaximized();
+        if (!frame.isEmpty())
+            testsupport::showFrameNormalAt(w, frame);
+        QApplication::processEvents();
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
+        ASSERT_TRUE(scroll);
+        QMap<QString, QRect> before;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) && c->isVisible())
+                before.insert(c->objectName(), QRect(c->mapTo(w, QPoint(0, 0)), c->size()));
+        startFor("L1");
+        ASSERT_EQ(w->txtName->text(), name);
+        QApplication::processEvents();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QWidget *c = w->findChild<QWidget *>(it.key());
+            EXPECT_EQ(QRect(c->mapTo(w, QPoint(0, 0)), c->size()), it.value()) << it.key().toStdString();
+            if (frame.isEmpty()) {
+                EXPECT_LE(c->mapTo(&area, QPoint(c->width() - 1, 0)).x(), 1279) << it.key().toStdString();
+            }
+        }
+        EXPECT_EQ(w->txtName->toolTip(), name);
+        EXPECT_EQ(w->txtAddress->toolTip(), address);
+        EXPECT_EQ(w->cboYongHuLeiXing->toolTip(), type);
+        // A relocation: the walk goes through the new subscriber's data; each stop shows whole in the window.
+        w->cboLeiXing->setCurrentIndex(1);
+        for (int i = 0; i < 12; ++i) {
+            enter();
+            QApplication::processEvents();
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_TRUE(f && w->isAncestorOf(f));
+            f = inputOf(f);
+            const QRect shown(f->mapTo(scroll->viewport(), QPoint(0, 0)), f->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << f->objectName().toStdString();
+        }
+        w->cmdCancel_Click();
+        delete Commands::frameOf(w);
+    }
+}
