@@ -11,6 +11,7 @@
 #include "core/AmountBox.h"
 #include "core/Commands.h"
 #include "core/ListWindow.h"
+#include "core/LongValues.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
@@ -52,14 +53,15 @@ QFont songTi(double points, bool bold = false, bool italic = false)
     return f;
 }
 
-QLabel *boxLabel(QWidget *parent, double points = 9.75, bool bold = false)
+// A bordered label for one of the subscriber's or the payment's values, laid out for a number of characters: a
+// longer value is shortened and whole in its tool tip, and never moves the boxes around it.
+QLabel *boxLabel(QWidget *parent, int characters, double points = 9.75, bool bold = false)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new LongValues::ValueLabel(parent, characters);
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumHeight(22);
     l->setFont(songTi(points, bold));
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
@@ -161,14 +163,14 @@ void fPay::buildUi()
     lblInput->setBuddy(txtBanHao);
     ug->addWidget(lblInput, 0, 0);
     ug->addWidget(txtBanHao, 0, 1);
-    lblName = boxLabel(user);
-    lblIPDiZhi = boxLabel(user);
-    lblDate = boxLabel(user);
-    lblLeiXing = boxLabel(user);
-    lblZT = boxLabel(user);
-    lblYueZu = boxLabel(user);
-    lblDianHua = boxLabel(user);
-    lblAddress = boxLabel(user);
+    lblName = boxLabel(user, 16);
+    lblIPDiZhi = boxLabel(user, 15);
+    lblDate = boxLabel(user, 10);
+    lblLeiXing = boxLabel(user, 12);
+    lblZT = boxLabel(user, 8);
+    lblYueZu = boxLabel(user, 10);
+    lblDianHua = boxLabel(user, 14);
+    lblAddress = boxLabel(user, 30);
     lblYiCiFeiYong = new QLabel(QStringLiteral("月租费:"), user);
     ug->addWidget(new QLabel(QStringLiteral("名 称:"), user), 0, 2);
     ug->addWidget(lblName, 0, 3);
@@ -214,7 +216,7 @@ void fPay::buildUi()
     txtJiaoLai->setFont(songTi(11.25));
     auto *lblZhao = new QLabel(QStringLiteral("找赎:"), user);
     lblZhao->setFont(songTi(9.75, false, true));
-    lblZhaoShu = boxLabel(user, 11.25);
+    lblZhaoShu = boxLabel(user, 10, 11.25);
     ug->addWidget(lblLei, 5, 0);
     ug->addWidget(cboLei, 5, 1);
     ug->addWidget(lblCiShu, 5, 2);
@@ -225,17 +227,20 @@ void fPay::buildUi()
     ug->addWidget(txtJiaoLai, 6, 3);
     ug->addWidget(lblZhao, 6, 4);
     ug->addWidget(lblZhaoShu, 6, 5);
+    // The boxes share the width the window has; none is widened by what it shows.
+    for (int column : { 1, 3 })
+        ug->setColumnStretch(column, 1);
     root->addWidget(user);
 
     // Payment group.
     auto *pay = new QGroupBox(QStringLiteral("交费资料"), this);
     auto *pg = new QGridLayout(pay);
-    lblYuE = boxLabel(pay, 9.75, true);
+    lblYuE = boxLabel(pay, 10, 9.75, true);
     txtYingJiao = new QLineEdit(pay);
     txtYingJiao->setFont(songTi(9.75, true));
     txtYingJiao->setEnabled(false);
-    lblShiJiao = boxLabel(pay, 9.75, true);
-    lblYouHui = boxLabel(pay);
+    lblShiJiao = boxLabel(pay, 10, 9.75, true);
+    lblYouHui = boxLabel(pay, 10);
     txtXNJ = new QLineEdit(pay);
     txtXNJ->setFont(songTi(9.75, true));
     txtYouHui = new QLineEdit(pay);
@@ -247,8 +252,8 @@ void fPay::buildUi()
     cboPayModal->setEditable(true);
     cboPayModal->addItems({ QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("其它") });
     cboPayModal->setCurrentText(QStringLiteral("现金"));
-    lblPayNum = boxLabel(pay);
-    lblJiaofeiDate = boxLabel(pay, 10.5);
+    lblPayNum = boxLabel(pay, 10);
+    lblJiaofeiDate = boxLabel(pay, 10, 10.5);
     txtBeiZhu = new QLineEdit(pay);
     cboAddFei = new QComboBox(pay);
     cboAddFei->setEditable(true);
@@ -276,6 +281,11 @@ void fPay::buildUi()
     pg->addWidget(new QLabel(QStringLiteral("增加收费:"), pay), 4, 0);
     pg->addWidget(cboAddFei, 4, 1);
     pg->addWidget(txtAddFei, 4, 2);
+    for (int column : { 1, 3, 5 })
+        pg->setColumnStretch(column, 1);
+    // A fee type, a payment method or an extra fee as long as its field never widens its box; the list shows it whole.
+    for (QComboBox *box : { cboLei, cboAddFei, cboPayModal })
+        LongValues::keepInPlace(box, 10);
     root->addWidget(pay);
 
     auto *buttons = new QHBoxLayout;
@@ -737,6 +747,7 @@ void fPay::EnterKey(QWidget *from)
         return;
     cmdPay->setEnabled(true);
     cmdPay->setFocus();
+    modGlobe::ScrollIntoView(cmdPay);
 }
 
 void fPay::Lookup()
@@ -745,7 +756,7 @@ void fPay::Lookup()
     if (m_bLoaded || text.isEmpty() || !rUser)
         return;
     try {
-        const bool found = PayLookup::FindExact(*rUser, text);
+        const bool found = PayLookup::FindExact(*dbData, *rUser, text);
         modGlobe::SetTag(txtMonth, QString());
         modGlobe::SetTag(cboLei, QString());
         if (found) {
@@ -806,6 +817,7 @@ void fPay::cmdPay_Click()
         JiaoFeiStatus();
         txtJiaoLai->selectAll();
         txtJiaoLai->setFocus();
+        modGlobe::ScrollIntoView(txtJiaoLai);
         modGlobe::SetTag(txtJiaoLai, QStringLiteral("T"));
         return;
     }

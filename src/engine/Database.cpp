@@ -86,10 +86,18 @@ void configureSqliteOnce()
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
     configureSqliteOnce();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
         raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
+    // A folder, a pipe or a device is there but holds no data file; a pipe is never opened (that would wait for a
+    // writer).
+    if (!info.isFile())
+        throw EngineError(ErrCorrupt,
+            info.isDir() ? QStringLiteral("'%1' 是一个文件夹，不是数据文件。").arg(QDir::toNativeSeparators(path))
+                         : QStringLiteral("'%1' 不是数据文件：它是管道、设备或其它特殊文件，不是普通文件。")
+                               .arg(QDir::toNativeSeparators(path)));
     // The engine takes an empty file for a new database and would write one into it: no open may do that.
-    if (QFileInfo(path).size() == 0)
+    if (info.size() == 0)
         raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件（长度为零）。").arg(path));
     const QByteArray key = password.toUtf8();
     // Every open holds the presence that keeps restores and compactions from replacing the file under it; it is

@@ -870,6 +870,9 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
 
 void Recordset::requireWritable() const
 {
+    // A file this user may not write says why, in the words the login used.
+    if (m_conn->readOnly && !m_conn->readOnlyReason.isEmpty())
+        raise(ErrReadOnly, m_conn->readOnlyReason);
     if (!updatable() || m_conn->readOnly)
         raise(ErrReadOnly);
 }

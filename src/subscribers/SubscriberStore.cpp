@@ -246,7 +246,11 @@ bool SubscriberStore::findFirst(engine::Recordset &rs, const QString &field, con
 
 bool SubscriberStore::findByNumber(engine::Recordset &rs, const QString &number) const
 {
-    return findFirst(rs, kNumber, number);
+    // The number as a row holds it, typed in any form that reads as it.
+    const QString stored = KeyText::stored(*m_db, kTable, kNumber, number);
+    if (stored.isNull())
+        return false;
+    return findFirst(rs, kNumber, stored);
 }
 
 bool SubscriberStore::findByName(engine::Recordset &rs, const QString &name) const

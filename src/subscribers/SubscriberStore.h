@@ -60,7 +60,9 @@ public:
     // changed or deleted elsewhere since it was shown is not deleted (ErrRowChanged); rs holds it as it is now.
     void deleteCurrent(engine::Recordset &rs);
 
-    // Makes the first row with that number (or name) current; when there is none rs stays where it was.
+    // Makes the first row with that number (or name) current; when there is none rs stays where it was. A number
+    // is found by any form that reads as it (blanks around it, full-width forms, letter case), as the twin check
+    // compares them.
     bool findByNumber(engine::Recordset &rs, const QString &number) const;
     bool findByName(engine::Recordset &rs, const QString &name) const;
 

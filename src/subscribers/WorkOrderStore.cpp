@@ -198,13 +198,8 @@ bool WorkOrderStore::moveToLastChanged()
 bool WorkOrderStore::findSubscriber(const QString &value)
 {
     rYongHu->setIndex(QStringLiteral("编号"));
-    const QString typed = KeyText::clean(value);
-    rYongHu->seek(QStringLiteral("="), { typed });
-    // A number typed in full-width digits and letters is the number in half-width ones.
-    const QString halfWidth = typed.normalized(QString::NormalizationForm_KC);
-    if (rYongHu->noMatch() && halfWidth != typed)
-        rYongHu->seek(QStringLiteral("="), { halfWidth });
-    if (rYongHu->noMatch())
+    // A number is found by any form that reads as it: typed in full-width digits, or held so by an older row.
+    if (!KeyText::seek(*dbData, *rYongHu, QStringLiteral("用户资料"), QStringLiteral("编号"), KeyText::clean(value)))
         return false;
     rememberFound();
     return true;
@@ -274,8 +269,7 @@ QList<WorkOrderStore::Candidate> WorkOrderStore::searchName(const QString &value
 bool WorkOrderStore::findOrder(const QString &orderNumber)
 {
     rGongDan->setIndex(QStringLiteral("工单编号"));
-    rGongDan->seek(QStringLiteral("="), { orderNumber });
-    return !rGongDan->noMatch();
+    return KeyText::seek(*dbData, *rGongDan, QStringLiteral("工程申请"), QStringLiteral("工单编号"), orderNumber);
 }
 
 WorkOrderStore::Effect WorkOrderStore::writeEffect(const WorkOrderValues &v, const QString &statusKey, bool keepIp)

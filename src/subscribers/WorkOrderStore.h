@@ -95,8 +95,8 @@ public:
     // Makes the order saved or changed last the current one; false when there is none.
     bool moveToLastChanged();
 
-    // Subscriber lookup: the subscriber whose 编号 is text (blanks around it aside) becomes current in rYongHu
-    // and is remembered as the one found.
+    // Subscriber lookup: the subscriber whose 编号 is text, or reads as text (blanks around it, full-width forms and
+    // letter case aside), becomes current in rYongHu and is remembered as the one found.
     bool findSubscriber(const QString &text);
     // Remembers rYongHu's current row as the subscriber found (after the chooser positioned it).
     void rememberFound();
@@ -114,7 +114,7 @@ public:
     // any characters and one character, as in the subscriber search.
     QList<Candidate> searchName(const QString &text, int limit = 100) const;
 
-    // Order lookup by 工单编号.
+    // Order lookup by 工单编号, typed in any form that reads as it.
     bool findOrder(const QString &orderNumber);
 
     // Applies a saved order to its subscriber by its business type (see the window's Enter): writeEffect, then

@@ -163,7 +163,7 @@ void fNewUser::buildUi()
     pair(QStringLiteral("身份证号:"), txtShengFeiZheng, 0);
     pair(QStringLiteral("区 域  :"), cboQiYi, 1);
     ++row;
-    pair(QStringLiteral("用户类型:"), cboLX, 0);
+    pair(QStringLiteral("用户类型*:"), cboLX, 0);
     pair(QStringLiteral("IP地址 :"), txtIPdizhi, 1);
     ++row;
     pair(QStringLiteral("优惠金额 :"), txtYouHui, 0);
@@ -474,6 +474,7 @@ bool fNewUser::checkValues()
 bool fNewUser::CheckEnbaled()
 {
     try {
+        clearRequiredHint();
         // Values that cannot be stored are refused before the walk goes on, at the box that holds them.
         if (!checkValues())
             return false;
@@ -495,7 +496,7 @@ bool fNewUser::CheckEnbaled()
             return false;
         if (FocusIfUnvisited(cboQiYi))
             return false;
-        if (FocusIfEmpty(cboLX))
+        if (requiredStop(cboLX))
             return false;
         if (FocusIfUnvisited(txtIPdizhi))
             return false;
@@ -513,7 +514,7 @@ bool fNewUser::CheckEnbaled()
                 return false;
             }
         }
-        if (FocusIfEmpty(txtYeZu))
+        if (requiredStop(txtYeZu))
             return false;
         if (dtpAZ->date() == kNotSetDate) {
             dtpAZ->setDate(Seams::today());
@@ -630,6 +631,7 @@ void fNewUser::cancelAddition()
     modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     CmdNew->setFocus();
     ClearTags();
+    clearRequiredHint();
 }
 
 void fNewUser::cmdCancel_Click()
@@ -742,7 +744,41 @@ bool fNewUser::checkRequired()
 // A required box of the walk: an empty one is stopped at, one of blanks only is refused by name.
 bool fNewUser::requiredStep(QLineEdit *box)
 {
-    return FocusIfEmpty(box) || refuseBlank(box);
+    return requiredStop(box) || refuseBlank(box);
+}
+
+// The walk stops at an empty required box; the status bar says which one, so that an Enter that seems to do
+// nothing is explained.
+bool fNewUser::requiredStop(QWidget *box)
+{
+    if (!FocusIfEmpty(box))
+        return false;
+    showRequiredHint(box);
+    return true;
+}
+
+void fNewUser::showRequiredHint(QWidget *box)
+{
+    const QString label = labelOf(box);
+    QString hint;
+    if (auto *combo = qobject_cast<QComboBox *>(box)) {
+        // A list filled meanwhile shows only when the form is opened again.
+        hint = combo->count() == 0
+            ? QStringLiteral("“%1”是必填项目，但列表是空的：请先在“资料”菜单的“%1”中增加，再重新打开本窗口。")
+            : QStringLiteral("“%1”是必填项目：请从列表中选择后回车。");
+    } else {
+        hint = QStringLiteral("“%1”是必填项目：请填写后回车。");
+    }
+    SetStatusText(hint.arg(label));
+    m_requiredHint = true;
+}
+
+void fNewUser::clearRequiredHint()
+{
+    if (!m_requiredHint)
+        return;
+    m_requiredHint = false;
+    SetStatusText(QStringLiteral("就绪"));
 }
 
 // True, after a message naming the box, when a required box holds nothing but blanks.

@@ -87,6 +87,9 @@ private:
     bool checkValues();
     bool checkRequired();
     bool requiredStep(QLineEdit *box);
+    bool requiredStop(QWidget *box);
+    void showRequiredHint(QWidget *box);
+    void clearRequiredHint();
     bool refuseBlank(QLineEdit *box);
     QString labelOf(const QWidget *box) const;
     bool refuseAt(QWidget *box, const QString &message);
@@ -100,6 +103,7 @@ private:
     int iCalcDate = 15;
     bool bUseDate = true;
     bool m_loaded = false;
+    bool m_requiredHint = false; // the status bar names the required box the walk stopped at
     std::unique_ptr<subscribers::SubscriberStore> m_store;
     QPushButton *m_default = nullptr;
 

@@ -5,6 +5,7 @@
 #include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
+#include "core/LongValues.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
@@ -239,6 +240,13 @@ void fPaiGongDan::buildUi()
     for (QLineEdit *e : { txtIPDiZhi, txtName, txtDanHua, txtLianXiRen, txtAddress, txtNewIPDiZhi, txtNewName,
              txtNewDanHua, txtNewAddress, cboYongHuLeiXing->lineEdit(), cboNewYongHuLeiXing->lineEdit() })
         connect(e, &QLineEdit::textEdited, this, [this] { m_typedForSubscriber = true; });
+    // A subscriber's name, phone or address as long as its field stays in its box; the tool tip shows it whole, and
+    // a type picked from the list never widens its box.
+    for (QLineEdit *e : { txtIPDiZhi, txtName, txtDanHua, txtLianXiRen, txtAddress, txtNewIPDiZhi, txtNewName,
+             txtNewDanHua, txtNewAddress, txtBeiZhu })
+        LongValues::showWholeValue(e);
+    for (QComboBox *box : { cboYongHuLeiXing, cboNewYongHuLeiXing })
+        LongValues::keepInPlace(box, 8);
 
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);

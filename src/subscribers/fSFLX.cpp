@@ -65,7 +65,7 @@ fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
     txtMoney->setObjectName(QStringLiteral("txtMoney"));
     // The rule of every amount box: what is typed ("30元" keys as 30, full-width digits as digits) is cleaned as
     // it arrives, so the box always shows the amount that is stored.
-    AmountBox::install(txtMoney, AmountBox::amount(false));
+    AmountBox::install(txtMoney, AmountBox::amount(false, QStringLiteral("收费金额")));
     txtShuoMing = new QLineEdit(frame);
     txtShuoMing->setObjectName(QStringLiteral("txtShuoMing"));
     txtBeiZhu = new QLineEdit(frame);
@@ -193,21 +193,18 @@ bool fSFLX::inputsComplete()
 {
     // The name is stored without the blanks around it; blanks only are no name.
     txtMingCheng->setText(KeyText::clean(txtMingCheng->text()));
-    if (txtMingCheng->text().isEmpty()) {
-        txtMingCheng->setFocus();
-        return false;
-    }
-    if (txtMoney->text().isEmpty()) {
-        txtMoney->setFocus();
-        return false;
-    }
-    // A value shown but not storable (an older row beyond the limit) is refused by name, never stored changed.
+    // A value shown but not storable (an older row beyond the limit) is refused by name, never stored changed; an
+    // empty box is named too, so that 确定 never does nothing without a word.
     auto refuse = [](QLineEdit *box, const QString &message) {
         Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
         box->selectAll();
         box->setFocus();
         return false;
     };
+    if (txtMingCheng->text().isEmpty())
+        return refuse(txtMingCheng, QStringLiteral("“类型名称”不能为空！"));
+    if (txtMoney->text().isEmpty())
+        return refuse(txtMoney, QStringLiteral("“收费金额”不能为空！"));
     QString message
         = InputCheck::notAnAmount(QStringLiteral("收费金额"), txtMoney->text(), *AmountBox::ruleOf(txtMoney));
     if (!message.isEmpty())

@@ -1053,6 +1053,56 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
     }
 }
 
+// A number held in full-width digits, or with blanks around it by an older version, is found by its half-width
+// form, and the order is filed under the number as the subscriber holds it; its suspension lands on that row.
+TEST_F(WorkOrderSubscriberTest, ANumberHeldInAnotherFormIsFoundAndTheOrderFiledUnderIt)
+{
+    dbData->execute("INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
+                    "('０００９', '全角九', '南街9号', '6600009', '家庭', '10.0.0.9', 50, 0, 1), "
+                    "(' 0010\t', '旧十', '北街10号', '6600010', '网吧', '10.0.0.10', 50, 0, 1)");
+    load();
+    struct Case
+    {
+        const char *typed;
+        const char *held;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "0009", "０００９", "全角九" },
+        { "０００９", "０００９", "全角九" },
+        { "0010", " 0010\t", "旧十" },
+        { "０００４", "0004", "乙四" },
+    };
+    int orders = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->CmdNew->click();
+        commitLookup(QString::fromUtf8(c.typed));
+        enter();
+        ASSERT_TRUE(w->subscriberFound());
+        EXPECT_EQ(w->txtLiuShuiHao->text(), QString::fromUtf8(c.held));
+        EXPECT_EQ(w->txtName->text(), QString::fromUtf8(c.name));
+        w->cboLeiXing->setCurrentIndex(c.typed == std::string("０００９") ? 2 : 3); // 复机 after 报停
+        walkToSave();
+        ASSERT_EQ(countAll("工程申请"), ++orders);
+        EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 工程申请 ORDER BY 工单编号 DESC LIMIT 1").toString(),
+            QString::fromUtf8(c.held));
+    }
+    EXPECT_TRUE(field("０００９", "计费状态") == "1") << "suspended, then resumed";
+    EXPECT_EQ(field(" 0010\t", "计费状态"), "0");
+    EXPECT_EQ(field("0004", "计费状态"), "0");
+    EXPECT_EQ(field("0003", "计费状态"), "1");
+    EXPECT_EQ(ordersJoined(),
+        QStringList({ "0000002 ０００９ 报停 全角九", "0000003 ０００９ 复机 全角九", "0000004  0010\t 报停 旧十",
+            "0000005 0004 报停 乙四" }));
+
+    // An order number typed in full-width digits finds its order.
+    w->txtGongdanBanHao->setText("００００００３");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_3, "３");
+    EXPECT_EQ(w->statusLine(), "找到编号为 '００００００３'的工程申请单!");
+    EXPECT_EQ(w->cboLeiXing->currentText(), "复机");
+}
+
 TEST_F(WorkOrderSubscriberTest, ALongSubscriberTypeNeitherCrowdsTheBoxesNorIsOfferedBeyondTheOrdersField)
 {
     const QString longest(50, QChar(0x578B));
@@ -1248,4 +1298,76 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
         w->cmdCancel_Click();
     }
     EXPECT_TRUE(ordersJoined().isEmpty());
+}
+
+// A subscriber whose values fill their fields on a 1280 x 1024 screen: no box of the work-order window moves or leaves
+// the screen, a shortened value is whole in its tool tip, and every box the walk stops at shows, in the maximised
+// window and in a small one.
+TEST_F(WorkOrderSubscriberTest, FieldLengthValuesStayInTheirBoxesAndTheWalkShowsEachStop)
+{
+    const QString name(100, QChar(u'名'));
+    const QString address(255, QChar(u'址'));
+    const QString type(35, QChar(u'类'));
+    dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", { type });
+    dbData->execute("INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
+                    "VALUES ('L1', ?, ?, ?, ?, '10.0.0.9', 50, 0, 1)",
+        { name, address, QString(50, QChar(u'9')), type });
+    // Undone however the test ends.
+    struct OnTheScreen
+    {
+        OnTheScreen() { modGlobe::SetScreenSizeForTests(QSize(1280, 1024)); }
+        ~OnTheScreen()
+        {
+            modGlobe::SetScreenSizeForTests(QSize());
+            Commands::setMdiArea(nullptr);
+        }
+    };
+    QMdiArea area;
+    const OnTheScreen screen;
+    testsupport::useMdiArea(area, QSize(1280, 934));
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    installSubscriberCommands();
+    for (const QSize frame : { QSize(), QSize(520, 300) }) {
+        SCOPED_TRACE(frame.isEmpty() ? "maximised" : "a small window");
+        ASSERT_TRUE(Commands::run("fPaiGongDan"));
+        w = fPaiGongDan::instance();
+        ASSERT_TRUE(w);
+        Commands::frameOf(w)->showMaximized();
+        if (!frame.isEmpty())
+            testsupport::showFrameNormalAt(w, frame);
+        QApplication::processEvents();
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
+        ASSERT_TRUE(scroll);
+        QMap<QString, QRect> before;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) && c->isVisible())
+                before.insert(c->objectName(), QRect(c->mapTo(w, QPoint(0, 0)), c->size()));
+        startFor("L1");
+        ASSERT_EQ(w->txtName->text(), name);
+        QApplication::processEvents();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QWidget *c = w->findChild<QWidget *>(it.key());
+            EXPECT_EQ(QRect(c->mapTo(w, QPoint(0, 0)), c->size()), it.value()) << it.key().toStdString();
+            if (frame.isEmpty()) {
+                EXPECT_LE(c->mapTo(&area, QPoint(c->width() - 1, 0)).x(), 1279) << it.key().toStdString();
+            }
+        }
+        EXPECT_EQ(w->txtName->toolTip(), name);
+        EXPECT_EQ(w->txtAddress->toolTip(), address);
+        EXPECT_EQ(w->cboYongHuLeiXing->toolTip(), type);
+        // A relocation: the walk goes through the new subscriber's data; each stop shows whole in the window.
+        w->cboLeiXing->setCurrentIndex(1);
+        for (int i = 0; i < 12; ++i) {
+            enter();
+            QApplication::processEvents();
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_TRUE(f && w->isAncestorOf(f));
+            f = inputOf(f);
+            const QRect shown(f->mapTo(scroll->viewport(), QPoint(0, 0)), f->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << f->objectName().toStdString();
+        }
+        w->cmdCancel_Click();
+        delete Commands::frameOf(w);
+    }
 }
