@@ -1,5 +1,7 @@
 #include "fPay.h"
 
+#include "core/StoredDate.h"
+
 #include "BoxValue.h"
 #include "FeeStatus.h"
 #include "PayLookup.h"
@@ -481,8 +483,9 @@ void fPay::SetText()
     engine::Recordset *row = nullptr;
     RecordsetPtr fresh;
     try {
+        // Keyed, so that the row read is known by its row id as well as its values.
         fresh = dbData->openRecordset(
-            QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"), engine::RecordsetType::Snapshot, { number });
+            QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"), engine::RecordsetType::Dynaset, { number });
         if (!fresh->eof())
             row = fresh.get();
     } catch (const engine::EngineError &) {
@@ -497,6 +500,12 @@ void fPay::SetText()
         }
     };
 
+    try {
+        m_loadedRow = row->rowAsRead();
+    } catch (const engine::EngineError &) {
+        m_loadedRow = {};
+    }
+    m_decidedOn = { Money::fromVariant(field("当前余额")), storedDate(field("终止日期")) };
     m_loadedNumber = fieldText(field("编号"));
     lblName->setText(fieldText(field("名称")));
     lblDate->setText(fieldText(field("开通日期")));
@@ -824,12 +833,26 @@ void fPay::cmdPay_Click()
     if (m_bReReadMony) {
         Money stored;
         try {
-            stored = PaymentSave::StoredBalance(*dbData, m_loadedNumber);
+            // The row read, still holding the subscriber shown: its figures now.
+            PaymentSave::Figures now;
+            if (m_loadedRow.isValid()) {
+                now = PaymentSave::CheckSubscriber(*dbData, m_loadedRow);
+            } else {
+                now.balance = PaymentSave::StoredBalance(*dbData, m_loadedNumber);
+                now.paidUntil = PaymentSave::StoredPaidUntil(*dbData, m_loadedNumber);
+            }
+            if (rent && dateTyped && !(now == m_decidedOn)) {
+                figuresChanged(PaymentSave::FiguresChanged(m_decidedOn, now), DtpEnd->date());
+                return;
+            }
+            stored = now.balance;
             if (rent && !dateTyped) {
-                const QDate storedEnd = PaymentSave::StoredPaidUntil(*dbData, m_loadedNumber);
-                m_dPeriodBase = storedEnd.isValid() ? storedEnd : Seams::today();
+                m_dPeriodBase = now.paidUntil.isValid() ? now.paidUntil : Seams::today();
                 DtpEnd->setDate(FeeStatus::PaidUntil(m_dPeriodBase, txtMonth->text()));
             }
+        } catch (const PaymentSave::SubscriberChanged &e) {
+            subscriberChanged(e.message());
+            return;
         } catch (const engine::EngineError &e) {
             modGlobe::ReportError(e);
         }
@@ -861,10 +884,19 @@ void fPay::cmdPay_Click()
     p.method = cboPayModal->currentText();
     p.operatorName = sOperator;
     p.remark = txtBeiZhu->text();
+    p.asRead = m_loadedRow;
+    if (rent && dateTyped)
+        p.decidedOn = m_decidedOn;
 
     PaymentSave::Outcome outcome;
     try {
         outcome = PaymentSave::Save(*dbData, m_number, p, afterChargeRow);
+    } catch (const PaymentSave::SubscriberChanged &e) {
+        subscriberChanged(e.message());
+        return;
+    } catch (const PaymentSave::FiguresChanged &e) {
+        figuresChanged(e, p.paidUntil);
+        return;
     } catch (const engine::EngineError &e) {
         modGlobe::ReportError(e);
         Seams::MsgBox(QStringLiteral("本次收费没有保存，用户资料也未改变!"), Seams::OkOnly, Seams::Exclamation);
@@ -877,6 +909,8 @@ void fPay::cmdPay_Click()
         if (outcome.periodBase.isValid())
             m_dPeriodBase = outcome.periodBase;
         DtpEnd->setDate(outcome.paidUntil);
+        // The next payment of this subscriber is decided on what this one stored.
+        m_decidedOn = { outcome.newBalance, outcome.paidUntil };
     }
     SaveSetting(kSystem, QStringLiteral("PayNumStart"), outcome.receiptNumber);
 
@@ -894,6 +928,34 @@ void fPay::cmdPay_Click()
     txtYingJiao->clear();
     txtBanHao->selectAll();
     txtBanHao->setFocus();
+}
+
+void fPay::subscriberChanged(const QString &message)
+{
+    Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
+    // The window no longer shows a subscriber it may take money for.
+    ClearText();
+    m_loadedNumber.clear();
+    m_loadedRow = {};
+    m_confirmed = false;
+    cmdPay->setEnabled(false);
+    modGlobe::SetTag(txtMonth, QString());
+    modGlobe::SetTag(cboLei, QString());
+    modGlobe::SetTag(txtJiaoLai, QString());
+    txtBanHao->selectAll();
+    txtBanHao->setFocus();
+}
+
+void fPay::figuresChanged(const PaymentSave::FiguresChanged &changed, const QDate &typed)
+{
+    m_confirmed = false;
+    Seams::MsgBox(PaymentSave::FiguresChangedText(m_loadedNumber + QLatin1Char(' ') + lblName->text(), changed, typed),
+        Seams::OkOnly, Seams::Exclamation);
+    // The figures now are those the next decision is taken on; the date typed stays for the cashier to look at.
+    m_decidedOn = changed.now;
+    setBalanceText(changed.now.balance.toString(2));
+    m_dPeriodBase = changed.now.paidUntil.isValid() ? changed.now.paidUntil : Seams::today();
+    DtpEnd->setFocus();
 }
 
 QString fPay::savedText(const PaymentSave::Outcome &outcome) const

@@ -58,6 +58,8 @@ QString describe(int number)
     case ErrFileReplaced:
         return QStringLiteral("数据文件已被其他工作站替换（恢复数据或压缩数据），本工作站打开的仍是替换前的文件，"
                               "此后的修改不会保存，显示的数据也可能已经过时。请退出系统后重新启动。");
+    case ErrRowChanged:
+        return QStringLiteral("该记录在读出之后已被其他工作站修改或删除，本次操作没有保存。");
     default: return QStringLiteral("数据库操作失败。");
     }
 }

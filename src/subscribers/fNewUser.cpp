@@ -46,6 +46,8 @@ const QString kCapEdit = QStringLiteral("修改资料 &E");
 const QString kCapConfirmEdit = QStringLiteral("确定修改 &O");
 const QString kCapCancel = QStringLiteral("取消新增 &C");
 const QString kCapCancelEdit = QStringLiteral("取消修改 &C");
+const QString kEditNotSaved = QStringLiteral("本次修改没有保存！");
+const QString kNotDeleted = QStringLiteral("没有删除！");
 const QDate kNotSetDate(2000, 1, 1);
 } // namespace
 
@@ -652,6 +654,10 @@ void fNewUser::EditZiLiao(bool bPai)
             setDefaultButton(cmdEdit);
             Buttons(2);
         } catch (...) {
+            if (modGlobe::RowChangedElsewhere()) {
+                changedElsewhere(kEditNotSaved);
+                return;
+            }
             modGlobe::CancelPendingEdit(rs.get());
             modGlobe::ReportError();
         }
@@ -676,6 +682,10 @@ void fNewUser::EditZiLiao(bool bPai)
             return;
         }
     } catch (...) {
+        if (modGlobe::RowChangedElsewhere()) {
+            changedElsewhere(kEditNotSaved);
+            return;
+        }
         modGlobe::ReportError();
         Seams::MsgBox(
             QStringLiteral("修改没有保存！您输入的内容仍在窗口中，请更正后再按“确定修改”，或按“取消修改”放弃修改。"),
@@ -687,6 +697,38 @@ void fNewUser::EditZiLiao(bool bPai)
     dtaUser->notifyMoved();
     // cmdEdit stays the default button: the focus on it lets the next Enter start the next edit, whatever input
     // had the focus before the inputs were disabled.
+    cmdEdit->setFocus();
+}
+
+// Another workstation changed or deleted the subscriber since the form showed it: nothing was written. The form
+// leaves editing and shows the data file as it is now: the row as changed, or, when it is gone, the next one.
+void fNewUser::changedElsewhere(const QString &what)
+{
+    Seams::MsgBox(QStringLiteral("另一工作站已修改或删除了此用户，") + what
+            + QStringLiteral("窗口中显示的是数据文件中现在的资料，请核对后再操作。"),
+        Seams::OkOnly, Seams::Exclamation);
+    showDataAsNow();
+}
+
+void fNewUser::showDataAsNow()
+{
+    modGlobe::SkipOnError([&] {
+        auto rs = dtaUser->recordset();
+        if (!rs)
+            return;
+        try {
+            rs->value(0);
+            return;
+        } catch (const engine::EngineError &) {
+        }
+        rs->moveNext(); // passes over rows gone as well
+        if (rs->eof() && rs->recordCount() > 0)
+            rs->moveFirst();
+        if (rs->eof())
+            rs->requery();
+    });
+    modGlobe::SkipOnError([&] { Buttons(0); });
+    modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     cmdEdit->setFocus();
 }
 
@@ -786,6 +828,10 @@ bool fNewUser::DelRecordset()
         Buttons(0);
         return true;
     } catch (...) {
+        if (modGlobe::RowChangedElsewhere()) {
+            changedElsewhere(kNotDeleted);
+            return false;
+        }
         modGlobe::ReportError();
         modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
         return false;

@@ -48,6 +48,10 @@ public:
     // Makes the first subscriber of that name current; stays put when there is none.
     bool FindUserByName(const QString &name);
 
+    // Leaves editing and shows the data file as it is now: the current row as another workstation left it, or the
+    // next row when it is gone.
+    void showDataAsNow();
+
     bool isEditing() const { return bEditing; }
     QString dateStem() const { return sDateStem; }
     std::shared_ptr<engine::Recordset> recordset() const;
@@ -91,6 +95,7 @@ private:
     bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);
     bool refusePastedAmount(QLineEdit *box, const QString &incoming);
+    void changedElsewhere(const QString &what);
 
     // State
     bool bEditing = false;

@@ -561,19 +561,40 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("旧费")).value(0).toDouble(), 123456789);
 }
 
-TEST_F(FeeTypeTest, EachSaveAddsOneMoreTrailingBlank)
+TEST_F(FeeTypeTest, EditsOneAfterAnotherOfTheEntryShownEachStore)
 {
     fSFLX *w = open();
     select(w->Lst, row(w, QStringLiteral("迁移费")));
-    EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral(" ")); // delivered rows hold one blank
+    for (const char *amount : { "31", "32", "33" }) {
+        w->cmdEdit->click();
+        w->txtMoney->setText(QString::fromUtf8(amount));
+        w->cmdEdit->click();
+        EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("迁移费")).value(0).toDouble(), QString::fromUtf8(amount).toDouble());
+    }
+}
+
+TEST_F(FeeTypeTest, TheBlankStoredAfterTheTextsIsNotShownSoSavesDoNotAddMore)
+{
+    dbData->execute("UPDATE 收费类型 SET 说明 = '跨区 ', 备注 = '旧 ' WHERE 类型名称 = '迁移费'");
+    fSFLX *w = open();
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        select(w->Lst, -1);
+        select(w->Lst, row(w, QStringLiteral("迁移费")));
+        EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral("跨区"));
+        EXPECT_EQ(w->txtBeiZhu->text(), QStringLiteral("旧"));
+        w->cmdEdit->click();
+        w->cmdEdit->click();
+        EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("跨区 "));
+        EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("旧 "));
+    }
+    // Delivered rows hold one blank: an empty box, stored as one blank again.
+    select(w->Lst, row(w, QStringLiteral("报停费")));
+    EXPECT_EQ(w->txtShuoMing->text(), QString());
     w->cmdEdit->click();
     w->cmdEdit->click();
-    EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("  "));
-    select(w->Lst, -1);
-    select(w->Lst, row(w, QStringLiteral("迁移费")));
-    w->cmdEdit->click();
-    w->cmdEdit->click();
-    EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("   "));
+    EXPECT_EQ(stored(QStringLiteral("报停费")).value(1).toString(), QStringLiteral(" "));
 }
 
 TEST_F(FeeTypeTest, MissingNameOrAmountStopsTheSave)
@@ -695,6 +716,83 @@ TEST_F(FeeTypeTest, EditSavesTheEntryShownEvenWhenAnotherWasClickedMeanwhile)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("报停费")).value(0).toDouble(), 77);
     EXPECT_EQ(stored(QStringLiteral("迁移费")).size(), 3); // the row first chosen keeps its name
     EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+}
+
+// Another workstation (a process of its own) renames the fee type shown, changes its 说明, or deletes it and adds
+// another that takes its row id, between the click that showed it and the confirmation: nothing is written.
+TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSaysSo)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        QStringList after; // 收费类型 other than the three basic fees: name amount 说明
+    };
+    const Case cases[] = {
+        { "renamed", "UPDATE 收费类型 SET 类型名称 = '装机费' WHERE 类型名称 = '移机费'", { "装机费 20 旧 " } },
+        { "described", "UPDATE 收费类型 SET 说明 = '新 ' WHERE 类型名称 = '移机费'", { "移机费 20 新 " } },
+        { "deletedAndAnotherAdded",
+            "DELETE FROM 收费类型 WHERE 类型名称 = '移机费';"
+            "INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 35, '别人的 ')",
+            { "移机费 35 别人的 " } },
+        { "deleted", "DELETE FROM 收费类型 WHERE 类型名称 = '移机费'", {} },
+    };
+    const auto others = [&] {
+        QStringList out;
+        auto rs = dbData->openRecordset(
+            "SELECT 类型名称, 收费金额, 说明 FROM 收费类型 WHERE 类型名称 NOT IN ('迁移费', '转户费', '报停费') "
+            "ORDER BY rowid",
+            engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->value(0).toString() + ' ' + QString::number(rs->value(1).toDouble()) + ' '
+                    + rs->value(2).toString();
+        return out;
+    };
+    for (const bool deleting : { false, true }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (deleting ? " then 删除" : " then 确定"));
+            TearDown();
+            SetUp();
+            dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 20, '旧 ')");
+            const qint64 rowid = dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong();
+            fSFLX *w = open();
+            select(w->Lst, row(w, QStringLiteral("移机费")));
+            seams.messages.clear();
+            if (deleting) {
+                seams.onMessage = [&](const Seams::MessageRequest &request) {
+                    if (request.prompt.startsWith(QStringLiteral("真的删除")))
+                        otherStationRuns(QString::fromUtf8(c.sql));
+                    return int(Seams::Yes);
+                };
+                w->cmdDelete->click();
+                seams.onMessage = nullptr;
+            } else {
+                w->cmdEdit->click();
+                w->txtMoney->setText(QStringLiteral("25"));
+                otherStationRuns(QString::fromUtf8(c.sql));
+                w->cmdEdit->click();
+            }
+            if (QString::fromUtf8(c.name) == "deletedAndAnotherAdded") {
+                EXPECT_EQ(dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong(), rowid);
+            }
+            EXPECT_EQ(others(), c.after);
+            const QString said = seams.prompts().value(deleting ? 1 : 0);
+            // A renamed or deleted fee is no longer found by the name shown: the edit and the delete find nothing.
+            const bool found
+                = !QString::fromUtf8(c.name).startsWith("renamed") && QString::fromUtf8(c.name) != "deleted";
+            if (found || !deleting) {
+                EXPECT_EQ(said,
+                    QStringLiteral("另一工作站已修改或删除了业务收费类型 '移机费'，")
+                        + (deleting ? "没有删除！" : "本次修改没有保存！")
+                        + "列表已按数据文件中现在的内容重新列出，请核对后再操作。");
+                EXPECT_EQ(entries(w->Lst).filter(QStringLiteral("机费")),
+                    c.after.isEmpty() ? QStringList() : QStringList { c.after[0].section(' ', 0, 0) });
+                EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+                EXPECT_TRUE(w->cmdAdd->isEnabled());
+            }
+            w->close();
+        }
+    }
 }
 
 TEST_F(FeeTypeTest, EditWithoutSelectionDoesNothing)
