@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -212,26 +211,20 @@ TEST(ChildProcess, OpenDataFile)
 // workstation has it open.
 TEST(ExclusiveUse, AReaderRefusedTheFileStillHasItOpen)
 {
-    // Under /tmp, where a user without rights can reach it; the file is that user's, so that he may open it up.
-    const QString base = QStringLiteral("/tmp/ostrivan-presence-") + QUuid::createUuid().toString(QUuid::Id128);
-    ASSERT_TRUE(QDir().mkpath(base));
-    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));
-    const QString path = base + QStringLiteral("/kardu.dat");
-    ASSERT_TRUE(QFile::copy(testsupport::makeTestDataFile(), path));
+    // The reader owns the file (it is the test's own user without the right to pass over permissions), so that it
+    // may open it up.
+    const QString path = testsupport::makeTestDataFile();
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     {
         auto other = Database::open(path, databasePassword());
         testsupport::SecondProcess reader(QStringLiteral("ReaderRefusedTheFile"),
-            { { QStringLiteral("KARDU_READER_FILE"), path }, { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
-            testsupport::giveUpRootRights);
+            { { QStringLiteral("KARDU_READER_FILE"), path } }, testsupport::giveUpRootRights);
         ASSERT_TRUE(reader.waitUntilReady()) << reader.output().toStdString();
         other->close();
         EXPECT_EQ(testsupport::engineErrorOf([&] { ExclusiveUse hold(path, databasePassword()); }), ErrFileInUse)
             << "the file was given away while the reader has it open";
         EXPECT_EQ(reader.finish(), 0) << reader.output().toStdString();
     }
-    QDir(base).removeRecursively();
 }
 
 TEST(ChildProcess, ReaderRefusedTheFile)

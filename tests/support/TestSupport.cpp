@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -312,7 +314,12 @@ void readyAndWait()
 
 void giveUpRootRights()
 {
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    if (::getuid() != 0)
+        return;
+    // Only the right to pass over a file's permissions goes: the child stays root, the owner of the test's files and
+    // folders, and so still reaches the test program in a folder only its owner may enter. Taken out of the bounding
+    // set, the right does not come back when the test program starts.
+    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0)
         ::_exit(99);
 }
 

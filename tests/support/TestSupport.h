@@ -80,8 +80,8 @@ private:
 };
 // In a child body: tells the parent that it holds what it should, then waits until the parent lets it go.
 void readyAndWait();
-// For a SecondProcess's inChild: a child started by root runs as the user nobody, to whom permissions apply (it
-// ends with code 99 when it cannot).
+// For a SecondProcess's inChild: a child started by root loses the right to pass over files' permissions, so that
+// they apply to it as to any other user (it ends with code 99 when it cannot).
 void giveUpRootRights();
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
