@@ -187,12 +187,24 @@ TEST(ExclusiveUse, AnOpenElsewhereWaitsAndFailsWhileTheFileIsHeld)
         ASSERT_TRUE(hold.database());
         testsupport::SecondProcess other(QStringLiteral("OpenDataFile"), env);
         EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
-        EXPECT_TRUE(other.output().contains(QStringLiteral("opened: %1").arg(ErrFileInUse)))
-            << other.output().toStdString();
+        EXPECT_TRUE(other.output().contains(QStringLiteral("waiting\nwait over\nopened: %1").arg(ErrFileInUse)))
+            << "the open waited, then failed: " << other.output().toStdString();
     }
     testsupport::SecondProcess other(QStringLiteral("OpenDataFile"), env);
     EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
     EXPECT_TRUE(other.output().contains(QStringLiteral("opened: 0"))) << other.output().toStdString();
+    EXPECT_FALSE(other.output().contains(QStringLiteral("waiting"))) << "a free file is opened at once";
+
+    // Released while the other workstation waits for it: the waiting open gets the file.
+    auto hold = std::make_unique<ExclusiveUse>(path, databasePassword());
+    QList<std::pair<QString, QString>> patient = env;
+    patient.append({ QStringLiteral("KARDU_OPEN_WAIT_MS"), QStringLiteral("60000") });
+    testsupport::SecondProcess waiting(QStringLiteral("OpenDataFile"), patient);
+    ASSERT_TRUE(waiting.waitForOutput(QStringLiteral("waiting\n"))) << waiting.output().toStdString();
+    hold.reset();
+    EXPECT_EQ(waiting.finish(), 0) << waiting.output().toStdString();
+    EXPECT_TRUE(waiting.output().contains(QStringLiteral("waiting\nwait over\nopened: 0")))
+        << waiting.output().toStdString();
 }
 
 TEST(ChildProcess, OpenDataFile)
@@ -200,7 +212,14 @@ TEST(ChildProcess, OpenDataFile)
     const QString path = qEnvironmentVariable("KARDU_OPEN_FILE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the other workstation of the test above";
-    setBusyTimeout(300);
+    const int waitMs = qEnvironmentVariableIntValue("KARDU_OPEN_WAIT_MS");
+    setBusyTimeout(waitMs > 0 ? waitMs : 300);
+    // Says when the open starts to wait for the file and when that wait is over.
+    setLockWaitNotice(20);
+    setLockWaitObserver([](bool waiting) {
+        std::puts(waiting ? "waiting" : "wait over");
+        std::fflush(stdout);
+    });
     const int error = testsupport::engineErrorOf([&] { Database::open(path, databasePassword())->close(); });
     std::printf("opened: %d\n", error);
     std::fflush(stdout);

@@ -283,15 +283,27 @@ SecondProcess::~SecondProcess()
 
 bool SecondProcess::waitUntilReady()
 {
+    return waitForOutput(QStringLiteral("child ready\n"));
+}
+
+bool SecondProcess::waitForOutput(const QString &text)
+{
     QElapsedTimer clock;
     clock.start();
-    while (!m_output.contains(QStringLiteral("child ready\n")) && clock.elapsed() < 60000) {
+    while (!m_output.contains(text) && clock.elapsed() < 60000) {
         if (m_child->process.state() == QProcess::NotRunning)
             break;
         m_child->process.waitForReadyRead(1000);
         m_output += QString::fromLocal8Bit(m_child->process.readAll());
     }
-    return m_output.contains(QStringLiteral("child ready\n"));
+    m_output += QString::fromLocal8Bit(m_child->process.readAll());
+    return m_output.contains(text);
+}
+
+void SecondProcess::letGo()
+{
+    m_child->process.write("go\n");
+    m_child->process.waitForBytesWritten(10000);
 }
 
 int SecondProcess::finish()

@@ -70,6 +70,8 @@ public:
         const QString &body, const QList<std::pair<QString, QString>> &env, const std::function<void()> &inChild = {});
     ~SecondProcess();
     bool waitUntilReady(); // true once the body said it holds what it should
+    bool waitForOutput(const QString &text); // true once the body wrote text (at most a minute)
+    void letGo(); // answers one readyAndWait() of the body, which goes on running
     int finish(); // tells the body to let go; its exit code (-1 when it did not end)
     QString output() const { return m_output; }
 
