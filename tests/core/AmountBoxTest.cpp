@@ -315,6 +315,32 @@ TEST_F(AmountBoxFormTest, ATypedAmountBeyondTheLimitIsReportedOnLeavingTheBox)
     EXPECT_EQ(seams->beeps, 0);
 }
 
+// An amount beyond the limit is complete when the operator leaves the box, whichever way: a click into another box
+// says so once, exactly as Tab does.
+TEST_F(AmountBoxFormTest, ABoxLeftWithTheMouseReportsTheLimitOnceAsTabDoes)
+{
+    const struct
+    {
+        const char *name;
+        bool byMouse;
+    } ways[] = { { "Tab", false }, { "a click into the next box", true } };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        fresh();
+        use(AmountBox::amount(false, QStringLiteral("滞纳金")));
+        seams->messages.clear();
+        testsupport::typeKeys(box, QStringLiteral("99999999"));
+        if (way.byMouse)
+            QTest::mouseClick(next, Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(seams->prompts(), QStringList { "滞纳金不能超过 9999999.99！" });
+        EXPECT_EQ(box->text(), QStringLiteral("99999999")) << "the operator corrects it";
+    }
+    EXPECT_EQ(seams->beeps, 0);
+}
+
 // What the program puts into a box (a stored amount, even one the rule would refuse now) shows as it is, with no
 // message, and the operator goes on from there: the box judges every key on what it holds.
 TEST_F(AmountBoxFormTest, AmountsThatTheProgramShowsBringNoMessage)
