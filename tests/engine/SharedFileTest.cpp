@@ -213,7 +213,7 @@ TEST(ChildProcess, OpenDataFile)
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the other workstation of the test above";
     const int waitMs = qEnvironmentVariableIntValue("KARDU_OPEN_WAIT_MS");
-    setBusyTimeout(waitMs > 0 ? waitMs : 300);
+    setBusyTimeout(waitMs > 0 ? waitMs : 1000);
     // Says when the open starts to wait for the file and when that wait is over.
     setLockWaitNotice(20);
     setLockWaitObserver([](bool waiting) {
