@@ -26,7 +26,14 @@ namespace {
 constexpr qint64 kPresenceByte = 0x40000000 + 0x300;
 constexpr int kRetryMs = 50;
 
+std::function<void()> g_attemptHook;
+
 } // namespace
+
+void setPresenceAttemptHook(std::function<void()> hook)
+{
+    g_attemptHook = std::move(hook);
+}
 
 struct Presence
 {
@@ -191,6 +198,8 @@ std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs)
             waitOver();
             return known;
         }
+        if (g_attemptHook)
+            g_attemptHook();
         const int err = setLock(fd, F_RDLCK);
         if (err == 0 || !heldByAnother(err)) {
             if (identityOf(path) != id) {
