@@ -352,18 +352,20 @@ void fSFLX::cmdDelete_Click()
     if (Seams::MsgBox(QStringLiteral("真的删除 '") + name + QStringLiteral("'吗?"), Seams::YesNo, Seams::Question)
         != Seams::Yes)
         return;
-    // Errors are passed over: a row already gone leaves the entry where it is. A row changed or deleted elsewhere
-    // since the boxes showed it is not deleted, and that is said.
+    // A row changed, renamed or deleted elsewhere since the boxes showed it is not deleted, and that is said; other
+    // errors are passed over and leave the entry where it is.
     try {
-        if (findEntry(name)) {
-            if (m_editRow.isValid())
-                m_rs->returnTo(m_editRow);
-            m_rs->deleteRecord();
-            ClearTxt();
-            const QSignalBlocker quiet(Lst);
-            delete Lst->takeItem(Lst->row(item));
-            Lst->setCurrentRow(-1);
+        if (!findEntry(name)) {
+            changedElsewhere(QStringLiteral("没有删除！"));
+            return;
         }
+        if (m_editRow.isValid())
+            m_rs->returnTo(m_editRow);
+        m_rs->deleteRecord();
+        ClearTxt();
+        const QSignalBlocker quiet(Lst);
+        delete Lst->takeItem(Lst->row(item));
+        Lst->setCurrentRow(-1);
     } catch (...) {
         if (modGlobe::RowChangedElsewhere()) {
             changedElsewhere(QStringLiteral("没有删除！"));

@@ -782,20 +782,15 @@ TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSays
                 EXPECT_EQ(dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong(), rowid);
             }
             EXPECT_EQ(others(), c.after);
-            const QString said = seams.prompts().value(deleting ? 1 : 0);
-            // A renamed or deleted fee is no longer found by the name shown: the edit and the delete find nothing.
-            const bool found
-                = !QString::fromUtf8(c.name).startsWith("renamed") && QString::fromUtf8(c.name) != "deleted";
-            if (found || !deleting) {
-                EXPECT_EQ(said,
-                    QStringLiteral("另一工作站已修改或删除了业务收费类型 '移机费'，")
-                        + (deleting ? "没有删除！" : "本次修改没有保存！")
-                        + "列表已按数据文件中现在的内容重新列出，请核对后再操作。");
-                EXPECT_EQ(entries(w->Lst).filter(QStringLiteral("机费")),
-                    c.after.isEmpty() ? QStringList() : QStringList { c.after[0].section(' ', 0, 0) });
-                EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
-                EXPECT_TRUE(w->cmdAdd->isEnabled());
-            }
+            // A renamed or deleted fee is no longer found by the name shown; that, too, is said.
+            EXPECT_EQ(seams.prompts().value(deleting ? 1 : 0),
+                QStringLiteral("另一工作站已修改或删除了业务收费类型 '移机费'，")
+                    + (deleting ? "没有删除！" : "本次修改没有保存！")
+                    + "列表已按数据文件中现在的内容重新列出，请核对后再操作。");
+            EXPECT_EQ(entries(w->Lst).filter(QStringLiteral("机费")),
+                c.after.isEmpty() ? QStringList() : QStringList { c.after[0].section(' ', 0, 0) });
+            EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+            EXPECT_TRUE(w->cmdAdd->isEnabled());
             w->close();
         }
     }
