@@ -26,6 +26,12 @@ namespace {
 constexpr qint64 kPresenceByte = 0x40000000 + 0x300;
 constexpr int kRetryMs = 50;
 
+// What a refused hold says: the others have the file open, they do not hold it for themselves.
+[[noreturn]] void raiseOpenElsewhere()
+{
+    throw EngineError(ErrFileInUse, QStringLiteral("数据文件正被其他工作站或程序打开，不能独占使用。"));
+}
+
 } // namespace
 
 struct Presence
@@ -190,7 +196,7 @@ std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs)
         }
         if (!told && waited >= lockWaitNoticeMs()) {
             told = true;
-            tellLockWait(true);
+            tellLockWait(true, LockWaitKind::WholeFile);
         } else if (told) {
             refreshLockWait();
         }
@@ -241,7 +247,7 @@ ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
     }
     const int err = setLock(presence->fd, F_WRLCK);
     if (heldByAnother(err))
-        raise(ErrFileInUse);
+        raiseOpenElsewhere();
     presence->locked = err == 0;
     m_presence = presence;
     try {
@@ -249,7 +255,7 @@ ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
     } catch (const EngineError &e) {
         if (e.number() == ErrLocked) {
             release();
-            raise(ErrFileInUse); // a program that keeps no presence holds a transaction on the file
+            raiseOpenElsewhere(); // a program that keeps no presence holds a transaction on the file
         }
         m_db.reset(); // not a usable data file: only the presence guards it
     }
