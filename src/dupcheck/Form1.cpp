@@ -6,6 +6,8 @@
 #include "engine/Recordset.h"
 
 #include <QAbstractItemView>
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -37,6 +39,8 @@ void appendItems(QComboBox *box, const QStringList &items)
     box->setCurrentIndex(chosen);
 }
 
+const QString kWaitingCaption = QStringLiteral("正在等待其他工作站… ");
+
 constexpr int kListWidth = 480;
 constexpr int kListHeight = 240;
 constexpr int kListColumns = 3;
@@ -50,9 +54,46 @@ Form1::Form1(QWidget *parent)
 {
     buildControls();
     Form_Load();
+    engine::setLockWaitObserver([this](bool waiting) { showLockWait(waiting); });
+    engine::setLockWaitRefresh([this] { paintDuringLockWait(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    engine::setLockWaitObserver({});
+    engine::setLockWaitRefresh({});
+    if (m_waiting)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Form1::showLockWait(bool waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    if (waiting) {
+        m_captionBeforeWait = windowTitle();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        setWindowTitle(kWaitingCaption + engine::describeLockWait());
+        paintDuringLockWait();
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+        // The step that waited sets its own caption next; until then the one from before stands.
+        if (windowTitle().startsWith(kWaitingCaption))
+            setWindowTitle(m_captionBeforeWait);
+    }
+}
+
+void Form1::paintDuringLockWait()
+{
+    if (!isVisible())
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    repaint();
+    // Hands the whole window to the screen, also what did not change: the screen may have lost it meanwhile.
+    if (QBackingStore *store = backingStore(); store && windowHandle())
+        store->flush(QRegion(QRect(QPoint(), size())));
+}
 
 void Form1::buildControls()
 {
