@@ -2,6 +2,9 @@
 #include "TestSupport.h"
 #include "engine/Presence.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +27,76 @@ TEST_F(DorvaneTest, AFileOpenInTheCheckerCannotBeTakenForAReplacement)
         engine::ErrFileInUse);
     EXPECT_EQ(checker.finish(), 0) << checker.output().toStdString();
     EXPECT_EQ(testsupport::engineErrorOf([&] { engine::ExclusiveUse hold(path, deliveredPassword()); }), 0);
+}
+
+// The checker opened while another program holds the file for itself (a restore elsewhere): the caption says that
+// it waits and why, with the hourglass, and the window is painted meanwhile; then the caption tells why it did not
+// open.
+TEST_F(DorvaneTest, TheCaptionShowsTheWaitForAFileHeldElsewhere)
+{
+    const QString path = testsupport::makeTestDataFile();
+    engine::setBusyTimeout(1500);
+    engine::setLockWaitNotice(50);
+    Form1 form;
+    form.txtpath->setText(path);
+    form.txtCanShu->setText(deliveredPassword());
+    form.show();
+    QCoreApplication::processEvents();
+    struct Seen
+    {
+        QString caption;
+        bool hourglass;
+    };
+    QList<Seen> seen;
+    struct PaintWatch : QObject
+    {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << Seen { form.windowTitle(), cursor && cursor->shape() == Qt::WaitCursor };
+    };
+    form.installEventFilter(&watch);
+
+    testsupport::SecondProcess other(
+        QStringLiteral("HoldFileForItself"), { { QStringLiteral("KARDU_EXCLUSIVE_FILE"), path } });
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
+    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    form.removeEventFilter(&watch);
+    engine::setLockWaitNotice(1000);
+    engine::setBusyTimeout(30000);
+
+    // The click itself paints the window before the wait; what counts is what it showed under the hourglass.
+    QStringList whileWaiting;
+    for (const Seen &s : std::as_const(seen))
+        if (s.hourglass)
+            whileWaiting << s.caption;
+    ASSERT_GE(whileWaiting.size(), 2) << "painted as the wait began and again while it lasted";
+    for (const QString &caption : std::as_const(whileWaiting))
+        EXPECT_EQ(caption,
+            QStringLiteral("正在等待其他工作站… 数据文件正被其他工作站或程序独占使用，它用完后本机自动继续。"));
+    EXPECT_EQ(form.windowTitle(), engine::describe(engine::ErrFileInUse));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Once the other lets go, the file opens.
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
+}
+
+// The workstation of the test above that holds the file for itself.
+TEST(ChildProcess, HoldFileForItself)
+{
+    const QString path = qEnvironmentVariable("KARDU_EXCLUSIVE_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of the test above";
+    engine::ExclusiveUse hold(path, deliveredPassword());
+    testsupport::readyAndWait();
 }
 
 TEST(ChildProcess, DorvaneHoldsFile)
