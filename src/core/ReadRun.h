@@ -1,0 +1,35 @@
+#pragma once
+
+#include <exception>
+
+namespace modGlobe {
+
+// A run of reads whose outcome the operator takes as fact: counts, sums, the rows of a list, the entries of a
+// lookup. A step that fails is skipped like any other failing step, but the run keeps the first failure, and the
+// caller reports it through the error reporter instead of showing what was gathered as the whole (a data file
+// replaced under the program would otherwise show as an empty register, or zeros).
+class ReadRun
+{
+public:
+    // Runs step; false when it failed (the failure is kept when it is the first).
+    template<class F> bool step(F &&f)
+    {
+        try {
+            f();
+            return true;
+        } catch (...) {
+            if (!m_failure)
+                m_failure = std::current_exception();
+            return false;
+        }
+    }
+    bool failed() const { return bool(m_failure); }
+    // Shows the first failure through the error reporter, once; false when nothing failed.
+    bool report();
+
+private:
+    std::exception_ptr m_failure;
+    bool m_reported = false;
+};
+
+} // namespace modGlobe
