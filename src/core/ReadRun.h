@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/EngineError.h"
+
+#include <QList>
 #include <exception>
 
 namespace modGlobe {
@@ -11,12 +14,19 @@ namespace modGlobe {
 class ReadRun
 {
 public:
+    // Failures of this engine error number are skipped without being kept: they are part of what the run reads (a
+    // row another workstation deleted meanwhile is simply no longer listed).
+    void skipQuietly(int number) { m_quiet << number; }
     // Runs step; false when it failed (the failure is kept when it is the first).
     template<class F> bool step(F &&f)
     {
         try {
             f();
             return true;
+        } catch (const engine::EngineError &e) {
+            if (!m_failure && !m_quiet.contains(e.number()))
+                m_failure = std::current_exception();
+            return false;
         } catch (...) {
             if (!m_failure)
                 m_failure = std::current_exception();
@@ -30,6 +40,7 @@ public:
 private:
     std::exception_ptr m_failure;
     bool m_reported = false;
+    QList<int> m_quiet;
 };
 
 } // namespace modGlobe
