@@ -66,5 +66,6 @@ private:
 
     void buildControls();
     void Form_Load();
-    void runCheck();
+    // The repeated values into List1; the description of the first failure, empty when every row was read.
+    QString runCheck();
 };

@@ -393,6 +393,8 @@ void fPaiGongDan::doSplash(bool bClear)
     try {
         v = m_store->currentOrder();
     } catch (...) {
+        // The window would go on showing the order before as this one.
+        modGlobe::ReportError();
         return;
     }
     // Left alone when unchanged, so that a selection in it survives the lookup.
@@ -616,7 +618,10 @@ bool fPaiGongDan::filedUnderFoundSubscriber()
         same = !rs.bof() && !rs.eof()
             && rs.value(QStringLiteral("编号")).toString().compare(txtLiuShuiHao->text(), Qt::CaseInsensitive) == 0;
     } catch (...) {
-        same = false;
+        // Not a wrong number but a file that cannot be read: the operator is told why and nothing is saved.
+        bFound = false;
+        modGlobe::ReportError();
+        return false;
     }
     if (same)
         return true;
