@@ -130,6 +130,10 @@ void ShowSplashWait(const QString &waiting, const QString &reason)
     g_splash->lblStarting->adjustSize();
     g_splash->lblWaitReason->setText(reason);
     g_splash->lblWaitReason->setVisible(!waiting.isEmpty());
+    // The main window is shown before the data file opens, over the splash, and cannot paint itself until the
+    // wait is over: the splash comes to the front, where it can be read.
+    if (!waiting.isEmpty())
+        g_splash->raise();
 }
 
 void CloseSplash()

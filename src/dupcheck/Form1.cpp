@@ -2,11 +2,11 @@
 
 #include "CheckerSettings.h"
 #include "ValueText.h"
+#include "core/LockWaitDisplay.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
 #include <QAbstractItemView>
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -86,13 +86,8 @@ void Form1::showLockWait(bool waiting)
 
 void Form1::paintDuringLockWait()
 {
-    if (!isVisible())
-        return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    repaint();
-    // Hands the whole window to the screen, also what did not change: the screen may have lost it meanwhile.
-    if (QBackingStore *store = backingStore(); store && windowHandle())
-        store->flush(QRegion(QRect(QPoint(), size())));
+    RepaintWholeWindow(this);
 }
 
 void Form1::buildControls()
