@@ -172,4 +172,22 @@ TEST_F(SharedOperatorsFixture, ChoosingAnOperatorOnAReplacedFileSaysTheFileWasRe
     EXPECT_EQ(seams.beeps, 0);
 }
 
+// The same for the change of operator: an operator looked up on a replaced file is not reported deleted.
+TEST_F(SharedOperatorsFixture, ChangingOperatorOnAReplacedFileSaysTheFileWasReplaced)
+{
+    ScriptedSeams seams;
+    sCngCZY change(main.get());
+    change.show();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    pickByKey(change.CboCaoYuoYuan, QStringLiteral("赵六"));
+    ASSERT_FALSE(seams.messages.isEmpty());
+    for (const auto &m : std::as_const(seams.messages)) {
+        EXPECT_TRUE(m.prompt.contains(QStringLiteral("已被替换、移走或删除"))) << m.prompt.toStdString();
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("已被删除!"))) << m.prompt.toStdString();
+    }
+    EXPECT_FALSE(change.CmdOk->isEnabled());
+}
+
 } // namespace

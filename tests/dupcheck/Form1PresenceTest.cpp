@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,25 @@ TEST_F(DorvaneTest, TheCaptionShowsTheWaitForAFileHeldElsewhere)
     // Once the other lets go, the file opens.
     QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
+}
+
+// The data file was replaced under the checker after it opened it (a restore or compaction elsewhere): choosing a
+// table says so in the caption instead of listing fields of a file that is no longer there; a new Open reads the new
+// file.
+TEST_F(DorvaneTest, ATableOfAReplacedFileSaysSoInTheCaption)
+{
+    const QString path = testsupport::makeTestDataFile();
+    Form1 form;
+    form.txtpath->setText(path);
+    form.txtCanShu->setText(deliveredPassword());
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
+    ASSERT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    ASSERT_TRUE(choose(form.cboTable, QStringLiteral("用户资料")));
+    EXPECT_EQ(form.windowTitle(), engine::describe(engine::ErrFileReplaced));
+    EXPECT_EQ(form.cboField->count(), 0);
 }
 
 // The workstation of the test above that holds the file for itself.
