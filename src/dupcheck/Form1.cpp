@@ -7,8 +7,8 @@
 #include "engine/Recordset.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "StatusLists.h"
 
+#include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "core/ReadRun.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 

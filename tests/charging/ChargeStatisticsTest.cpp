@@ -182,7 +182,6 @@ TEST_F(ChargeStatisticsTest, DialogStartsTodayAndPresetsMoveThePickers)
     EXPECT_TRUE(d->Options[0]->isChecked());
 }
 
-
 namespace {
 // The data file replaced under its name, as a restore or compaction elsewhere, or a copy by hand, does it.
 void replaceUnderIt(const QString &path)

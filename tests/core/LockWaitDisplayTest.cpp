@@ -166,8 +166,8 @@ TEST(LockWaitSplash, TheSplashShowsTheWaitForAFileHeldElsewhereAndWhy)
 
     auto other = holdFileForItself(path);
     ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
-    EXPECT_EQ(testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword()); }),
-        engine::ErrFileInUse);
+    EXPECT_EQ(
+        testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword()); }), engine::ErrFileInUse);
     EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
     splash.removeEventFilter(&watch);
     engine::setLockWaitObserver({});
