@@ -75,9 +75,10 @@ TEST_F(ReplacedFileWindowsTest, EveryWindowAndListSaysTheFileWasReplaced)
         }
         QCoreApplication::processEvents();
         EXPECT_FALSE(seams.messages.isEmpty()) << "opened on a replaced file without a word";
-        if (!seams.messages.isEmpty())
+        if (!seams.messages.isEmpty()) {
             EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")))
                 << seams.prompts().join('\n').toStdString();
+        }
         area.closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
