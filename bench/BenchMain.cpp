@@ -29,6 +29,7 @@ const Row kRows[] = {
     { "keyword lookup that finds nothing", "warm", "BM_KeywordLookupNoMatch", "BM_KeywordLookupRaw" },
     { "exact number lookup", "warm", "BM_ExactNumberLookupLoaded", "BM_ExactNumberLookupRaw" },
     { "exact number lookup, keys held", "warm", "BM_ExactNumberLookupKeysHeld", "BM_ExactNumberLookupRaw" },
+    { "exact number lookup, full-width digits", "warm", "BM_ExactNumberLookupFullWidth", "BM_ExactNumberLookupRaw" },
     { "payment window's recordsets at load", "warm", "BM_PaymentWindowRecordsets", "BM_PaymentWindowRecordsetsRaw" },
     { "saving a payment", "warm", "BM_SavePayment", "BM_SavePaymentRaw" },
 };

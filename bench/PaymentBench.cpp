@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
+
 namespace {
 
 // Warm figures: a cashier repeats these many times a day on a program that has long been running. Each is taken in a
@@ -140,10 +142,10 @@ void exactLookups(const bench::ProbeArgs &args, bench::Measure &m, bool keysHeld
     if (keysHeld)
         rUser->moveLast();
     for (int i = 0; i < 100; ++i)
-        PayLookup::FindExact(*rUser, scatteredSubscriber(i, args.size));
+        PayLookup::FindExact(*db, *rUser, scatteredSubscriber(i, args.size));
     m.start();
     for (int i = 100; i < 100 + kLookups; ++i)
-        benchmark::DoNotOptimize(PayLookup::FindExact(*rUser, scatteredSubscriber(i, args.size)));
+        benchmark::DoNotOptimize(PayLookup::FindExact(*db, *rUser, scatteredSubscriber(i, args.size)));
     m.stop(kLookups);
 }
 
@@ -157,6 +159,35 @@ BENCH_PROBE(ExactNumberLookupLoaded, false)
 BENCH_PROBE(ExactNumberLookupKeysHeld, false)
 {
     exactLookups(args, m, true);
+}
+
+namespace {
+
+// A number as the input method types it in full-width mode: "００１２３４５" for 0012345.
+QString fullWidth(const QString &number)
+{
+    QString out;
+    for (const QChar c : number)
+        out += QChar(char16_t(c.unicode() - u'0' + u'０'));
+    return out;
+}
+
+} // namespace
+
+// The same lookup with the number typed in full-width digits: the register holds it in half-width ones, so the exact
+// seek misses and the number is found by the forms that read as it.
+BENCH_PROBE(ExactNumberLookupFullWidth, false)
+{
+    auto db = engine::Database::open(args.path, databasePassword());
+    auto rUser = db->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
+    rUser->setIndex(QStringLiteral("编号"));
+    for (int i = 0; i < 100; ++i)
+        PayLookup::FindExact(*db, *rUser, fullWidth(scatteredSubscriber(i, args.size)));
+    m.start();
+    for (int i = 100; i < 100 + kLookups; ++i)
+        if (!PayLookup::FindExact(*db, *rUser, fullWidth(scatteredSubscriber(i, args.size))))
+            throw std::runtime_error("a number typed in full-width digits was not found");
+    m.stop(kLookups);
 }
 
 // The floor: the row key by the unique index.

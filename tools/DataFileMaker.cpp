@@ -151,6 +151,11 @@ void createEmptyEncrypted(const QString &path, const QString &password, int page
 
 } // namespace
 
+QStringList starterSubscriberTypes()
+{
+    return {QStringLiteral("家庭"), QStringLiteral("单位"), QStringLiteral("商铺")};
+}
+
 void create(const QString &path, const Options &options)
 {
     if (QFileInfo::exists(path))
@@ -170,6 +175,9 @@ void create(const QString &path, const Options &options)
                     {QStringLiteral("2.3")});
     for (const QString &fee : {QStringLiteral("迁移费"), QStringLiteral("转户费"), QStringLiteral("报停费")})
         db->execute(QStringLiteral("INSERT INTO 收费类型 (类型名称, 收费金额, 说明, 备注) VALUES (?, 0, ' ', ' ')"), {fee});
+    if (options.starterLists)
+        for (const QString &type : starterSubscriberTypes())
+            db->execute(QStringLiteral("INSERT INTO 用户类型 (用户类型) VALUES (?)"), {type});
     db->execute(QStringLiteral("INSERT INTO SysUser (Name, PWD, 用户管理, 系统设置, 收费管理, 打印权限, 账务辅助, 修改数据, "
                                "月扣余额, 资料录入) VALUES (?, ?, 1, 1, 1, 1, 1, 1, 1, 1)"),
                 {kAdministrator, storedPassword(initial)});

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrivan"));
     QStringList args = app.arguments().mid(1);
     DataFileMaker::Options options;
+    options.starterLists = true;
     options.legacy = args.removeAll(QStringLiteral("--legacy")) > 0;
     static const char usage[] = "usage: kardu-makedata <path> [--legacy]\n";
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {

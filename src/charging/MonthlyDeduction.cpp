@@ -55,6 +55,12 @@ QString MonthlyDeduction::lostText()
         + QLatin1Char('\n') + QStringLiteral("请排除故障（如磁盘空间不足）后重新扣费。");
 }
 
+QString MonthlyDeduction::alreadyDoneText(const QDate &day)
+{
+    return QStringLiteral("其他工作站已经扣除了") + day.toString(QStringLiteral("yy年MM月"))
+        + QStringLiteral("的费用，本机没有再扣除，用户余额和扣费月份都没有改变。");
+}
+
 QString MonthlyDeduction::summaryText(const Totals &t)
 {
     return QStringLiteral("系统已完成本月用户费用计算，扣除未报停用户本月费用:") + t.sum.toPlainString()
@@ -84,15 +90,20 @@ bool MonthlyDeduction::run(const QDate &today)
     if (!billed)
         return false;
 
-    // 2. Nobody to charge: only the month moves on (never backwards).
+    // 2. Nobody to charge: only the month moves on (never backwards). The month is read from the file under the
+    // write lock: another workstation may have stored it since this one read it.
     if (*billed == 0) {
         r = step([&] {
             modGlobe::CancelPendingEdit(rSystem.get());
-            if (rSystem->value(QStringLiteral("Month")).toInt() >= month)
+            engine::Transaction monthOnly(*wsData);
+            if (dbData->scalar(QStringLiteral("SELECT Month FROM System")).toInt() >= month) {
+                m_totals.skipped = true;
                 return;
+            }
             rSystem->edit();
             rSystem->setValue(QStringLiteral("Month"), month);
             rSystem->update();
+            monthOnly.commit();
         });
         modGlobe::CancelPendingEdit(rSystem.get());
         return r == StepResult::Aborted ? abortRun() : false;

@@ -33,6 +33,8 @@ public:
     static QString summaryText(const Totals &totals);
     // Told after a run whose transaction was lost.
     static QString lostText();
+    // Told after a run that found the month of day already deducted, by another workstation.
+    static QString alreadyDoneText(const QDate &day);
 
 private:
     enum class StepResult { Done, Ignored, Aborted };

@@ -1,5 +1,7 @@
 #include "PayLookup.h"
 
+#include "subscribers/KeyText.h"
+
 namespace PayLookup {
 
 namespace {
@@ -14,12 +16,11 @@ QStringList DefaultOrder()
     return { QStringLiteral("名称"), QStringLiteral("地址"), QStringLiteral("单位") };
 }
 
-bool FindExact(engine::Recordset &rUser, const QString &text)
+bool FindExact(engine::Database &db, engine::Recordset &rUser, const QString &text)
 {
     if (rUser.index() != QStringLiteral("编号"))
         rUser.setIndex(QStringLiteral("编号"));
-    rUser.seek(QStringLiteral("="), { text });
-    return !rUser.noMatch();
+    return KeyText::seek(db, rUser, QStringLiteral("用户资料"), QStringLiteral("编号"), text);
 }
 
 QString ContainsPattern(const QString &text)

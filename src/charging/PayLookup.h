@@ -29,8 +29,9 @@ struct KeywordResult
 // The search order of a freshly loaded payment window.
 QStringList DefaultOrder();
 
-// Positions rUser (a table recordset on 用户资料) on the row whose 编号 equals text; false when there is none.
-bool FindExact(engine::Recordset &rUser, const QString &text);
+// Positions rUser (a table recordset on 用户资料 of db) on the row whose 编号 equals text, or else on the one whose
+// 编号 reads as text (blanks around it, full-width forms and letter case aside); false when there is none.
+bool FindExact(engine::Database &db, engine::Recordset &rUser, const QString &text);
 
 // For each field of order in turn, the rows whose field contains keyword anywhere (the keyword taken literally,
 // wildcard characters included); the first field with a match wins.

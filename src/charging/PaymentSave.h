@@ -3,14 +3,46 @@
 #include "core/DocumentNumber.h"
 #include "core/Money.h"
 #include "engine/Database.h"
+#include "engine/Recordset.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 // Storing one payment: the charge row and, for monthly rent, the subscriber's four fields, as one unit.
 namespace PaymentSave {
+
+// The figures a payment starts from, as stored: the balance (empty counts as 0) and the paid-until date.
+struct Figures
+{
+    Money balance;
+    QDate paidUntil; // invalid when empty
+    bool operator==(const Figures &other) const = default;
+};
+
+// The subscriber the cashier confirmed is no longer the row the window read (deleted, renumbered, changed, or its
+// row id now another subscriber's): nothing was stored. The text says which subscriber and why.
+class SubscriberChanged : public std::runtime_error
+{
+public:
+    explicit SubscriberChanged(const QString &text) : std::runtime_error(text.toStdString()) { }
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// A paid-until date typed by hand was decided on figures that another workstation has changed since (a payment,
+// the monthly deduction): nothing was stored, and the cashier decides again on the figures now.
+class FiguresChanged : public std::runtime_error
+{
+public:
+    FiguresChanged(const Figures &before, const Figures &now)
+        : std::runtime_error("figures changed"), before(before), now(now)
+    {
+    }
+    Figures before;
+    Figures now;
+};
 
 struct Payment
 {
@@ -29,6 +61,13 @@ struct Payment
     QString method; // 收费方式
     QString operatorName; // 操作员
     QString remark; // 备注
+    // The subscriber's row as the window read it. When given, the payment lands on that row only, and only while
+    // it still holds the subscriber as read (its 编号 and every field but those that payments and the monthly
+    // deduction change): otherwise SubscriberChanged and nothing is stored.
+    engine::RowImage asRead;
+    // A paid-until date typed by hand (months not given): the stored figures the cashier decided on. When they
+    // changed since, FiguresChanged and nothing is stored.
+    std::optional<Figures> decidedOn;
 };
 
 struct Outcome
@@ -47,6 +86,15 @@ using Hook = std::function<void()>;
 // success `number` has advanced past the number used; on any failure nothing is stored, `number` is unchanged
 // and the error is thrown.
 Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &payment, const Hook &afterChargeRow = {});
+
+// The fields a payment or the monthly deduction changes: another workstation's payment leaves the subscriber the
+// one the cashier confirmed.
+QStringList FieldsPaymentsChange();
+// The subscriber's stored figures, once its row is found to hold the subscriber as read (see Payment::asRead);
+// otherwise SubscriberChanged. Called inside the payment's transaction, the answer holds for the payment.
+Figures CheckSubscriber(engine::Database &db, const engine::RowImage &asRead);
+// What a cashier is told of figures changed under a typed paid-until date.
+QString FiguresChangedText(const QString &subscriber, const FiguresChanged &changed, const QDate &typed);
 
 // The stored balance of a subscriber (0 when empty); throws 3021 when there is no such subscriber.
 Money StoredBalance(engine::Database &db, const QString &subscriber);

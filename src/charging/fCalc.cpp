@@ -3,6 +3,7 @@
 #include "DeductionCommands.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
+#include "core/MonthChange.h"
 #include "core/Seams.h"
 #include "core/fMain.h"
 
@@ -90,10 +91,12 @@ bool fCalc::Calc()
         letProgressShow();
     };
 
+    // The month the operator agreed to deduct, not the month the clock reads by the time the run starts.
+    const QDate day = MonthChange::askedDay().isValid() ? MonthChange::askedDay() : Seams::today();
     bool committed = false;
     {
         OverrideCursor cursor;
-        committed = run.run(Seams::today());
+        committed = run.run(day);
     }
     m_totals = run.totals();
     show(m_totals.done);
@@ -103,6 +106,8 @@ bool fCalc::Calc()
         Seams::MsgBox(MonthlyDeduction::summaryText(m_totals), Seams::OkOnly, Seams::Information);
     else if (m_totals.lost)
         Seams::MsgBox(MonthlyDeduction::lostText(), Seams::OkOnly, Seams::Exclamation);
+    else if (m_totals.skipped)
+        Seams::MsgBox(MonthlyDeduction::alreadyDoneText(day), Seams::OkOnly, Seams::Information);
     close();
     // The usual close steps of the main window: after Yes the program ends, after No it goes on.
     if (m_totals.aborted)

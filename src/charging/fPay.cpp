@@ -1,5 +1,7 @@
 #include "fPay.h"
 
+#include "core/StoredDate.h"
+
 #include "BoxValue.h"
 #include "FeeStatus.h"
 #include "PayLookup.h"
@@ -9,6 +11,7 @@
 #include "core/AmountBox.h"
 #include "core/Commands.h"
 #include "core/ListWindow.h"
+#include "core/LongValues.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
@@ -50,14 +53,15 @@ QFont songTi(double points, bool bold = false, bool italic = false)
     return f;
 }
 
-QLabel *boxLabel(QWidget *parent, double points = 9.75, bool bold = false)
+// A bordered label for one of the subscriber's or the payment's values, laid out for a number of characters: a
+// longer value is shortened and whole in its tool tip, and never moves the boxes around it.
+QLabel *boxLabel(QWidget *parent, int characters, double points = 9.75, bool bold = false)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new LongValues::ValueLabel(parent, characters);
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumHeight(22);
     l->setFont(songTi(points, bold));
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
@@ -159,14 +163,14 @@ void fPay::buildUi()
     lblInput->setBuddy(txtBanHao);
     ug->addWidget(lblInput, 0, 0);
     ug->addWidget(txtBanHao, 0, 1);
-    lblName = boxLabel(user);
-    lblIPDiZhi = boxLabel(user);
-    lblDate = boxLabel(user);
-    lblLeiXing = boxLabel(user);
-    lblZT = boxLabel(user);
-    lblYueZu = boxLabel(user);
-    lblDianHua = boxLabel(user);
-    lblAddress = boxLabel(user);
+    lblName = boxLabel(user, 16);
+    lblIPDiZhi = boxLabel(user, 15);
+    lblDate = boxLabel(user, 10);
+    lblLeiXing = boxLabel(user, 12);
+    lblZT = boxLabel(user, 8);
+    lblYueZu = boxLabel(user, 10);
+    lblDianHua = boxLabel(user, 14);
+    lblAddress = boxLabel(user, 30);
     lblYiCiFeiYong = new QLabel(QStringLiteral("月租费:"), user);
     ug->addWidget(new QLabel(QStringLiteral("名 称:"), user), 0, 2);
     ug->addWidget(lblName, 0, 3);
@@ -212,7 +216,7 @@ void fPay::buildUi()
     txtJiaoLai->setFont(songTi(11.25));
     auto *lblZhao = new QLabel(QStringLiteral("找赎:"), user);
     lblZhao->setFont(songTi(9.75, false, true));
-    lblZhaoShu = boxLabel(user, 11.25);
+    lblZhaoShu = boxLabel(user, 10, 11.25);
     ug->addWidget(lblLei, 5, 0);
     ug->addWidget(cboLei, 5, 1);
     ug->addWidget(lblCiShu, 5, 2);
@@ -223,17 +227,20 @@ void fPay::buildUi()
     ug->addWidget(txtJiaoLai, 6, 3);
     ug->addWidget(lblZhao, 6, 4);
     ug->addWidget(lblZhaoShu, 6, 5);
+    // The boxes share the width the window has; none is widened by what it shows.
+    for (int column : { 1, 3 })
+        ug->setColumnStretch(column, 1);
     root->addWidget(user);
 
     // Payment group.
     auto *pay = new QGroupBox(QStringLiteral("交费资料"), this);
     auto *pg = new QGridLayout(pay);
-    lblYuE = boxLabel(pay, 9.75, true);
+    lblYuE = boxLabel(pay, 10, 9.75, true);
     txtYingJiao = new QLineEdit(pay);
     txtYingJiao->setFont(songTi(9.75, true));
     txtYingJiao->setEnabled(false);
-    lblShiJiao = boxLabel(pay, 9.75, true);
-    lblYouHui = boxLabel(pay);
+    lblShiJiao = boxLabel(pay, 10, 9.75, true);
+    lblYouHui = boxLabel(pay, 10);
     txtXNJ = new QLineEdit(pay);
     txtXNJ->setFont(songTi(9.75, true));
     txtYouHui = new QLineEdit(pay);
@@ -245,8 +252,8 @@ void fPay::buildUi()
     cboPayModal->setEditable(true);
     cboPayModal->addItems({ QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("其它") });
     cboPayModal->setCurrentText(QStringLiteral("现金"));
-    lblPayNum = boxLabel(pay);
-    lblJiaofeiDate = boxLabel(pay, 10.5);
+    lblPayNum = boxLabel(pay, 10);
+    lblJiaofeiDate = boxLabel(pay, 10, 10.5);
     txtBeiZhu = new QLineEdit(pay);
     cboAddFei = new QComboBox(pay);
     cboAddFei->setEditable(true);
@@ -274,6 +281,11 @@ void fPay::buildUi()
     pg->addWidget(new QLabel(QStringLiteral("增加收费:"), pay), 4, 0);
     pg->addWidget(cboAddFei, 4, 1);
     pg->addWidget(txtAddFei, 4, 2);
+    for (int column : { 1, 3, 5 })
+        pg->setColumnStretch(column, 1);
+    // A fee type, a payment method or an extra fee as long as its field never widens its box; the list shows it whole.
+    for (QComboBox *box : { cboLei, cboAddFei, cboPayModal })
+        LongValues::keepInPlace(box, 10);
     root->addWidget(pay);
 
     auto *buttons = new QHBoxLayout;
@@ -472,8 +484,9 @@ void fPay::SetText()
     engine::Recordset *row = nullptr;
     RecordsetPtr fresh;
     try {
+        // Keyed, so that the row read is known by its row id as well as its values.
         fresh = dbData->openRecordset(
-            QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"), engine::RecordsetType::Snapshot, { number });
+            QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"), engine::RecordsetType::Dynaset, { number });
         if (!fresh->eof())
             row = fresh.get();
     } catch (const engine::EngineError &e) {
@@ -490,6 +503,12 @@ void fPay::SetText()
         }
     };
 
+    try {
+        m_loadedRow = row->rowAsRead();
+    } catch (const engine::EngineError &) {
+        m_loadedRow = {};
+    }
+    m_decidedOn = { Money::fromVariant(field("当前余额")), storedDate(field("终止日期")) };
     m_loadedNumber = fieldText(field("编号"));
     lblName->setText(fieldText(field("名称")));
     lblDate->setText(fieldText(field("开通日期")));
@@ -738,6 +757,7 @@ void fPay::EnterKey(QWidget *from)
         return;
     cmdPay->setEnabled(true);
     cmdPay->setFocus();
+    modGlobe::ScrollIntoView(cmdPay);
 }
 
 void fPay::Lookup()
@@ -746,7 +766,7 @@ void fPay::Lookup()
     if (m_bLoaded || text.isEmpty() || !rUser)
         return;
     try {
-        const bool found = PayLookup::FindExact(*rUser, text);
+        const bool found = PayLookup::FindExact(*dbData, *rUser, text);
         modGlobe::SetTag(txtMonth, QString());
         modGlobe::SetTag(cboLei, QString());
         if (found) {
@@ -807,6 +827,7 @@ void fPay::cmdPay_Click()
         JiaoFeiStatus();
         txtJiaoLai->selectAll();
         txtJiaoLai->setFocus();
+        modGlobe::ScrollIntoView(txtJiaoLai);
         modGlobe::SetTag(txtJiaoLai, QStringLiteral("T"));
         return;
     }
@@ -822,12 +843,26 @@ void fPay::cmdPay_Click()
     if (m_bReReadMony) {
         Money stored;
         try {
-            stored = PaymentSave::StoredBalance(*dbData, m_loadedNumber);
+            // The row read, still holding the subscriber shown: its figures now.
+            PaymentSave::Figures now;
+            if (m_loadedRow.isValid()) {
+                now = PaymentSave::CheckSubscriber(*dbData, m_loadedRow);
+            } else {
+                now.balance = PaymentSave::StoredBalance(*dbData, m_loadedNumber);
+                now.paidUntil = PaymentSave::StoredPaidUntil(*dbData, m_loadedNumber);
+            }
+            if (rent && dateTyped && !(now == m_decidedOn)) {
+                figuresChanged(PaymentSave::FiguresChanged(m_decidedOn, now), DtpEnd->date());
+                return;
+            }
+            stored = now.balance;
             if (rent && !dateTyped) {
-                const QDate storedEnd = PaymentSave::StoredPaidUntil(*dbData, m_loadedNumber);
-                m_dPeriodBase = storedEnd.isValid() ? storedEnd : Seams::today();
+                m_dPeriodBase = now.paidUntil.isValid() ? now.paidUntil : Seams::today();
                 DtpEnd->setDate(FeeStatus::PaidUntil(m_dPeriodBase, txtMonth->text()));
             }
+        } catch (const PaymentSave::SubscriberChanged &e) {
+            subscriberChanged(e.message());
+            return;
         } catch (const engine::EngineError &e) {
             modGlobe::ReportError(e);
         }
@@ -859,10 +894,19 @@ void fPay::cmdPay_Click()
     p.method = cboPayModal->currentText();
     p.operatorName = sOperator;
     p.remark = txtBeiZhu->text();
+    p.asRead = m_loadedRow;
+    if (rent && dateTyped)
+        p.decidedOn = m_decidedOn;
 
     PaymentSave::Outcome outcome;
     try {
         outcome = PaymentSave::Save(*dbData, m_number, p, afterChargeRow);
+    } catch (const PaymentSave::SubscriberChanged &e) {
+        subscriberChanged(e.message());
+        return;
+    } catch (const PaymentSave::FiguresChanged &e) {
+        figuresChanged(e, p.paidUntil);
+        return;
     } catch (const engine::EngineError &e) {
         modGlobe::ReportError(e);
         Seams::MsgBox(QStringLiteral("本次收费没有保存，用户资料也未改变!"), Seams::OkOnly, Seams::Exclamation);
@@ -875,6 +919,8 @@ void fPay::cmdPay_Click()
         if (outcome.periodBase.isValid())
             m_dPeriodBase = outcome.periodBase;
         DtpEnd->setDate(outcome.paidUntil);
+        // The next payment of this subscriber is decided on what this one stored.
+        m_decidedOn = { outcome.newBalance, outcome.paidUntil };
     }
     SaveSetting(kSystem, QStringLiteral("PayNumStart"), outcome.receiptNumber);
 
@@ -892,6 +938,34 @@ void fPay::cmdPay_Click()
     txtYingJiao->clear();
     txtBanHao->selectAll();
     txtBanHao->setFocus();
+}
+
+void fPay::subscriberChanged(const QString &message)
+{
+    Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
+    // The window no longer shows a subscriber it may take money for.
+    ClearText();
+    m_loadedNumber.clear();
+    m_loadedRow = {};
+    m_confirmed = false;
+    cmdPay->setEnabled(false);
+    modGlobe::SetTag(txtMonth, QString());
+    modGlobe::SetTag(cboLei, QString());
+    modGlobe::SetTag(txtJiaoLai, QString());
+    txtBanHao->selectAll();
+    txtBanHao->setFocus();
+}
+
+void fPay::figuresChanged(const PaymentSave::FiguresChanged &changed, const QDate &typed)
+{
+    m_confirmed = false;
+    Seams::MsgBox(PaymentSave::FiguresChangedText(m_loadedNumber + QLatin1Char(' ') + lblName->text(), changed, typed),
+        Seams::OkOnly, Seams::Exclamation);
+    // The figures now are those the next decision is taken on; the date typed stays for the cashier to look at.
+    m_decidedOn = changed.now;
+    setBalanceText(changed.now.balance.toString(2));
+    m_dPeriodBase = changed.now.paidUntil.isValid() ? changed.now.paidUntil : Seams::today();
+    DtpEnd->setFocus();
 }
 
 QString fPay::savedText(const PaymentSave::Outcome &outcome) const

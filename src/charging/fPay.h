@@ -133,6 +133,12 @@ private:
     bool leavingAmount(QObject *watched, QEvent *event);
     // The print offer after a save, telling what was stored when it differs from what the cashier confirmed.
     QString savedText(const PaymentSave::Outcome &outcome) const;
+    // Nothing was stored: the subscriber confirmed is no longer the row read. Says why; the number is looked up
+    // again.
+    void subscriberChanged(const QString &message);
+    // Nothing was stored: the figures a typed paid-until was decided on changed. Says what changed and shows the
+    // figures now, for the cashier to decide again.
+    void figuresChanged(const PaymentSave::FiguresChanged &changed, const QDate &typed);
     void closeWindow();
     void fitSearchOrderList();
     QString subscriberRent() const;
@@ -146,6 +152,10 @@ private:
     bool m_bLoaded = false;
     QString m_loadedNumber;
     QString m_loadedRent; // 月租 of the row shown, as text
+    // The row shown, as read: a payment lands on it only while it still holds that subscriber.
+    engine::RowImage m_loadedRow;
+    // The stored balance and paid-until a date typed by hand is decided on: those shown, or those told since.
+    PaymentSave::Figures m_decidedOn;
     bool m_loadOk = false;
     enum class Due { Ok, Beyond, Overflow };
     Due m_due = Due::Ok;

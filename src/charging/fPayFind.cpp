@@ -4,6 +4,7 @@
 #include "fPay.h"
 
 #include "core/Commands.h"
+#include "core/LongValues.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
 
@@ -35,6 +36,8 @@ fPayFind::fPayFind(QWidget *parent)
     Lst->setHeaderLabels({ QStringLiteral("名 称"), QStringLiteral("编 号"), QStringLiteral("地  址") });
     Lst->setSelectionMode(QAbstractItemView::SingleSelection);
     Lst->header()->setStretchLastSection(true);
+    // A name or an address as long as its field is cut by its column; resting the pointer on it shows it whole.
+    LongValues::showWholeCells(Lst);
     root->addWidget(Lst);
 
     auto *buttons = new QHBoxLayout;
@@ -108,7 +111,7 @@ void fPayFind::EntryClicked(QTreeWidgetItem *item)
         return;
     const QString key = item->toolTip(0);
     try {
-        if (!PayLookup::FindExact(*rUser, key)) {
+        if (!PayLookup::FindExact(*dbData, *rUser, key)) {
             sName.clear();
             return;
         }

@@ -68,6 +68,17 @@ QString diskFullText(const QString &target, const QString &full)
     return text;
 }
 
+// A restore whose copy met a full disk (beside the data file, where both copies are written): nothing was changed,
+// and a safety copy already taken stays where it is.
+QString restoreDiskFullText(const QString &safety)
+{
+    QString text = QStringLiteral("\n文件夹 ' ") + shown(QFileInfo(sDataPath).absolutePath())
+        + QStringLiteral(" ' 所在的磁盘空间不足，没有恢复数据，数据文件没有被改动。");
+    if (!safety.isEmpty())
+        text += QStringLiteral("\n原数据已另存为: ") + shown(safety);
+    return text;
+}
+
 // The dialog's way of showing an error: the action ends, the dialog stays.
 void showDialogError(int number, const QString &description)
 {
@@ -236,13 +247,26 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         if (!QFileInfo(folder).isDir())
             return Report { Result::Error, engine::ErrFileNotFound,
                 QStringLiteral("备份目录 '") + shown(folder) + QStringLiteral(" ' 不存在。") };
+        if (const QString why = folderInTheWay(target); !why.isEmpty())
+            return Report { Result::Error, engine::ErrGeneral, why };
         // The daily copy of the day before is replaced; never the data file, whatever it is called.
         const bool dailyIsDataFile = SameFile(dailyCopy, sDataPath);
+
+        // Whoever has the old backup or the day's copy open (as a data file, in the checker) would lose what they
+        // save in it: both are held before anything is written, and nothing is written while anybody has either.
+        std::unique_ptr<engine::ExclusiveUse> targetHeld, dailyHeld;
+        try {
+            targetHeld = engine::holdForReplacement(target, databasePassword());
+            if (!dailyIsDataFile)
+                dailyHeld = engine::holdForReplacement(dailyCopy, databasePassword());
+        } catch (const engine::EngineError &e) {
+            if (e.number() != engine::ErrFileInUse)
+                throw;
+            return Report { Result::Error, kPermissionDenied, InUseText() };
+        }
         if (!dailyIsDataFile)
             removeIfThere(dailyCopy);
 
-        if (const QString why = folderInTheWay(target); !why.isEmpty())
-            return Report { Result::Error, engine::ErrGeneral, why };
         FileCopy::removeLeftoverTemporaries(target);
         const TemporaryNote note(target);
         // The export reads one consistent state of the file, whatever other workstations write meanwhile.
@@ -261,13 +285,23 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         }
 
         if (!dailyIsDataFile) {
-            const FileCopy::Outcome copied = FileCopy::copyFile(temp, dailyCopy, QStringLiteral("数据备份"), owner);
+            // The day's copy, too, takes its name only once it is whole.
+            FileCopy::removeLeftoverTemporaries(dailyCopy);
+            const TemporaryNote dailyNote(dailyCopy);
+            const QString dailyTemp = FileCopy::tempNameBeside(dailyCopy);
+            const FileCopy::Outcome copied = FileCopy::copyFile(temp, dailyTemp, QStringLiteral("数据备份"), owner);
             if (!copied.ok()) {
                 QFile::remove(temp);
                 if (copied.diskFull)
                     return Report { Result::DiskFull, engine::ErrDiskFull, diskFullText(target, dailyCopy) };
                 return Report { copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed,
                     0, copied.error };
+            }
+            QString why;
+            if (!FileCopy::replaceFile(dailyTemp, dailyCopy, &why)) {
+                QFile::remove(dailyTemp);
+                QFile::remove(temp);
+                return Report { Result::Error, int(engine::ErrGeneral), why };
             }
         }
 
@@ -361,7 +395,10 @@ Result ExitBackup(QWidget *owner)
         Seams::MsgBox(report.text, Seams::OkOnly, Seams::Exclamation);
         break;
     default:
-        modGlobe::ReportError(report.number, report.text);
+        if (report.number == kPermissionDenied)
+            Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Exclamation);
+        else
+            modGlobe::ReportError(report.number, report.text);
         break;
     }
     return report.result;
@@ -396,28 +433,41 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
     if (dataFileTouched)
         *dataFileTouched = true;
 
-    const QString failed = QStringLiteral("取消恢复数据操作到：") + shown(sDataPath);
+    // A restore that stops lets go of the data file before the operator reads why: it is unchanged, and the other
+    // workstations need not wait for the message to be read.
+    const auto stop = [&](Result result, const QString &why = QString()) {
+        hold.reset();
+        Seams::MsgBox(
+            QStringLiteral("取消恢复数据操作到：") + shown(sDataPath) + why, Seams::OkOnly, Seams::Exclamation);
+        return result;
+    };
+    const auto stopped = [](const FileCopy::Outcome &copy) {
+        return copy.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed;
+    };
     QString safety;
     if (QFileInfo::exists(sDataPath)) {
-        safety = SafetyCopyPath(sDataPath, Seams::now());
-        // Read through the hold's own descriptor: another one, closed after the copy, would end the engine's lock.
+        // Written under a temporary name and named only when whole: a copy cut short (the program killed, the disk
+        // full) never stands under a name that promises the old data. Read through the hold's own descriptor:
+        // another one, closed after the copy, would end the engine's lock.
+        const QString safetyTemp = FileCopy::tempNameBeside(sDataPath);
         const FileCopy::Outcome kept
-            = FileCopy::copyFile(hold->handle(), sDataPath, safety, QStringLiteral("恢复数据"), owner);
-        if (!kept.ok()) {
-            Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
-            return kept.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed;
+            = FileCopy::copyFile(hold->handle(), sDataPath, safetyTemp, QStringLiteral("恢复数据"), owner);
+        if (!kept.ok())
+            return stop(stopped(kept), kept.diskFull ? restoreDiskFullText(QString()) : QString());
+        safety = SafetyCopyPath(sDataPath, Seams::now());
+        QString why;
+        if (!FileCopy::moveToNewName(safetyTemp, safety, &why)) {
+            QFile::remove(safetyTemp);
+            return stop(Result::CopyFailed, QStringLiteral("\n") + why);
         }
     }
     const QString temp = FileCopy::tempNameBeside(sDataPath);
     const FileCopy::Outcome copied = FileCopy::copyFile(backupFile, temp, QStringLiteral("恢复数据"), owner);
-    if (!copied.ok()) {
-        Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
-        return copied.result == FileCopy::Result::Cancelled ? Result::Cancelled : Result::CopyFailed;
-    }
+    if (!copied.ok())
+        return stop(stopped(copied), copied.diskFull ? restoreDiskFullText(safety) : QString());
     if (!VerifyDataFile(temp).isEmpty() || !FileCopy::replaceFile(temp, sDataPath)) {
         QFile::remove(temp);
-        Seams::MsgBox(failed, Seams::OkOnly, Seams::Exclamation);
-        return Result::CopyFailed;
+        return stop(Result::CopyFailed);
     }
     // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy.
     const QString journal = sDataPath + QStringLiteral("-journal");

@@ -43,32 +43,63 @@ void compactInto(const QString &target, engine::Database *held)
             throw engine::EngineError(inUse ? 70 : int(engine::ErrGeneral), inUse ? Backup::InUseText() : why);
     } catch (...) {
         QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
         throw;
     }
 }
 
-// The data file replaced by source in one step: a copy stopped halfway leaves the data file as it was. The data
-// file is held for this program alone meanwhile.
-bool replaceDataFile(const QString &source, QWidget *owner)
+// A disk that filled while a file was written into folder: what was not done, and that the data file is as it was.
+QString diskFullText(const QString &folder, const QString &notDone)
 {
+    return QStringLiteral("文件夹 ' ") + shown(folder) + QStringLiteral(" ' 所在的磁盘空间不足，") + notDone
+        + QStringLiteral("\n数据文件没有被改动。");
+}
+
+// What became of replacing the data file by source, to be told once the data file is no longer held. The data file
+// is replaced in one step: a copy stopped halfway leaves it as it was. Whoever opened the compacted copy meanwhile
+// keeps it from being read for the replacement.
+struct Replacement
+{
+    bool done = false;
+    QString message; // why it was not done; empty when the operator stopped the copy
+    Seams::Icon icon = Seams::Exclamation;
+    bool reported = false; // the message goes to the error reporter
+};
+
+Replacement notReplaced(const QString &message, Seams::Icon icon = Seams::Exclamation, bool reported = false)
+{
+    return { false, message, icon, reported };
+}
+
+Replacement replaceDataFile(const QString &source, QWidget *owner)
+{
+    std::unique_ptr<engine::ExclusiveUse> sourceHeld;
+    try {
+        sourceHeld = engine::holdForReplacement(source, databasePassword());
+    } catch (const engine::EngineError &e) {
+        if (e.number() == engine::ErrFileInUse)
+            return notReplaced(Backup::InUseText(), Seams::Critical);
+        return notReplaced(e.description(), Seams::Exclamation, true);
+    }
     const QString temp = FileCopy::tempNameBeside(sDataPath);
     const FileCopy::Outcome copied = FileCopy::copyFile(source, temp, QStringLiteral("压缩数据"), owner);
     if (!copied.ok()) {
+        if (copied.diskFull)
+            return notReplaced(diskFullText(QFileInfo(sDataPath).absolutePath(),
+                QStringLiteral("没有替换现有数据。压缩后的数据仍保存在 '") + shown(source) + QStringLiteral("'。")));
         if (copied.result == FileCopy::Result::Failed)
-            modGlobe::ReportError(engine::ErrGeneral, copied.error);
-        return false;
+            return notReplaced(copied.error, Seams::Exclamation, true);
+        return notReplaced(QString());
     }
     QString why;
     bool inUse = false;
     if (!FileCopy::replaceFile(temp, sDataPath, &why, &inUse)) {
         QFile::remove(temp);
         if (inUse)
-            Seams::MsgBox(Backup::InUseText(), Seams::OkOnly, Seams::Critical);
-        else
-            modGlobe::ReportError(engine::ErrGeneral, why);
-        return false;
+            return notReplaced(Backup::InUseText(), Seams::Critical);
+        return notReplaced(why, Seams::Exclamation, true);
     }
-    return true;
+    return { true, QString(), Seams::NoIcon, false };
 }
 
 } // namespace
@@ -99,11 +130,23 @@ bool mnuCompar_Click(QWidget *owner)
     target = QFileInfo(target).absoluteFilePath();
 
     // The copy is taken and put in place with nobody else on the data file: a change saved between the two would be
-    // lost with the old file. Until it is held, nothing is closed.
+    // lost with the old file. Nor may anybody have the output open: it is replaced as a whole. Until both are held,
+    // nothing is closed.
     std::unique_ptr<engine::ExclusiveUse> hold
         = Backup::HoldDataFile([](const engine::EngineError &e) { modGlobe::ReportError(e); });
     if (!hold)
         return false;
+    std::unique_ptr<engine::ExclusiveUse> targetHeld;
+    try {
+        targetHeld = engine::holdForReplacement(target, databasePassword());
+    } catch (const engine::EngineError &e) {
+        hold.reset();
+        if (e.number() == engine::ErrFileInUse)
+            Seams::MsgBox(Backup::InUseText(), Seams::OkOnly, Seams::Critical);
+        else
+            modGlobe::ReportError(e);
+        return false;
+    }
 
     CloseDataFile();
     bool compacted = false;
@@ -113,10 +156,17 @@ bool mnuCompar_Click(QWidget *owner)
             compactInto(target, hold->database().get());
             compacted = true;
         } catch (const engine::EngineError &e) {
+            targetHeld.reset();
+            hold.reset(); // others may open the file again while the message is read
             wait.restore();
-            modGlobe::ReportError(e);
+            if (e.number() == engine::ErrDiskFull)
+                Seams::MsgBox(diskFullText(QFileInfo(target).absolutePath(), QStringLiteral("压缩数据没有完成。")),
+                    Seams::OkOnly, Seams::Exclamation);
+            else
+                modGlobe::ReportError(e);
         }
     }
+    targetHeld.reset();
 
     bool replaced = true;
     if (compacted
@@ -124,10 +174,15 @@ bool mnuCompar_Click(QWidget *owner)
                    + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"),
                Seams::YesNo, Seams::Information)
             == Seams::Yes) {
-        replaced = replaceDataFile(target, owner);
+        const Replacement replacement = replaceDataFile(target, owner);
         hold.reset(); // others may open the file again while the message is read
+        replaced = replacement.done;
         if (replaced)
             Seams::MsgBox(QStringLiteral("成功替换现有数据"), Seams::OkOnly, Seams::Information);
+        else if (replacement.reported)
+            modGlobe::ReportError(engine::ErrGeneral, replacement.message);
+        else if (!replacement.message.isEmpty())
+            Seams::MsgBox(replacement.message, Seams::OkOnly, replacement.icon);
     }
     hold.reset();
 

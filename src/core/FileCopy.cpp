@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -195,15 +198,13 @@ bool replaceFile(const QString &source, const QString &target, QString *error, b
 
 namespace {
 
-// The workstation in a temporary's name: its host, kept to characters every file system takes.
+QString g_hostForTests;
+
+// The workstation in a temporary's name: its host, told apart from every other host.
 QString hostTag()
 {
-    static const QString tag = [] {
-        QString host = QSysInfo::machineHostName();
-        host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
-        return host.isEmpty() ? QStringLiteral("host") : host;
-    }();
-    return tag;
+    static const QString machine = tagOfHost(QSysInfo::machineHostName());
+    return g_hostForTests.isEmpty() ? machine : tagOfHost(g_hostForTests);
 }
 
 bool processRuns(qint64 pid)
@@ -219,6 +220,65 @@ bool processRuns(qint64 pid)
 }
 
 } // namespace
+
+QString tagOfHost(const QString &host)
+{
+    // "_" followed by two hex digits spells out one byte, an underscore included, so no two host names share a
+    // mark; a mark never holds "__".
+    QString tag;
+    for (const char c : host.toUtf8()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            tag += QLatin1Char(c);
+        else
+            tag += QStringLiteral("_%1").arg(uchar(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (tag.isEmpty())
+        return QStringLiteral("host");
+    // A file name has room for a few hundred bytes: a long mark keeps its beginning and a digest of the whole.
+    constexpr int kLongest = 64;
+    if (tag.size() > kLongest) {
+        const QByteArray digest = QCryptographicHash::hash(host.toUtf8(), QCryptographicHash::Sha256).toHex();
+        tag = tag.left(kLongest - 26) + QStringLiteral("__") + QString::fromLatin1(digest.left(24));
+    }
+    return tag;
+}
+
+void setHostNameForTests(const QString &host)
+{
+    g_hostForTests = host;
+}
+
+bool moveToNewName(const QString &source, const QString &target, QString *error)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system that cannot rename without replacing: a second name, then the first one dropped.
+        rc = ::link(from.constData(), to.constData());
+        if (rc == 0)
+            ::unlink(from.constData());
+    }
+    if (rc == 0)
+        return true;
+    const std::error_code ec(errno, std::generic_category());
+    bool inUse = false;
+    const QString why = ec == std::errc::file_exists
+        ? QStringLiteral("文件 '%1' 已存在。").arg(QDir::toNativeSeparators(target))
+        : whyNotReplaced(ec, target, &inUse);
+    if (error)
+        *error = why;
+    return false;
+#else
+    QFile file(source);
+    if (file.rename(target))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+#endif
+}
 
 QString tempNameBeside(const QString &target)
 {
@@ -252,9 +312,12 @@ QList<Temporary> temporariesBeside(const QString &target)
     static const QRegularExpression owned(QStringLiteral("^(\\w+)-(\\d+)\\.[0-9a-f]{12}\\.tmp$"));
     static const QRegularExpression ownerless(QStringLiteral("^[0-9a-f]{12}\\.tmp$"));
     QList<Temporary> found;
-    const QStringList names
-        = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    // The names are compared as they are spelt: a data file's name may hold *, ? or [, and letters in another case
+    // name another file.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
+        if (!name.startsWith(prefix, Qt::CaseSensitive))
+            continue;
         QString rest = name.mid(prefix.size());
         for (const char *suffix : { "-journal", "-wal", "-shm" })
             if (rest.endsWith(QLatin1String(suffix)))

@@ -38,6 +38,10 @@ void setProgressHook(ProgressHook hook);
 // which the file is "in use"), as opposed to a folder in its place, a missing permission, a full disk.
 bool replaceFile(const QString &source, const QString &target, QString *error = nullptr, bool *inUse = nullptr);
 
+// Moves source to target, a name that must not be taken: fails (with the reason) rather than replace a file that
+// came under that name meanwhile. For a new file that must stand under its name only once it is whole.
+bool moveToNewName(const QString &source, const QString &target, QString *error = nullptr);
+
 // A name beside target that no file has yet, for writing a new version before it replaces target. The name
 // carries the workstation and the run of the program that writes it.
 QString tempNameBeside(const QString &target);
@@ -47,5 +51,11 @@ QString tempNameBeside(const QString &target);
 QStringList removeLeftoverTemporaries(const QString &target);
 // True while a temporary that this workstation wrote (by any of its processes) lies beside target.
 bool ownTemporariesBeside(const QString &target);
+
+// The workstation's mark in a temporary's name: only characters every file system takes, and a different mark
+// for every different host name (letters and digits stand for themselves, every other character is spelt out).
+QString tagOfHost(const QString &host);
+// Tests: the host name this workstation goes by; empty restores the machine's own.
+void setHostNameForTests(const QString &host);
 
 } // namespace FileCopy

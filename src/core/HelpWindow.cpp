@@ -47,6 +47,20 @@ QString snippetAround(const QString &text, int at, int length)
     return s;
 }
 
+// The counter's input methods type letters and digits full width as readily as half width ("Ｆ４" for "F4"): both
+// sides of a search are read with the full-width forms of U+FF01..U+FF5E as their ASCII letters, digits and signs.
+// One character stays one character, so a place found in the folded text is the same place in the page.
+QString foldWidth(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return folded;
+}
+
 } // namespace
 
 HelpBrowser::HelpBrowser(QHelpEngine *engine, QWidget *parent) : QTextBrowser(parent), m_engine(engine) { }
@@ -273,7 +287,7 @@ QUrl HelpWindow::currentPage() const
 QList<HelpWindow::Hit> HelpWindow::search(const QString &query) const
 {
     // simplified() turns every run of blanks (any QChar::isSpace, the full-width U+3000 included) into one space.
-    const QStringList words = query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = foldWidth(query).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<Hit> hits;
     if (words.isEmpty())
         return hits;
@@ -281,14 +295,15 @@ QList<HelpWindow::Hit> HelpWindow::search(const QString &query) const
         for (const QUrl &url : m_engine->files(ns, QString(), QStringLiteral("html"))) {
             QTextDocument doc;
             doc.setHtml(QString::fromUtf8(m_engine->fileData(url)));
-            const QString text = doc.toPlainText();
+            const QString page = doc.toPlainText();
+            const QString text = foldWidth(page);
             bool all = true;
             for (const QString &w : words)
                 all = all && text.contains(w, Qt::CaseInsensitive);
             if (!all)
                 continue;
             const int at = text.indexOf(words.first(), 0, Qt::CaseInsensitive);
-            hits.append({ url, pageTitle(doc, url), snippetAround(text, at, words.first().size()) });
+            hits.append({ url, pageTitle(doc, url), snippetAround(page, at, words.first().size()) });
         }
     }
     return hits;

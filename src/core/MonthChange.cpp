@@ -9,12 +9,29 @@ namespace {
 
 const QString kClockTitle = QStringLiteral("时间错误警告");
 
+QDate g_askedDay;
+
 int monthIndex(int twoDigitYear, int month)
 {
     return twoDigitYear * 12 + month;
 }
 
 } // namespace
+
+QDate askedDay()
+{
+    return g_askedDay;
+}
+
+AskedDay::AskedDay(const QDate &day) : m_before(g_askedDay)
+{
+    g_askedDay = day;
+}
+
+AskedDay::~AskedDay()
+{
+    g_askedDay = m_before;
+}
 
 int yymm(const QDate &date)
 {

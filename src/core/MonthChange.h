@@ -30,4 +30,21 @@ enum class Outcome {
 // tells what follows. Runs no deduction itself.
 Outcome decide(int month, const QDate &today);
 
+// The day the deduction question named, while the deduction the operator agreed to runs: that day's month is the
+// one deducted and stored, however long the answer took (past midnight at the end of a month, say). Invalid when
+// no question started the run; the run then deducts the month of today.
+QDate askedDay();
+// Sets the asked day for as long as it lives.
+class AskedDay
+{
+public:
+    explicit AskedDay(const QDate &day);
+    ~AskedDay();
+    AskedDay(const AskedDay &) = delete;
+    AskedDay &operator=(const AskedDay &) = delete;
+
+private:
+    QDate m_before;
+};
+
 } // namespace MonthChange

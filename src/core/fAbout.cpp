@@ -98,11 +98,16 @@ fAbout::fAbout(QWidget *parent)
     lblWarning->setObjectName(QStringLiteral("lblWarning"));
     lblWarning->setWordWrap(true);
     lblWarning->setStyleSheet(QStringLiteral("color: #404040;"));
-    lblLink = new QLabel(infoAddress() + QStringLiteral("\n") + contactAddress(), this);
+    QStringList addresses;
+    for (const QString &address : { infoAddress(), contactAddress() })
+        if (!address.isEmpty())
+            addresses << address;
+    lblLink = new QLabel(addresses.join(QLatin1Char('\n')), this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
     lblLink->setAlignment(Qt::AlignCenter);
     lblLink->setStyleSheet(QStringLiteral("color: #404040; text-decoration: underline;"));
     lblLink->setCursor(Qt::PointingHandCursor);
+    lblLink->setVisible(!infoAddress().isEmpty());
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle);
@@ -147,14 +152,15 @@ QString fAbout::soundFile()
     return QDir(windows).filePath(QStringLiteral("Media/The Microsoft Sound.wav"));
 }
 
+// The provider has no web page or mail address for this product: the box shows none rather than a made-up one.
 QString fAbout::infoAddress()
 {
-    return QStringLiteral("https://www.ostrivan.example.com/");
+    return QString();
 }
 
 QString fAbout::contactAddress()
 {
-    return QStringLiteral("support@ostrivan.example.com");
+    return QString();
 }
 
 QString fAbout::warningText()
@@ -189,7 +195,7 @@ void fAbout::mousePressEvent(QMouseEvent *event)
 bool fAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == lblLink) {
+        if (watched == lblLink && !infoAddress().isEmpty()) {
             try {
                 urlOpener()(infoAddress());
             } catch (...) {

@@ -5,8 +5,9 @@
 
 class QLabel;
 
-// The About box: the product name, the program's version, a notice against unlicensed copying and a link to the
-// product's information page. Plays the platform's start-up sound when it opens; any click on it closes it.
+// The About box: the product name, the program's version, a notice against unlicensed copying and, where the
+// provider has one, a link to the product's information page. Plays the platform's start-up sound when it opens;
+// any click on it closes it.
 class fAbout : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
     static QString versionText();
     // The Windows start-up sound file, from the Windows folder the environment names; empty when there is none.
     static QString soundFile();
+    // The informational web address and the contact mail address the link label shows; empty: no link is shown.
     static QString infoAddress();
     static QString contactAddress();
     static QString warningText();

@@ -513,7 +513,7 @@ void fMain::systemMenuTriggered(QAction *action)
 
 void fMain::buildToolbar()
 {
-    tbr = addToolBar(QStringLiteral("tbr"));
+    tbr = addToolBar(QStringLiteral("工具栏"));
     tbr->setObjectName(QStringLiteral("tbr"));
     tbr->setMovable(false);
     tbr->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -698,7 +698,10 @@ bool fMain::monthChangeCheck()
         modGlobe::ReportError();
         return true;
     }
-    switch (MonthChange::decide(month, Seams::today())) {
+    // One reading of the clock for the checks, the question and the deduction: the month the operator agrees to is
+    // the month deducted and stored, also when the answer comes after midnight at the end of the month.
+    const QDate today = Seams::today();
+    switch (MonthChange::decide(month, today)) {
     case MonthChange::Outcome::Nothing:
     case MonthChange::Outcome::GoOn:
         return true;
@@ -707,6 +710,7 @@ bool fMain::monthChangeCheck()
         return false;
     case MonthChange::Outcome::Deduct: {
         WaitCursor wait;
+        const MonthChange::AskedDay asked(today);
         runCommand(QStringLiteral("fCalc.Calc"));
         break;
     }

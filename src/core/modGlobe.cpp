@@ -112,6 +112,20 @@ void ReportError(const engine::EngineError &error)
     ReportError(error.number(), error.description());
 }
 
+bool RowChangedElsewhere()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return false;
+    try {
+        std::rethrow_exception(current);
+    } catch (const engine::EngineError &e) {
+        return e.number() == engine::ErrRowChanged;
+    } catch (...) {
+        return false;
+    }
+}
+
 void ReportError()
 {
     const std::exception_ptr current = std::current_exception();

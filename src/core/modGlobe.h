@@ -29,6 +29,9 @@ bool WriteLog(const QString &action, bool done = true);
 void ReportError();
 void ReportError(const engine::EngineError &error);
 void ReportError(int number, const QString &description);
+// Inside a catch block: the failure is the engine's refusal to write a row that another workstation changed or
+// deleted since it was read (a form then says so in its own words).
+bool RowChangedElsewhere();
 // The text ReportError shows for a number and description; empty for 364, which shows nothing.
 QString ErrorText(int number, const QString &description);
 

@@ -111,14 +111,55 @@ void selectAll(QWidget *control)
         t->selectAll();
 }
 
-// Fills the default when one is given, selects the whole text and gives the input the focus.
+// Fills the default when one is given, selects the whole text and gives the input the focus; a window smaller than
+// its content scrolls to it.
 void stopAt(QWidget *control, const QString &defaultText)
 {
     if (!defaultText.isEmpty())
         setControlText(control, defaultText);
     selectAll(control);
     control->setFocus(Qt::OtherFocusReason);
+    ScrollIntoView(control);
 }
+
+QSize &screenSizeForTests()
+{
+    static QSize size;
+    return size;
+}
+
+// The control a focused part belongs to: the line edit of a combo or spin box stands for the whole box.
+QWidget *controlOf(QWidget *w)
+{
+    QWidget *control = w;
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+            control = p;
+    return control;
+}
+
+// Keeps the box with the focus in view when the scrolling body's view changes its size.
+class KeepFocusInView : public QObject
+{
+public:
+    explicit KeepFocusInView(QScrollArea *scroll) : QObject(scroll), m_scroll(scroll) { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            QWidget *focus = m_scroll->widget() ? m_scroll->widget()->focusWidget() : nullptr;
+            if (!focus)
+                focus = m_scroll->window()->focusWidget();
+            if (focus && m_scroll->widget() && m_scroll->widget()->isAncestorOf(focus))
+                ScrollIntoView(focus);
+        }
+        return false;
+    }
+
+private:
+    QScrollArea *m_scroll;
+};
 
 // A plain holder of controls (form area, frame, group box, tab page, scrolling body), as opposed to a control with
 // parts.
@@ -339,8 +380,17 @@ ScaleFactors ScaleFactorsFor(const QSize &screenPixels)
     return f;
 }
 
+void SetScreenSizeForTests(const QSize &screenPixels)
+{
+    screenSizeForTests() = screenPixels;
+}
+
 void ScaleFormToScreen(QWidget *form)
 {
+    if (!screenSizeForTests().isEmpty()) {
+        ScaleFormToScreen(form, screenSizeForTests());
+        return;
+    }
     QScreen *screen = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -398,11 +448,43 @@ QWidget *ScrollingBody(QWidget *form)
     scroll->setObjectName(QStringLiteral("scrollBody"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab goes from box to box; the scrolling area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("body"));
     scroll->setWidget(body);
     outer->addWidget(scroll);
+    QObject::connect(qApp, &QApplication::focusChanged, scroll, [body](QWidget *, QWidget *now) {
+        if (now && body->isAncestorOf(now))
+            ScrollIntoView(now);
+    });
+    // A window made smaller (tiled, restored) keeps the box with the focus in view.
+    scroll->viewport()->installEventFilter(new KeepFocusInView(scroll));
     return body;
+}
+
+void ScrollIntoView(QWidget *control)
+{
+    QWidget *shown = controlOf(control);
+    for (QWidget *p = shown ? shown->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(p);
+        if (!scroll || scroll->objectName() != QLatin1String("scrollBody") || !scroll->widget()
+            || !scroll->widget()->isAncestorOf(shown))
+            continue;
+        // The whole box with a margin of a few pixels, so that its frame shows; a box wider or higher than the view
+        // shows its start. (Asked to show a focused line edit, the scroll area would show only its cursor.)
+        const QRect box(shown->mapTo(scroll->widget(), QPoint(0, 0)), shown->size());
+        const QSize view = scroll->viewport()->size();
+        constexpr int margin = 8;
+        const auto centre = [margin](int start, int length, int room) {
+            return length + 2 * margin <= room ? std::pair { start + length / 2, length / 2 + margin }
+                                               : std::pair { start - margin + room / 2, room / 2 };
+        };
+        const auto [x, xMargin] = centre(box.left(), box.width(), view.width());
+        const auto [y, yMargin] = centre(box.top(), box.height(), view.height());
+        scroll->ensureVisible(x, y, xMargin, yMargin);
+        return;
+    }
 }
 
 bool FileExists(const QString &path)

@@ -82,11 +82,18 @@ ScaleFactors ScaleFactorsFor(const QSize &screenPixels);
 // layout are placed by it), and the font size by rx. The form's own font stays.
 void ScaleFormToScreen(QWidget *form);
 void ScaleFormToScreen(QWidget *form, const QSize &screenPixels);
+// Tests: the screen size ScaleFormToScreen(form) scales to, instead of the form's screen (an empty size: the screen).
+void SetScreenSizeForTests(const QSize &screenPixels);
 
 // The body of a form that scrolls, rather than squeezes its controls, when the form is smaller than the body
 // needs (a main window that is not maximised, tiled child windows). The form builds its layout on the returned
 // widget; the form's own layout holds only the scrolling area.
+// Whatever gives an input of the body the focus (the Enter walk, Tab, a click, a shortcut), the body scrolls so that
+// the input shows.
 QWidget *ScrollingBody(QWidget *form);
+// Scrolls the scrolling body that holds control so that control shows (a part of a combo or spin box: the whole box);
+// nothing when no scrolling body holds it.
+void ScrollIntoView(QWidget *control);
 
 // True when the file can be opened for reading.
 bool FileExists(const QString &path);

@@ -76,6 +76,82 @@ void Connection::fail(int rc)
     raiseSqlite(db, rc, path);
 }
 
+namespace {
+
+void execPlain(Connection &conn, const char *sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, &err);
+    conn.lockWaitOver();
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        conn.fail(sqlite3_extended_errcode(conn.db));
+}
+
+} // namespace
+
+void Connection::begin()
+{
+    ensureUsable();
+    if (txDepth == 0) {
+        ensureSameFile();
+        // An outermost rollback that failed may have left SQLite inside the old transaction: end it first.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        execPlain(*this, "BEGIN IMMEDIATE");
+        ++txSerial;
+    } else {
+        execPlain(*this, QStringLiteral("SAVEPOINT t%1").arg(txDepth).toUtf8().constData());
+    }
+    ++txDepth;
+}
+
+void Connection::commit()
+{
+    ensureOpen();
+    if (txDepth == 0)
+        raise(ErrGeneral, QStringLiteral("没有开始事务。"));
+    ensureUsable();
+    // A failed COMMIT that SQLite answered by rolling back marks the transaction lost (the depth stays until the
+    // caller's rollback); one that left the transaction open can be tried again or rolled back.
+    if (txDepth == 1)
+        execPlain(*this, "COMMIT");
+    else
+        execPlain(*this, QStringLiteral("RELEASE t%1").arg(txDepth - 1).toUtf8().constData());
+    --txDepth;
+}
+
+void Connection::rollback()
+{
+    ensureOpen();
+    if (txDepth == 0)
+        raise(ErrGeneral, QStringLiteral("没有开始事务。"));
+    // The depth falls whatever happens below, so the next transaction starts as one and not as a savepoint.
+    const int level = txDepth--;
+    if (txLost) {
+        // SQLite undid the whole transaction already; each level only unwinds.
+        if (txDepth == 0)
+            txLost = false;
+        return;
+    }
+    if (level == 1) {
+        if (sqlite3_get_autocommit(db))
+            return;
+        execPlain(*this, "ROLLBACK");
+        return;
+    }
+    const QByteArray name = QStringLiteral("t%1").arg(level - 1).toUtf8();
+    try {
+        execPlain(*this, ("ROLLBACK TO " + name).constData());
+        execPlain(*this, ("RELEASE " + name).constData());
+    } catch (const EngineError &) {
+        // A failure here that ended the whole transaction leaves the outer levels lost as well.
+        if (sqlite3_get_autocommit(db))
+            txLost = txDepth > 0;
+        throw;
+    }
+}
+
 sqlite3_stmt *Connection::borrow(const QString &sql)
 {
     ensureUsable();

@@ -55,6 +55,11 @@ struct Connection
     void ensureSameFile() const;
     // Raises the error of a failed statement, first noting whether SQLite ended the open transaction with it.
     [[noreturn]] void fail(int rc);
+
+    // Transactions nest: the outermost takes the write lock at once (BEGIN IMMEDIATE), inner ones are savepoints.
+    void begin();
+    void commit();
+    void rollback();
 };
 
 // The lock-wait observer and its refresh, for every kind of wait of the engine.

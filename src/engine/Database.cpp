@@ -86,10 +86,18 @@ void configureSqliteOnce()
 std::shared_ptr<Connection> openConnection(const QString &path, const QString &password, OpenMode mode)
 {
     configureSqliteOnce();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
         raise(ErrFileNotFound, QStringLiteral("'%1'。").arg(path));
+    // A folder, a pipe or a device is there but holds no data file; a pipe is never opened (that would wait for a
+    // writer).
+    if (!info.isFile())
+        throw EngineError(ErrCorrupt,
+            info.isDir() ? QStringLiteral("'%1' 是一个文件夹，不是数据文件。").arg(QDir::toNativeSeparators(path))
+                         : QStringLiteral("'%1' 不是数据文件：它是管道、设备或其它特殊文件，不是普通文件。")
+                               .arg(QDir::toNativeSeparators(path)));
     // The engine takes an empty file for a new database and would write one into it: no open may do that.
-    if (QFileInfo(path).size() == 0)
+    if (info.size() == 0)
         raise(ErrBadPassword, QStringLiteral("'%1' 是一个空文件（长度为零）。").arg(path));
     const QByteArray key = password.toUtf8();
     // Every open holds the presence that keeps restores and compactions from replacing the file under it; it is
@@ -324,65 +332,17 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 void Database::beginTrans()
 {
-    m_conn->ensureUsable();
-    if (m_conn->txDepth == 0) {
-        m_conn->ensureSameFile();
-        // An outermost rollback that failed may have left SQLite inside the old transaction: end it first.
-        if (!sqlite3_get_autocommit(m_conn->db))
-            sqlite3_exec(m_conn->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        execPlain(*m_conn, "BEGIN IMMEDIATE");
-        ++m_conn->txSerial;
-    } else {
-        execPlain(*m_conn, QStringLiteral("SAVEPOINT t%1").arg(m_conn->txDepth).toUtf8().constData());
-    }
-    ++m_conn->txDepth;
+    m_conn->begin();
 }
 
 void Database::commitTrans()
 {
-    m_conn->ensureOpen();
-    if (m_conn->txDepth == 0)
-        raise(ErrGeneral, QStringLiteral("没有开始事务。"));
-    m_conn->ensureUsable();
-    // A failed COMMIT that SQLite answered by rolling back marks the transaction lost (the depth stays until the
-    // caller's rollback); one that left the transaction open can be tried again or rolled back.
-    if (m_conn->txDepth == 1)
-        execPlain(*m_conn, "COMMIT");
-    else
-        execPlain(*m_conn, QStringLiteral("RELEASE t%1").arg(m_conn->txDepth - 1).toUtf8().constData());
-    --m_conn->txDepth;
+    m_conn->commit();
 }
 
 void Database::rollback()
 {
-    m_conn->ensureOpen();
-    Connection &c = *m_conn;
-    if (c.txDepth == 0)
-        raise(ErrGeneral, QStringLiteral("没有开始事务。"));
-    // The depth falls whatever happens below, so the next transaction starts as one and not as a savepoint.
-    const int level = c.txDepth--;
-    if (c.txLost) {
-        // SQLite undid the whole transaction already; each level only unwinds.
-        if (c.txDepth == 0)
-            c.txLost = false;
-        return;
-    }
-    if (level == 1) {
-        if (sqlite3_get_autocommit(c.db))
-            return;
-        execPlain(c, "ROLLBACK");
-        return;
-    }
-    const QByteArray name = QStringLiteral("t%1").arg(level - 1).toUtf8();
-    try {
-        execPlain(c, ("ROLLBACK TO " + name).constData());
-        execPlain(c, ("RELEASE " + name).constData());
-    } catch (const EngineError &) {
-        // A failure here that ended the whole transaction leaves the outer levels lost as well.
-        if (sqlite3_get_autocommit(c.db))
-            c.txLost = c.txDepth > 0;
-        throw;
-    }
+    m_conn->rollback();
 }
 
 bool Database::transactionLost() const

@@ -60,6 +60,8 @@ QString describe(int number)
     case ErrFileReplaced:
         return QStringLiteral("本工作站打开数据文件之后，该文件已被替换、移走或删除，本工作站打开的仍是原来的文件，"
                               "此后的修改不会保存，显示的数据也可能已经过时。请退出系统后重新启动。");
+    case ErrRowChanged:
+        return QStringLiteral("该记录在读出之后已被其他工作站修改或删除，本次操作没有保存。");
     default: return QStringLiteral("数据库操作失败。");
     }
 }

@@ -98,6 +98,30 @@ bool heldByAnother(int err)
     return err == EAGAIN || err == EACCES;
 }
 
+// Whether another open file description holds the presence byte (any lock on it), without taking it: for a
+// descriptor that may only read, which cannot take the exclusive lock.
+bool lockedByAnyone(int fd)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kPresenceByte;
+    fl.l_len = 1;
+#ifdef F_OFD_GETLK
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+#else
+    if (::fcntl(fd, F_GETLK, &fl) != 0)
+#endif
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int openDescriptor(const QString &path, bool *writable)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -211,10 +235,21 @@ std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs)
 
 ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
 {
+    hold(path, &password);
+}
+
+ExclusiveUse::ExclusiveUse(const QString &path)
+{
+    hold(path, nullptr);
+}
+
+void ExclusiveUse::hold(const QString &path, const QString *password)
+{
 #ifdef Q_OS_UNIX
     bool missing = false;
     const FileIdentity id = identityOf(path, &missing);
-    if (missing)
+    // A pipe or a device is nobody's data, and opening one may wait for a writer that never comes.
+    if (missing || !isRegularFile(path))
         return;
     std::shared_ptr<Presence> presence = presenceFor(id);
     if (!presence || !presence->writable) {
@@ -250,8 +285,10 @@ ExclusiveUse::ExclusiveUse(const QString &path, const QString &password)
         raiseOpenElsewhere();
     presence->locked = err == 0;
     m_presence = presence;
+    if (!password)
+        return;
     try {
-        m_db = Database::open(path, password, OpenMode::Exclusive);
+        m_db = Database::open(path, *password, OpenMode::Exclusive);
     } catch (const EngineError &e) {
         if (e.number() == ErrLocked) {
             release();
@@ -289,6 +326,37 @@ void ExclusiveUse::release()
         setLock(m_presence->fd, F_RDLCK);
 #endif
     m_presence.reset();
+}
+
+bool openInThisProgram(const QString &path)
+{
+    return presenceFor(identityOf(path)) != nullptr;
+}
+
+std::unique_ptr<ExclusiveUse> holdForReplacement(const QString &path, const QString &password)
+{
+#ifdef Q_OS_UNIX
+    if (!isRegularFile(path))
+        return nullptr;
+    if (openInThisProgram(path))
+        raise(ErrFileInUse);
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), W_OK) != 0) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return nullptr;
+        const bool held = lockedByAnyone(fd);
+        ::close(fd);
+        if (held)
+            raise(ErrFileInUse);
+        return nullptr;
+    }
+    return password.isEmpty() ? std::make_unique<ExclusiveUse>(path) : std::make_unique<ExclusiveUse>(path, password);
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(password);
+    return nullptr;
+#endif
 }
 
 } // namespace engine

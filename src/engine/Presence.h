@@ -55,6 +55,10 @@ public:
     // ErrReadOnly when the file may not be written. A file that is missing is held as it is: there is nothing
     // anybody could lose.
     ExclusiveUse(const QString &path, const QString &password);
+    // The presence alone, without opening the file in the engine: for a file about to be written over that need
+    // not be a data file (a document's output). Whoever has it open as a data file keeps it from being held all the
+    // same.
+    explicit ExclusiveUse(const QString &path);
     ~ExclusiveUse();
     ExclusiveUse(const ExclusiveUse &) = delete;
     ExclusiveUse &operator=(const ExclusiveUse &) = delete;
@@ -69,8 +73,21 @@ public:
     void release();
 
 private:
+    void hold(const QString &path, const QString *password);
+
     std::shared_ptr<Presence> m_presence;
     std::shared_ptr<Database> m_db;
 };
+
+// True while this program itself has the file open (as its data file, or in any other open of the engine).
+bool openInThisProgram(const QString &path);
+
+// A file about to be replaced or written over (a backup, a copy, a compaction's output, a document), whatever its
+// name, held for this program alone until that is done. Fails with ErrFileInUse while any program has it open,
+// this one included; holds nothing (null) when there is no such file, or when it is no regular file (a folder, a
+// pipe: nobody's data). A file this user may not write is only looked at: the rename that replaces it does not
+// write it, and whoever has it open is told all the same. With the database password the engine's own lock is
+// taken as well, which keeps out programs that hold the file in a transaction without a presence.
+std::unique_ptr<ExclusiveUse> holdForReplacement(const QString &path, const QString &password = QString());
 
 } // namespace engine

@@ -71,6 +71,35 @@ FieldInfo columnInfo(sqlite3_stmt *stmt, int col)
     return f;
 }
 
+// The comparison of a row read earlier and the write that depends on it, as one unit: a transaction of their own,
+// or a savepoint inside the caller's. Rolled back unless committed.
+class RowWrite
+{
+public:
+    explicit RowWrite(Connection &conn) : m_conn(conn) { m_conn.begin(); }
+    ~RowWrite()
+    {
+        if (m_done)
+            return;
+        try {
+            m_conn.rollback();
+        } catch (const std::exception &) {
+            // The failure that brought us here is the one the caller hears of.
+        }
+    }
+    RowWrite(const RowWrite &) = delete;
+    RowWrite &operator=(const RowWrite &) = delete;
+    void commit()
+    {
+        m_conn.commit();
+        m_done = true;
+    }
+
+private:
+    Connection &m_conn;
+    bool m_done = false;
+};
+
 QByteArray rowidBookmark(qint64 rowid)
 {
     QByteArray b(8, Qt::Uninitialized);
@@ -79,6 +108,14 @@ QByteArray rowidBookmark(qint64 rowid)
 }
 
 } // namespace
+
+QVariant RowImage::value(const QString &field) const
+{
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return values[i];
+    return QVariant();
+}
 
 Recordset::Recordset(std::shared_ptr<Connection> conn, SourceKind kind, const QString &source, RecordsetType type,
     const QVariantList &params, bool paged)
@@ -101,6 +138,7 @@ void Recordset::open()
     m_keys.clear();
     m_positionOf.clear();
     m_rowCached = false;
+    m_hasRead = false;
     m_updateSql.clear();
     if (!isSql) {
         if (tableOrViewExists(*m_conn, src, "table")) {
@@ -333,6 +371,7 @@ void Recordset::close()
     m_rows.clear();
     m_row.clear();
     m_rowCached = false;
+    m_hasRead = false;
     m_editMode = dbEditNone;
 }
 
@@ -539,21 +578,129 @@ bool Recordset::tryReadRow(qint64 key) const
         return true;
     m_rowCached = false;
     if (!m_keyed) {
-        m_row = m_rows[int(key)];
-    } else {
-        Statement st(*m_conn, m_rowSql, { key });
-        if (!st.step())
-            return false;
-        m_row.resize(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_row[i] = readValue(st.handle(), i, m_fields[i].type);
+        cacheRow(key, m_rows[int(key)]);
+        return true;
     }
+    QVector<QVariant> row;
+    if (!readNow(key, &row))
+        return false;
+    cacheRow(key, row);
+    return true;
+}
+
+bool Recordset::readNow(qint64 key, QVector<QVariant> *row) const
+{
+    Statement st(*m_conn, m_rowSql, { key });
+    if (!st.step())
+        return false;
+    row->resize(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        (*row)[i] = readValue(st.handle(), i, m_fields[i].type);
+    return true;
+}
+
+void Recordset::cacheRow(qint64 key, const QVector<QVariant> &row) const
+{
+    m_row = row;
     m_cachedKey = key;
     m_rowCached = true;
     const bool inTransaction = m_conn->txDepth > 0 && !sqlite3_get_autocommit(m_conn->db);
     m_cachedInTx = inTransaction ? m_conn->txSerial : 0;
     m_cachedAtChanges = sqlite3_total_changes(m_conn->db);
+    // What the caller is shown is what a later write of this row is compared with.
+    if (m_keyed) {
+        m_hasRead = true;
+        m_readKey = key;
+        m_readRow = row;
+    }
+}
+
+void Recordset::holdAsNow(qint64 key, bool present, const QVector<QVariant> &row)
+{
+    m_editMode = dbEditNone;
+    m_buffer.clear();
+    m_dirty.clear();
+    m_editBase.clear();
+    if (present) {
+        cacheRow(key, row);
+    } else {
+        m_rowCached = false;
+        m_hasRead = false;
+    }
+}
+
+bool Recordset::sameAsRead(const QVector<QVariant> &now, const QVector<QVariant> &base, const QVector<bool> &skip) const
+{
+    if (now.size() != base.size())
+        return false;
+    for (int i = 0; i < now.size(); ++i) {
+        if (i < skip.size() && skip[i])
+            continue;
+        const QVariant &a = now[i];
+        const QVariant &b = base[i];
+        // Exact: a letter case or a blank changed by another workstation is a change.
+        if (a.isNull() != b.isNull() || (!a.isNull() && a != b))
+            return false;
+    }
     return true;
+}
+
+RowImage Recordset::rowAsRead() const
+{
+    ensureOpen();
+    if (!m_keyed)
+        raise(ErrGeneral, QStringLiteral("该记录集不是一个表的记录。"));
+    requireCurrent();
+    const qint64 key = currentKey();
+    if (!m_hasRead || m_readKey != key)
+        readRow(key);
+    RowImage image;
+    image.table = m_table;
+    image.key = key;
+    image.fields = fieldNames();
+    image.values = m_readRow;
+    return image;
+}
+
+void Recordset::placeAtKey(qint64 rowid)
+{
+    if (!m_keysRead) {
+        m_lazyRowid = rowid;
+        moveTo(0);
+        return;
+    }
+    int pos = positionOfRowid(rowid);
+    if (pos < 0) {
+        m_keys << rowid;
+        pos = int(m_keys.size()) - 1;
+        m_positionOf.insert(rowid, pos);
+    }
+    moveTo(pos);
+}
+
+void Recordset::returnTo(const RowImage &read, const QStringList &mayDiffer)
+{
+    ensureOpen();
+    if (!m_keyed || m_paged || !read.isValid() || read.table.compare(m_table, Qt::CaseInsensitive) != 0)
+        raise(ErrGeneral, QStringLiteral("该记录集不是读出该记录的表。"));
+    placeAtKey(read.key);
+    // The image's fields in this recordset's order; a field this recordset does not have is not compared.
+    QVector<QVariant> base(m_fields.size());
+    QVector<bool> skip(m_fields.size(), true);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const int at = read.fields.indexOf(m_fields[i].name);
+        if (at < 0 || at >= read.values.size())
+            continue;
+        base[i] = read.values[at];
+        skip[i] = mayDiffer.contains(m_fields[i].name, Qt::CaseInsensitive);
+    }
+    QVector<QVariant> now;
+    const bool present = readNow(read.key, &now);
+    if (!present || !sameAsRead(now, base, skip)) {
+        holdAsNow(read.key, present, now);
+        raise(ErrRowChanged);
+    }
+    cacheRow(read.key, now);
 }
 
 bool Recordset::cachedRowIsCurrent() const
@@ -652,6 +799,7 @@ void Recordset::seek(const QString &comparison, const QVariantList &keys)
     }
     const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
     m_noMatch = false;
+    m_rowCached = false; // a row found is shown as the file holds it now
     if (!m_keysRead) {
         m_lazyRowid = rowid;
         moveTo(0);
@@ -703,6 +851,7 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
             if (hits.contains(m_keys[i])) {
                 moveTo(i);
                 m_noMatch = false;
+                m_rowCached = false; // a row found is shown as the file holds it now
                 return;
             }
         }
@@ -721,6 +870,9 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
 
 void Recordset::requireWritable() const
 {
+    // A file this user may not write says why, in the words the login used.
+    if (m_conn->readOnly && !m_conn->readOnlyReason.isEmpty())
+        raise(ErrReadOnly, m_conn->readOnlyReason);
     if (!updatable() || m_conn->readOnly)
         raise(ErrReadOnly);
 }
@@ -739,11 +891,24 @@ void Recordset::edit()
     ensureOpen();
     requireWritable();
     requireCurrent();
-    // Read the row as it is now, not as it was when last shown, unless it was read in this same write transaction
-    // with no change since: no other workstation can write while the transaction is open.
-    if (!cachedRowIsCurrent())
-        m_rowCached = false;
-    loadRow();
+    const qint64 key = currentKey();
+    if (m_rowCheck == RowCheck::SinceRead && m_hasRead && m_readKey == key) {
+        // The caller holds the row as it read it: an edit starts from that row only while the file still has it so.
+        QVector<QVariant> now;
+        const bool present = readNow(key, &now);
+        if (!present || !sameAsRead(now, m_readRow)) {
+            holdAsNow(key, present, now);
+            raise(ErrRowChanged);
+        }
+        cacheRow(key, now);
+    } else {
+        // Read the row as it is now, not as it was when last shown, unless it was read in this same write
+        // transaction with no change since: no other workstation can write while the transaction is open.
+        if (!cachedRowIsCurrent())
+            m_rowCached = false;
+        loadRow();
+    }
+    m_editBase = m_row;
     m_buffer = m_row;
     m_dirty.resize(m_fields.size());
     m_dirty.fill(false);
@@ -800,6 +965,17 @@ void Recordset::update()
         m_lastModified = rowidBookmark(rowid);
     } else {
         const qint64 rowid = currentKey();
+        RowWrite unit(*m_conn);
+        // The row must still be the one the edit started from: its key may have gone to a newcomer, another
+        // workstation may have written it.
+        QVector<QVariant> now;
+        const bool present = readNow(rowid, &now);
+        if (!present && m_rowCheck == RowCheck::SinceEdit)
+            raise(ErrRecordDeleted);
+        if (!present || !sameAsRead(now, m_editBase)) {
+            holdAsNow(rowid, present, now);
+            raise(ErrRowChanged);
+        }
         if (!values.isEmpty()) {
             // A walk that sets the same fields on every row builds its statement once.
             if (m_updateColumns != m_dirty || m_updateSql.isEmpty()) {
@@ -816,7 +992,17 @@ void Recordset::update()
             if (sqlite3_changes(m_conn->db) == 0)
                 raise(ErrRecordDeleted);
         }
+        // The row as written is the row read from now on: the next edit of it starts from there.
+        const bool written = m_rowCheck == RowCheck::SinceRead && readNow(rowid, &now);
+        unit.commit();
+        m_editMode = dbEditNone;
+        m_editBase.clear();
+        if (written)
+            cacheRow(rowid, now);
+        else
+            m_rowCached = false;
         m_lastModified = rowidBookmark(rowid);
+        return;
     }
     m_editMode = dbEditNone;
     m_rowCached = false;
@@ -839,9 +1025,23 @@ void Recordset::deleteRecord()
     ensureKeys();
     requireCurrent();
     m_editMode = dbEditNone;
-    Statement st(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
-                 {m_keys[m_pos]});
-    st.step();
+    const qint64 key = m_keys[m_pos];
+    RowWrite unit(*m_conn);
+    if (m_rowCheck == RowCheck::SinceRead) {
+        // Deletes the row the caller read, never one that took its key, nor one changed since it was read.
+        QVector<QVariant> now;
+        const bool present = readNow(key, &now);
+        if (!present || (m_hasRead && m_readKey == key && !sameAsRead(now, m_readRow))) {
+            holdAsNow(key, present, now);
+            raise(ErrRowChanged);
+        }
+    }
+    {
+        Statement st(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), { key });
+        st.step();
+    }
+    unit.commit();
+    m_hasRead = false;
     m_keys.remove(m_pos);
     m_positionOf.clear();
     m_afterDelete = true;

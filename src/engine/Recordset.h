@@ -12,10 +12,38 @@ namespace engine {
 
 enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 
+// What a write of a row read earlier compares the row in the file with, before it writes (see Recordset).
+enum class RowCheck {
+    SinceEdit, // the row as edit() read it: a standing recordset that writes a field or two by name
+    SinceRead, // the row as the recordset last read it for the caller: a form that shows a row and writes it back
+};
+
+// One row as a recordset read it: the table, the row's key and every field's value. A caller that must come back
+// to the same row later (after other moves, in another recordset on the same table) keeps it and hands it to
+// Recordset::returnTo, which finds out whether the file still holds that row as read.
+struct RowImage
+{
+    QString table;
+    qint64 key = -1;
+    QStringList fields;
+    QVector<QVariant> values;
+
+    bool isValid() const { return key >= 0 && !table.isEmpty(); }
+    // Null when the field is not in the image.
+    QVariant value(const QString &field) const;
+};
+
 // A cursor over a table, a stored query or an SQL text.
 // Table and dynaset recordsets over one table (and paged snapshots) keep the row keys and read each row when it
 // becomes current, so they hold no lock between calls; snapshots, forward-only recordsets and anything else are read
 // whole at open.
+//
+// Lost updates: the file hands a deleted row's key to the next new row, and another workstation may change a row
+// between its read here and the write. So update() compares, inside the write's own transaction (a savepoint when
+// the caller has one open), the row in the file with the row it was read as, and writes only when they are the same
+// in every field; with RowCheck::SinceRead, edit() and deleteRecord() do so as well. When the row is gone or differs
+// nothing is written, ErrRowChanged is raised (ErrRecordDeleted for a row gone under RowCheck::SinceEdit, as
+// always), a pending edit is dropped, and the recordset holds the row as it is now (or knows it is gone).
 class Recordset
 {
 public:
@@ -62,6 +90,17 @@ public:
     void seek(const QString &comparison, const QVariantList &keys);
     bool noMatch() const { return m_noMatch; }
 
+    // What edit(), update() and deleteRecord() compare the row in the file with (RowCheck::SinceEdit at open).
+    void setRowCheck(RowCheck check) { m_rowCheck = check; }
+    RowCheck rowCheck() const { return m_rowCheck; }
+    // The current row as this recordset last read it for the caller (read now when it has not been): recordsets
+    // over one table only.
+    RowImage rowAsRead() const;
+    // Makes the row of read current again and compares it, as the file holds it now, with read in every field but
+    // those named in mayDiffer. Gone or different: ErrRowChanged, the recordset holding the row as it is now.
+    // Called inside the transaction of the write that depends on it, the answer holds until that write.
+    void returnTo(const RowImage &read, const QStringList &mayDiffer = {});
+
     // Dynaset recordsets
     void findFirst(const QString &field, const QVariant &value);
     void addNew();
@@ -85,6 +124,14 @@ private:
     void readRow(qint64 key) const;
     bool tryReadRow(qint64 key) const;
     bool cachedRowIsCurrent() const;
+    void cacheRow(qint64 key, const QVector<QVariant> &row) const;
+    // The row of that key as the file holds it now, past the cache; false when there is none.
+    bool readNow(qint64 key, QVector<QVariant> *row) const;
+    // After a failed comparison: drops a pending edit and holds the row as it is now, or forgets it when it is gone.
+    void holdAsNow(qint64 key, bool present, const QVector<QVariant> &row);
+    // False when the row differs from base in a field not skipped.
+    bool sameAsRead(const QVector<QVariant> &now, const QVector<QVariant> &base, const QVector<bool> &skip = {}) const;
+    void placeAtKey(qint64 rowid);
     // The first row from pos on, in the direction of step, that is still in the file; keys of rows deleted
     // meanwhile are dropped.
     int liveRowFrom(int pos, int step);
@@ -152,6 +199,13 @@ private:
     QVector<bool> m_updateColumns; // the fields m_updateSql sets
     QString m_updateSql;
     mutable QVector<QVariant> m_row;
+
+    // The current row as last read for the caller, and the row edit() started from.
+    RowCheck m_rowCheck = RowCheck::SinceEdit;
+    mutable bool m_hasRead = false;
+    mutable qint64 m_readKey = 0;
+    mutable QVector<QVariant> m_readRow;
+    QVector<QVariant> m_editBase;
 
     bool m_noMatch = false;
     int m_editMode = dbEditNone;

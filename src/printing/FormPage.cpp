@@ -273,6 +273,11 @@ double FormPage::nextTextRight(const Slot &s, double top, double bottom) const
     for (const Slot &a : m_slots) {
         if (&a == &s || a.centred)
             continue;
+        // A text that starts more than half a line above s stands on a line of its own, even where a large size
+        // lets it reach down into s's line: it keeps above s (s is the next text below it), so it leaves s's width
+        // alone.
+        if (a.y < s.y - s.em / 2)
+            continue;
         if (a.x > s.x + Same && a.y < bottom && a.y + a.em > top)
             right = std::min(right, a.x - textGap(s.em));
     }

@@ -136,7 +136,9 @@ fPView::~fPView()
 
 void fPView::buildUi()
 {
-    LblBackColor = new QLabel(this);
+    m_body = modGlobe::ScrollingBody(this);
+    QWidget *const body = m_body;
+    LblBackColor = new QLabel(body);
     LblBackColor->setObjectName(QStringLiteral("LblBackColor"));
     LblBackColor->setFrameShape(QFrame::Box);
     LblBackColor->setAutoFillBackground(true);
@@ -149,20 +151,20 @@ void fPView::buildUi()
     // Each text is drawn twice: a white copy over a dark blue one shifted down and right, as a shadow.
     for (int i : { 1, 0 }) {
         const QString colour = i == 0 ? QStringLiteral("white") : QStringLiteral("#000080");
-        LblTitle[i] = new QLabel(QStringLiteral("列表一览"), this);
+        LblTitle[i] = new QLabel(QStringLiteral("列表一览"), body);
         LblTitle[i]->setObjectName(QStringLiteral("LblTitle%1").arg(i));
         LblTitle[i]->setFont(titleFont);
         LblTitle[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
-        lblNUM[i] = new QLabel(QStringLiteral("数量："), this);
+        lblNUM[i] = new QLabel(QStringLiteral("数量："), body);
         lblNUM[i]->setObjectName(QStringLiteral("lblNUM%1").arg(i));
         lblNUM[i]->setFont(countFont);
         lblNUM[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
     }
-    Label1 = new QLabel(QStringLiteral("提示:您可以单击右键进行功能选择"), this);
+    Label1 = new QLabel(QStringLiteral("提示:您可以单击右键进行功能选择"), body);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("background: transparent;"));
 
-    Lvw = new QTreeWidget(this);
+    Lvw = new QTreeWidget(body);
     Lvw->setObjectName(QStringLiteral("Lvw"));
     Lvw->setRootIsDecorated(false);
     Lvw->setUniformRowHeights(true);
@@ -176,8 +178,8 @@ void fPView::buildUi()
     connect(Lvw->header(), &QHeaderView::sectionClicked, this, &fPView::Lvw_ColumnClick);
     connect(Lvw, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) { Lvw_DblClick(); });
 
-    auto button = [this](QPushButton *&b, const char *name, const QString &text, const QString &tip = QString()) {
-        b = new QPushButton(text, this);
+    auto button = [body](QPushButton *&b, const char *name, const QString &text, const QString &tip = QString()) {
+        b = new QPushButton(text, body);
         b->setObjectName(QLatin1String(name));
         if (!tip.isEmpty())
             b->setToolTip(tip);
@@ -206,12 +208,13 @@ void fPView::buildUi()
 
     resize(800, 560);
     layoutControls();
+    m_body->installEventFilter(this);
 }
 
 void fPView::layoutControls()
 {
-    const int w = width();
-    const int h = height();
+    const int w = m_body->width();
+    const int h = m_body->height();
     LblBackColor->setGeometry(0, 0, w, h);
     LblTitle[0]->setGeometry(12, 6, qMax(0, w - 260), 34);
     LblTitle[1]->setGeometry(14, 8, qMax(0, w - 260), 34);
@@ -230,12 +233,9 @@ void fPView::layoutControls()
         b->setGeometry(x, buttonTop, bw, buttonHeight);
         x += bw + 6;
     }
-}
-
-void fPView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    SkipOnError([&] { layoutControls(); });
+    // Below the whole button row and a few rows of the list the body scrolls instead of cutting them off.
+    constexpr int kFewRows = 120;
+    m_body->setMinimumSize(x + 2, top + kFewRows + buttonHeight + 200 / kTwip);
 }
 
 void fPView::showEvent(QShowEvent *event)
@@ -258,6 +258,8 @@ void fPView::Form_Activate()
 
 bool fPView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize)
+        SkipOnError([&] { layoutControls(); });
     if (watched == Lvw->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::RightButton) {
@@ -601,5 +603,9 @@ void fPView::CmdToOut_Click()
     SkipOnError([&] { exporter->SetListView(Lvw); });
     SkipOnError([&] { exporter->SetErrorText(QStringLiteral("如有问题，请与程序开发商联系!")); });
     int result = 0;
-    SkipOnError([&] { exporter->Export(report::kExportCode, programFolder(), sTitle, result); });
+    SkipOnError([&] {
+        if (exporter->Export(report::kExportCode, exportFolder(), sTitle, result)
+            == report::AbstractListExporter::Exported)
+            rememberExportFolder(exporter->LastPath());
+    });
 }

@@ -79,7 +79,6 @@ public slots:
     void Lvw_DblClick();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +90,9 @@ private:
     void layoutControls();
 
     ListSort m_sort;
+    // The controls stand on a body that scrolls when the window is smaller than the list and its button row need
+    // (tiled beside other windows on a small screen).
+    QWidget *m_body = nullptr;
 };
 
 // Helpers of the list window that do not need it.

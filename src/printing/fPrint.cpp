@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "fx.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,6 +23,15 @@
 namespace {
 
 QPointer<fPrint> g_instance;
+
+// A top-level widget of its own is a "filler" to screen readers; the preview is a window of the program, and says
+// so, under its title.
+QAccessibleInterface *previewAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("fPrint") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 constexpr double TwipsPerMm = basPrintTv::TwipsPerMm;
 constexpr int PanelTwips = 2100;
@@ -165,6 +175,8 @@ fPrint *fPrint::ShowWindow()
 
 fPrint::fPrint(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    static const bool accessible = (QAccessible::installFactory(previewAccessible), true);
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("资料打印"));
     fx::InitFx();

@@ -124,7 +124,9 @@ void ExportList(QTreeWidget *list, const QString &title)
         exporter->SetListView(list);
         exporter->SetErrorText(QStringLiteral("如有问题，请与程序开发商联系!"));
         int result = 0;
-        exporter->Export(report::kExportCode, programFolder(), title, result);
+        if (exporter->Export(report::kExportCode, exportFolder(), title, result)
+            == report::AbstractListExporter::Exported)
+            rememberExportFolder(exporter->LastPath());
     } catch (...) {
         modGlobe::ReportError();
     }

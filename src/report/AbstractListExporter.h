@@ -23,6 +23,8 @@ public:
     // shown to the operator through the exporter's message sink and returned as Failed; result receives the same
     // value. code is the exporter's fixed code (kExportCode); another value is refused as Failed.
     virtual int Export(short code, const QString &folder, const QString &title, int &result) = 0;
+    // The file the last Export wrote; empty when it was cancelled or failed.
+    virtual QString LastPath() const { return {}; }
 };
 
 // The fixed code every caller hands to Export.

@@ -3,6 +3,7 @@
 #include "ComponentError.h"
 
 #include "engine/Database.h"
+#include "engine/Presence.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -323,6 +324,13 @@ void ListExporter::writeXlsx(const ListTable &table, const QString &path, const 
 void ListExporter::writeFile(const ListTable &table, const QString &path, const QString &title)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    // A file of that name that a program has open as its data file is never written over, whatever it is called.
+    std::unique_ptr<engine::ExclusiveUse> held;
+    try {
+        held = engine::holdForReplacement(path);
+    } catch (const engine::EngineError &) {
+        cannotWrite(path, QStringLiteral("该文件正被本系统的程序作为数据文件打开"));
+    }
     if (suffix == QLatin1String("csv"))
         writeCsv(table, path);
     else if (suffix == QLatin1String("xlsx"))
@@ -335,6 +343,7 @@ void ListExporter::writeFile(const ListTable &table, const QString &path, const 
 int ListExporter::Export(short code, const QString &folder, const QString &title, int &result)
 {
     m_lastError.clear();
+    m_lastPath.clear();
     auto failWith = [&](const QString &message) {
         m_lastError = m_errorText.isEmpty() ? message : message + QLatin1Char('\n') + m_errorText;
         const MessageSink &sink = m_sink ? m_sink : defaultSink();
@@ -370,6 +379,7 @@ int ListExporter::Export(short code, const QString &folder, const QString &title
     } catch (const ComponentError &e) {
         return failWith(e.description());
     }
+    m_lastPath = path;
     result = Exported;
     return result;
 }

@@ -35,6 +35,8 @@ public:
     void SetErrorText(const QString &text) override { m_errorText = text; }
     int Export(short code, const QString &folder, const QString &title, int &result) override;
 
+    QString LastPath() const override { return m_lastPath; }
+
     // The message of the last failed Export, empty after a good one.
     QString lastError() const { return m_lastError; }
 
@@ -54,6 +56,7 @@ private:
     QPointer<QTreeWidget> m_list;
     QString m_errorText;
     QString m_lastError;
+    QString m_lastPath;
     FileChooser m_chooser;
     MessageSink m_sink;
 };

@@ -1,7 +1,12 @@
 #include "PdfFile.h"
 
+#include "engine/EngineError.h"
+#include "engine/Presence.h"
+
+#include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <filesystem>
 
 namespace report {
 
@@ -20,8 +25,16 @@ bool writePdfFile(const QString &path, const QString &title, const std::function
         throw;
     }
     if (ok) {
-        QFile::remove(path);
-        ok = QFile::rename(partial, path);
+        // A file of that name that a program has open as its data file is never written over, whatever it is called.
+        try {
+            const auto held = engine::holdForReplacement(path);
+            std::error_code ec;
+            std::filesystem::rename(QDir::toNativeSeparators(partial).toStdU16String(),
+                QDir::toNativeSeparators(path).toStdU16String(), ec);
+            ok = !ec;
+        } catch (const engine::EngineError &) {
+            ok = false;
+        }
     }
     if (!ok)
         QFile::remove(partial);

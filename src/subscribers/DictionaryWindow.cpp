@@ -4,6 +4,7 @@
 #include "KeyText.h"
 #include "core/Commands.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
@@ -103,18 +104,50 @@ void DictionaryWindow::cmdAdd_Click()
         Seams::MsgBox(tooLong, Seams::OkOnly, Seams::Exclamation);
         return;
     }
+    QString twin;
     try {
         if (!m_rs)
             engine::raise(engine::ErrObjectInvalid);
+        // A value the list holds already as it reads (blanks, full-width forms, letter case aside) is refused as the
+        // file's own key refuses a twin, also in files without such a key. The test and the new row are one unit, so
+        // that two workstations adding the same value at once never both add it.
+        engine::Transaction t(*dbData);
+        const QStringList held = KeyText::twins(*dbData, m_kind.table, m_kind.field, answer);
+        if (!held.isEmpty()) {
+            twin = held.first();
+            engine::raise(engine::ErrDuplicateKey);
+        }
         m_rs->addNew();
         m_rs->setValue(m_kind.field, answer);
         m_rs->update();
+        t.commit();
     } catch (...) {
         modGlobe::CancelPendingEdit(m_rs.get());
         modGlobe::ReportError();
+        // The list shows the value it already holds, also one another workstation added since it was filled.
+        if (!twin.isEmpty())
+            reloadList(twin);
         return;
     }
     Lst->addItem(answer);
+}
+
+void DictionaryWindow::reloadList(const QString &selected)
+{
+    modGlobe::SkipOnError([&] {
+        const QSignalBlocker quiet(Lst);
+        m_rs->requery();
+        modGlobe::FillListFromRs(m_rs.get(), Lst, m_kind.field);
+        const QList<QListWidgetItem *> found
+            = selected.isEmpty() ? QList<QListWidgetItem *>() : Lst->findItems(selected, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            Lst->setCurrentItem(found.first());
+            Lst->scrollToItem(found.first());
+        } else {
+            Lst->setCurrentRow(-1);
+        }
+    });
+    Lst_Click();
 }
 
 void DictionaryWindow::cmdDelete_Click()
@@ -126,12 +159,21 @@ void DictionaryWindow::cmdDelete_Click()
     if (Seams::MsgBox(QStringLiteral("真的删除%1 '%2'吗?").arg(m_kind.deleteNoun, value), Seams::YesNo, Seams::Question)
         != Seams::Yes)
         return;
-    // Errors are passed over here: a row another workstation already removed leaves the entry in the list.
+    // The first row of the file that holds the value goes, found in the file itself at the moment of the delete:
+    // another workstation may have removed or changed it, or added it again, since the list was filled. Errors are
+    // passed over here; the entry then stays.
+    bool gone = false;
     try {
         if (m_rs) {
-            m_rs->findFirst(m_kind.field, value);
-            if (!m_rs->noMatch()) {
-                m_rs->deleteRecord();
+            const QString table = engine::quoteIdentifier(m_kind.table);
+            const QString field = engine::quoteIdentifier(m_kind.field);
+            const int deleted = dbData->execute(
+                QStringLiteral(
+                    "DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1)")
+                    .arg(table, field),
+                { value });
+            gone = deleted == 0;
+            if (!gone) {
                 // The list forgets its choice, as after any removal; no click follows.
                 const QSignalBlocker quiet(Lst);
                 delete Lst->takeItem(Lst->row(item));
@@ -139,6 +181,12 @@ void DictionaryWindow::cmdDelete_Click()
             }
         }
     } catch (...) {
+    }
+    if (gone) {
+        Seams::MsgBox(QStringLiteral("%1 '%2' 已不存在（可能已被其他工作站删除或修改），没有删除任何记录。列表已刷新。")
+                          .arg(m_kind.deleteNoun, value),
+            Seams::OkOnly, Seams::Exclamation);
+        reloadList(QString());
     }
     cmdDelete->setEnabled(false);
 }

@@ -50,6 +50,9 @@ protected:
     DictionaryWindow(const Kind &kind, QWidget *parent);
 
 private:
+    // Fills the list again from the file and selects the entry reading selected, when there is one.
+    void reloadList(const QString &selected);
+
     Kind m_kind;
     RecordsetPtr m_rs;
     bool m_counted = false;

@@ -35,8 +35,12 @@ SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db) : m_db(st
 std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
 {
     // Stored order spelled out: left to itself the file may walk the rows along a covering index (by name).
-    return m_db->openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(engine::quoteIdentifier(kTable)),
-        engine::RecordsetType::Dynaset);
+    auto rs
+        = m_db->openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(engine::quoteIdentifier(kTable)),
+            engine::RecordsetType::Dynaset);
+    // The form writes back the row it shows: only while the file still holds it as shown.
+    rs->setRowCheck(engine::RowCheck::SinceRead);
+    return rs;
 }
 
 bool SubscriberStore::numberExists(const QString &number) const
@@ -141,23 +145,35 @@ SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, con
             rs.setValue(field, value);
         rs.update();
         if (renumbered)
-            for (const QString table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
+            for (const QString &table : { QStringLiteral("工程申请"), QStringLiteral("收费资料") })
                 m_db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
                                   .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(kNumber)),
                     { number, stored });
         t.commit();
         return SaveResult::Saved;
-    } catch (...) {
-        // The file is as it was; the edit stays pending so that it can be corrected or abandoned.
-        try {
-            if (rs.editMode() == engine::dbEditNone) {
-                rs.edit();
-                for (const auto &[field, value] : values)
-                    rs.setValue(field, value);
-            }
-        } catch (const std::exception &) {
-        }
+    } catch (const engine::EngineError &e) {
+        // Another workstation changed or deleted the row since it was shown: the recordset holds it as it is now,
+        // and nothing typed over the old values may be written over the new ones.
+        if (e.number() == engine::ErrRowChanged)
+            throw;
+        keepPending(rs, values);
         throw;
+    } catch (...) {
+        keepPending(rs, values);
+        throw;
+    }
+}
+
+// The file is as it was; the edit stays pending so that it can be corrected or abandoned.
+void SubscriberStore::keepPending(engine::Recordset &rs, const FieldValues &values)
+{
+    try {
+        if (rs.editMode() == engine::dbEditNone) {
+            rs.edit();
+            for (const auto &[field, value] : values)
+                rs.setValue(field, value);
+        }
+    } catch (const std::exception &) {
     }
 }
 
@@ -174,15 +190,31 @@ void SubscriberStore::deleteCurrent(engine::Recordset &rs)
             { number });
         rs.deleteRecord();
         t.commit();
+    } catch (const engine::EngineError &e) {
+        // Changed or deleted elsewhere since it was shown: nothing deleted, the recordset holds the row as it is now.
+        if (e.number() == engine::ErrRowChanged)
+            throw;
+        findAgain(rs, number);
+        throw;
     } catch (...) {
-        // The file is as it was; let the cursor see it so again, on the same subscriber.
-        try {
-            rs.requery();
-            findFirst(rs, kNumber, number);
-        } catch (const std::exception &) {
-        }
+        findAgain(rs, number);
         throw;
     }
+    afterDelete(rs);
+}
+
+// After a failed delete: the file is as it was; let the cursor see it so again, on the same subscriber.
+void SubscriberStore::findAgain(engine::Recordset &rs, const QString &number) const
+{
+    try {
+        rs.requery();
+        findFirst(rs, kNumber, number);
+    } catch (const std::exception &) {
+    }
+}
+
+void SubscriberStore::afterDelete(engine::Recordset &rs)
+{
     if (rs.recordCount() > 0) {
         // The cursor now stands where the deleted row was: on the row after it, or past the end.
         if (rs.eof()) {
@@ -214,7 +246,11 @@ bool SubscriberStore::findFirst(engine::Recordset &rs, const QString &field, con
 
 bool SubscriberStore::findByNumber(engine::Recordset &rs, const QString &number) const
 {
-    return findFirst(rs, kNumber, number);
+    // The number as a row holds it, typed in any form that reads as it.
+    const QString stored = KeyText::stored(*m_db, kTable, kNumber, number);
+    if (stored.isNull())
+        return false;
+    return findFirst(rs, kNumber, stored);
 }
 
 bool SubscriberStore::findByName(engine::Recordset &rs, const QString &name) const

@@ -49,15 +49,20 @@ public:
 
     // Writes the values over the current row. A number changed to one another subscriber holds shows
     // "用户编号重复！" and leaves the edit pending. A changed number is carried into 工程申请 and 收费资料 in the
-    // same transaction. Throws on failure; the file is then unchanged and the edit still pending.
+    // same transaction. Throws on failure; the file is then unchanged and the edit still pending, except when
+    // another workstation changed or deleted the row since the form showed it (ErrRowChanged): then no edit is
+    // pending and rs holds the row as it is now.
     SaveResult saveEdit(engine::Recordset &rs, const FieldValues &values);
 
     // Deletes the current subscriber of rs with its work orders (工程申请) and charge records (收费资料), all
     // in one transaction: on failure nothing is deleted and the error is thrown. Afterwards rs stands on the next
-    // row, on the first row when the deleted one was the last, or on nothing when the table is empty.
+    // row, on the first row when the deleted one was the last, or on nothing when the table is empty. A row
+    // changed or deleted elsewhere since it was shown is not deleted (ErrRowChanged); rs holds it as it is now.
     void deleteCurrent(engine::Recordset &rs);
 
-    // Makes the first row with that number (or name) current; when there is none rs stays where it was.
+    // Makes the first row with that number (or name) current; when there is none rs stays where it was. A number
+    // is found by any form that reads as it (blanks around it, full-width forms, letter case), as the twin check
+    // compares them.
     bool findByNumber(engine::Recordset &rs, const QString &number) const;
     bool findByName(engine::Recordset &rs, const QString &name) const;
 
@@ -67,6 +72,9 @@ public:
 
 private:
     bool findFirst(engine::Recordset &rs, const QString &field, const QString &value) const;
+    static void keepPending(engine::Recordset &rs, const FieldValues &values);
+    void findAgain(engine::Recordset &rs, const QString &number) const;
+    static void afterDelete(engine::Recordset &rs);
     void refreshStandingSystem() const;
     qint64 bumpSerial();
 

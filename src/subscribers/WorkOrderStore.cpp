@@ -57,6 +57,9 @@ WorkOrderStore::WorkOrderStore()
     number = DocumentNumber::load(settingKey());
     rGongDan = dbData->openRecordset(QStringLiteral("工程申请"), engine::RecordsetType::Table);
     rYongHu = dbData->openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
+    // The window writes back the order it shows and the subscriber it found: only while each is still as read.
+    rGongDan->setRowCheck(engine::RowCheck::SinceRead);
+    rYongHu->setRowCheck(engine::RowCheck::SinceRead);
 }
 
 bool WorkOrderStore::hasCurrentOrder() const
@@ -195,13 +198,8 @@ bool WorkOrderStore::moveToLastChanged()
 bool WorkOrderStore::findSubscriber(const QString &value)
 {
     rYongHu->setIndex(QStringLiteral("编号"));
-    const QString typed = KeyText::clean(value);
-    rYongHu->seek(QStringLiteral("="), { typed });
-    // A number typed in full-width digits and letters is the number in half-width ones.
-    const QString halfWidth = typed.normalized(QString::NormalizationForm_KC);
-    if (rYongHu->noMatch() && halfWidth != typed)
-        rYongHu->seek(QStringLiteral("="), { halfWidth });
-    if (rYongHu->noMatch())
+    // A number is found by any form that reads as it: typed in full-width digits, or held so by an older row.
+    if (!KeyText::seek(*dbData, *rYongHu, QStringLiteral("用户资料"), QStringLiteral("编号"), KeyText::clean(value)))
         return false;
     rememberFound();
     return true;
@@ -219,12 +217,33 @@ void WorkOrderStore::rememberFound()
 {
     m_foundNumber = text(*rYongHu, QStringLiteral("编号"));
     m_foundKey = rowOf(m_foundNumber).value_or(-1);
+    m_found = rYongHu->rowAsRead();
 }
 
 void WorkOrderStore::requireSubscriber(const QString &number)
 {
     // Read inside the order's transaction, which no other workstation can write into: what is found here is what
     // the order is applied to.
+    if (m_foundKey >= 0 && m_found.isValid() && !number.isEmpty()) {
+        // The row the lookup showed, holding every value it showed: a row id handed to a newcomer, a renumber or
+        // an edit elsewhere since then refuses the order.
+        try {
+            rYongHu->returnTo(m_found);
+        } catch (const engine::EngineError &e) {
+            if (e.number() != engine::ErrRowChanged)
+                throw;
+            std::optional<QString> holder;
+            engine::Cursor rows(*dbData, QStringLiteral("SELECT 名称 FROM 用户资料 WHERE 编号 = ?"), { number });
+            if (rows.next())
+                holder = rows.value(0).toString();
+            if (!holder)
+                throw SubscriberGone(number);
+            throw SubscriberGone::changed(number, m_found.value(QStringLiteral("名称")).toString(), *holder);
+        }
+        if (text(*rYongHu, QStringLiteral("编号")) != number)
+            throw SubscriberGone(number);
+        return;
+    }
     const std::optional<qint64> row = number.isEmpty() ? std::nullopt : rowOf(number);
     if (!row || (m_foundKey >= 0 && *row != m_foundKey))
         throw SubscriberGone(number);
@@ -250,8 +269,7 @@ QList<WorkOrderStore::Candidate> WorkOrderStore::searchName(const QString &value
 bool WorkOrderStore::findOrder(const QString &orderNumber)
 {
     rGongDan->setIndex(QStringLiteral("工单编号"));
-    rGongDan->seek(QStringLiteral("="), { orderNumber });
-    return !rGongDan->noMatch();
+    return KeyText::seek(*dbData, *rGongDan, QStringLiteral("工程申请"), QStringLiteral("工单编号"), orderNumber);
 }
 
 WorkOrderStore::Effect WorkOrderStore::writeEffect(const WorkOrderValues &v, const QString &statusKey, bool keepIp)

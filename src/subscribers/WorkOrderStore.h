@@ -3,6 +3,7 @@
 #include "WorkOrderValues.h"
 #include "core/DocumentNumber.h"
 #include "core/Globals.h"
+#include "engine/Recordset.h"
 
 #include <QList>
 #include <QString>
@@ -19,10 +20,21 @@ class SubscriberGone : public std::runtime_error
 {
 public:
     explicit SubscriberGone(const QString &number) : std::runtime_error(textFor(number).toStdString()) { }
+    // The subscriber found as foundName is no longer as the lookup showed it (changed, renumbered or deleted
+    // elsewhere) and number now belongs to the subscriber named holderName: said so, never that nobody has it.
+    static SubscriberGone changed(const QString &number, const QString &foundName, const QString &holderName)
+    {
+        return SubscriberGone(QStringLiteral("编号为 '") + number + QStringLiteral("' 的用户（查找时为 '") + foundName
+                + QStringLiteral("'）在查找之后已被其他工作站修改或删除，编号 '") + number
+                + QStringLiteral("' 现在的用户是 '") + holderName
+                + QStringLiteral("'，工单没有保存！请重新查找用户，核对后再保存。"),
+            true);
+    }
     // What the operator is told.
     QString message() const { return QString::fromStdString(what()); }
 
 private:
+    SubscriberGone(const QString &text, bool) : std::runtime_error(text.toStdString()) { }
     static QString textFor(const QString &number)
     {
         return QStringLiteral("编号为 '") + number
@@ -70,18 +82,21 @@ public:
     // The new order and what it does to its subscriber as one unit: both are stored or neither is (the number is
     // then offered again). keepIp: the new-IP box was left at its default, so the stored IP地址 stays. Shows no
     // message; announce() does afterwards. Inside the unit the order's 编号 must still name the subscriber found
-    // (the same row): otherwise SubscriberGone is thrown and nothing is stored.
+    // (the same row, holding every value the lookup read): otherwise SubscriberGone is thrown and nothing is
+    // stored.
     QString saveAndApply(const WorkOrderValues &values, const QString &statusKey, bool keepIp, Effect &effect,
         const std::function<void(const QString &)> &onRenumbered = {});
 
-    // Stores the edited values into the current order, its 单位 unchanged.
+    // Stores the edited values into the current order, its 单位 unchanged. An order that another workstation
+    // changed or deleted since it was shown (its row id perhaps now another order's) is not written: ErrRowChanged,
+    // and rGongDan holds the order as it is now.
     void saveEdit(const WorkOrderValues &values);
 
     // Makes the order saved or changed last the current one; false when there is none.
     bool moveToLastChanged();
 
-    // Subscriber lookup: the subscriber whose 编号 is text (blanks around it aside) becomes current in rYongHu
-    // and is remembered as the one found.
+    // Subscriber lookup: the subscriber whose 编号 is text, or reads as text (blanks around it, full-width forms and
+    // letter case aside), becomes current in rYongHu and is remembered as the one found.
     bool findSubscriber(const QString &text);
     // Remembers rYongHu's current row as the subscriber found (after the chooser positioned it).
     void rememberFound();
@@ -99,7 +114,7 @@ public:
     // any characters and one character, as in the subscriber search.
     QList<Candidate> searchName(const QString &text, int limit = 100) const;
 
-    // Order lookup by 工单编号.
+    // Order lookup by 工单编号, typed in any form that reads as it.
     bool findOrder(const QString &orderNumber);
 
     // Applies a saved order to its subscriber by its business type (see the window's Enter): writeEffect, then
@@ -114,7 +129,8 @@ public:
     // balance and rent; none when n < 1. A rent of 0 is an error.
     static std::optional<QDate> resumptionEnd(double balance, double rent, const QDate &today);
 
-    // Deletes the current order and shows the next one (or the first); false when the table is left empty.
+    // Deletes the current order and shows the next one (or the first); false when the table is left empty. An order
+    // changed or deleted elsewhere since it was shown is not deleted: ErrRowChanged.
     bool deleteCurrent();
     // Deletes every order, one by one.
     void deleteAll();
@@ -122,14 +138,15 @@ public:
 private:
     QString storeOrder(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered);
 
-    // Throws SubscriberGone unless a subscriber holds number and, when one was found, is that row; rYongHu then
-    // stands on it.
+    // Throws SubscriberGone unless a subscriber holds number and, when one was found, is that row with every value
+    // as the lookup read it; rYongHu then stands on it.
     void requireSubscriber(const QString &number);
     // The row that holds number, if any.
     static std::optional<qint64> rowOf(const QString &number);
 
     float sngYueZu = 0;
     qint64 m_foundKey = -1;
+    engine::RowImage m_found; // the subscriber found last, as the lookup read it
     QString m_foundNumber;
 };
 

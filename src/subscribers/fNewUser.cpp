@@ -46,6 +46,8 @@ const QString kCapEdit = QStringLiteral("修改资料 &E");
 const QString kCapConfirmEdit = QStringLiteral("确定修改 &O");
 const QString kCapCancel = QStringLiteral("取消新增 &C");
 const QString kCapCancelEdit = QStringLiteral("取消修改 &C");
+const QString kEditNotSaved = QStringLiteral("本次修改没有保存！");
+const QString kNotDeleted = QStringLiteral("没有删除！");
 const QDate kNotSetDate(2000, 1, 1);
 } // namespace
 
@@ -161,7 +163,7 @@ void fNewUser::buildUi()
     pair(QStringLiteral("身份证号:"), txtShengFeiZheng, 0);
     pair(QStringLiteral("区 域  :"), cboQiYi, 1);
     ++row;
-    pair(QStringLiteral("用户类型:"), cboLX, 0);
+    pair(QStringLiteral("用户类型*:"), cboLX, 0);
     pair(QStringLiteral("IP地址 :"), txtIPdizhi, 1);
     ++row;
     pair(QStringLiteral("优惠金额 :"), txtYouHui, 0);
@@ -472,6 +474,7 @@ bool fNewUser::checkValues()
 bool fNewUser::CheckEnbaled()
 {
     try {
+        clearRequiredHint();
         // Values that cannot be stored are refused before the walk goes on, at the box that holds them.
         if (!checkValues())
             return false;
@@ -493,7 +496,7 @@ bool fNewUser::CheckEnbaled()
             return false;
         if (FocusIfUnvisited(cboQiYi))
             return false;
-        if (FocusIfEmpty(cboLX))
+        if (requiredStop(cboLX))
             return false;
         if (FocusIfUnvisited(txtIPdizhi))
             return false;
@@ -511,7 +514,7 @@ bool fNewUser::CheckEnbaled()
                 return false;
             }
         }
-        if (FocusIfEmpty(txtYeZu))
+        if (requiredStop(txtYeZu))
             return false;
         if (dtpAZ->date() == kNotSetDate) {
             dtpAZ->setDate(Seams::today());
@@ -628,6 +631,7 @@ void fNewUser::cancelAddition()
     modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     CmdNew->setFocus();
     ClearTags();
+    clearRequiredHint();
 }
 
 void fNewUser::cmdCancel_Click()
@@ -650,6 +654,10 @@ void fNewUser::EditZiLiao(bool bPai)
             setDefaultButton(cmdEdit);
             Buttons(2);
         } catch (...) {
+            if (modGlobe::RowChangedElsewhere()) {
+                changedElsewhere(kEditNotSaved);
+                return;
+            }
             modGlobe::CancelPendingEdit(rs.get());
             modGlobe::ReportError();
         }
@@ -674,6 +682,10 @@ void fNewUser::EditZiLiao(bool bPai)
             return;
         }
     } catch (...) {
+        if (modGlobe::RowChangedElsewhere()) {
+            changedElsewhere(kEditNotSaved);
+            return;
+        }
         modGlobe::ReportError();
         Seams::MsgBox(
             QStringLiteral("修改没有保存！您输入的内容仍在窗口中，请更正后再按“确定修改”，或按“取消修改”放弃修改。"),
@@ -685,6 +697,38 @@ void fNewUser::EditZiLiao(bool bPai)
     dtaUser->notifyMoved();
     // cmdEdit stays the default button: the focus on it lets the next Enter start the next edit, whatever input
     // had the focus before the inputs were disabled.
+    cmdEdit->setFocus();
+}
+
+// Another workstation changed or deleted the subscriber since the form showed it: nothing was written. The form
+// leaves editing and shows the data file as it is now: the row as changed, or, when it is gone, the next one.
+void fNewUser::changedElsewhere(const QString &what)
+{
+    Seams::MsgBox(QStringLiteral("另一工作站已修改或删除了此用户，") + what
+            + QStringLiteral("窗口中显示的是数据文件中现在的资料，请核对后再操作。"),
+        Seams::OkOnly, Seams::Exclamation);
+    showDataAsNow();
+}
+
+void fNewUser::showDataAsNow()
+{
+    modGlobe::SkipOnError([&] {
+        auto rs = dtaUser->recordset();
+        if (!rs)
+            return;
+        try {
+            rs->value(0);
+            return;
+        } catch (const engine::EngineError &) {
+        }
+        rs->moveNext(); // passes over rows gone as well
+        if (rs->eof() && rs->recordCount() > 0)
+            rs->moveFirst();
+        if (rs->eof())
+            rs->requery();
+    });
+    modGlobe::SkipOnError([&] { Buttons(0); });
+    modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
     cmdEdit->setFocus();
 }
 
@@ -700,7 +744,41 @@ bool fNewUser::checkRequired()
 // A required box of the walk: an empty one is stopped at, one of blanks only is refused by name.
 bool fNewUser::requiredStep(QLineEdit *box)
 {
-    return FocusIfEmpty(box) || refuseBlank(box);
+    return requiredStop(box) || refuseBlank(box);
+}
+
+// The walk stops at an empty required box; the status bar says which one, so that an Enter that seems to do
+// nothing is explained.
+bool fNewUser::requiredStop(QWidget *box)
+{
+    if (!FocusIfEmpty(box))
+        return false;
+    showRequiredHint(box);
+    return true;
+}
+
+void fNewUser::showRequiredHint(QWidget *box)
+{
+    const QString label = labelOf(box);
+    QString hint;
+    if (auto *combo = qobject_cast<QComboBox *>(box)) {
+        // A list filled meanwhile shows only when the form is opened again.
+        hint = combo->count() == 0
+            ? QStringLiteral("“%1”是必填项目，但列表是空的：请先在“资料”菜单的“%1”中增加，再重新打开本窗口。")
+            : QStringLiteral("“%1”是必填项目：请从列表中选择后回车。");
+    } else {
+        hint = QStringLiteral("“%1”是必填项目：请填写后回车。");
+    }
+    SetStatusText(hint.arg(label));
+    m_requiredHint = true;
+}
+
+void fNewUser::clearRequiredHint()
+{
+    if (!m_requiredHint)
+        return;
+    m_requiredHint = false;
+    SetStatusText(QStringLiteral("就绪"));
 }
 
 // True, after a message naming the box, when a required box holds nothing but blanks.
@@ -750,6 +828,10 @@ bool fNewUser::DelRecordset()
         Buttons(0);
         return true;
     } catch (...) {
+        if (modGlobe::RowChangedElsewhere()) {
+            changedElsewhere(kNotDeleted);
+            return false;
+        }
         modGlobe::ReportError();
         modGlobe::SkipOnError([&] { dtaUser->notifyMoved(); });
         return false;

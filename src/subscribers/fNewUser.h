@@ -48,6 +48,10 @@ public:
     // Makes the first subscriber of that name current; stays put when there is none.
     bool FindUserByName(const QString &name);
 
+    // Leaves editing and shows the data file as it is now: the current row as another workstation left it, or the
+    // next row when it is gone.
+    void showDataAsNow();
+
     bool isEditing() const { return bEditing; }
     QString dateStem() const { return sDateStem; }
     std::shared_ptr<engine::Recordset> recordset() const;
@@ -83,11 +87,15 @@ private:
     bool checkValues();
     bool checkRequired();
     bool requiredStep(QLineEdit *box);
+    bool requiredStop(QWidget *box);
+    void showRequiredHint(QWidget *box);
+    void clearRequiredHint();
     bool refuseBlank(QLineEdit *box);
     QString labelOf(const QWidget *box) const;
     bool refuseAt(QWidget *box, const QString &message);
     bool filterComboKey(QKeyEvent *key);
     bool refusePastedAmount(QLineEdit *box, const QString &incoming);
+    void changedElsewhere(const QString &what);
 
     // State
     bool bEditing = false;
@@ -95,6 +103,7 @@ private:
     int iCalcDate = 15;
     bool bUseDate = true;
     bool m_loaded = false;
+    bool m_requiredHint = false; // the status bar names the required box the walk stopped at
     std::unique_ptr<subscribers::SubscriberStore> m_store;
     QPushButton *m_default = nullptr;
 

@@ -5,6 +5,7 @@
 #include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
+#include "core/LongValues.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
@@ -245,6 +246,13 @@ void fPaiGongDan::buildUi()
     for (QLineEdit *e : { txtIPDiZhi, txtName, txtDanHua, txtLianXiRen, txtAddress, txtNewIPDiZhi, txtNewName,
              txtNewDanHua, txtNewAddress, cboYongHuLeiXing->lineEdit(), cboNewYongHuLeiXing->lineEdit() })
         connect(e, &QLineEdit::textEdited, this, [this] { m_typedForSubscriber = true; });
+    // A subscriber's name, phone or address as long as its field stays in its box; the tool tip shows it whole, and
+    // a type picked from the list never widens its box.
+    for (QLineEdit *e : { txtIPDiZhi, txtName, txtDanHua, txtLianXiRen, txtAddress, txtNewIPDiZhi, txtNewName,
+             txtNewDanHua, txtNewAddress, txtBeiZhu })
+        LongValues::showWholeValue(e);
+    for (QComboBox *box : { cboYongHuLeiXing, cboNewYongHuLeiXing })
+        LongValues::keepInPlace(box, 8);
 
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -829,14 +837,50 @@ void fPaiGongDan::cmdEdit_Click()
     }
     if (!valuesFit(false))
         return;
+    const QString order = txtGongdanBanHao->text();
     try {
         m_store->saveEdit(currentValues());
         DoStatus(0);
         setCaption(QStringLiteral("完成修改单据!"));
     } catch (...) {
+        if (modGlobe::RowChangedElsewhere()) {
+            orderChangedElsewhere(order, QStringLiteral("本次修改没有保存！"));
+            setCaption(QStringLiteral("修改没有保存!"));
+            return;
+        }
         setCaption(errorDescription());
         modGlobe::ReportError();
     }
+}
+
+// Another workstation changed or deleted the order shown (its row id perhaps now another order's): nothing was
+// written. The window says so and shows the orders as the file holds them now.
+void fPaiGongDan::orderChangedElsewhere(const QString &order, const QString &what)
+{
+    Seams::MsgBox(QStringLiteral("另一工作站已修改或删除了单据 '") + order + QStringLiteral("'，") + what
+            + QStringLiteral("窗口中显示的是数据文件中现在的单据，请核对后再操作。"),
+        Seams::OkOnly, Seams::Exclamation);
+    modGlobe::SkipOnError([&] { modGlobe::CancelPendingEdit(m_store->rGongDan.get()); });
+    modGlobe::SkipOnError([&] { returnToBrowse(false); });
+    sBookmark.clear();
+    bOrderShown = false;
+    modGlobe::SkipOnError([&] {
+        engine::Recordset &rs = *m_store->rGongDan;
+        try {
+            rs.value(0);
+            bOrderShown = true;
+        } catch (const engine::EngineError &) {
+            // Gone: the next order there is, or the first.
+            rs.moveNext();
+            if (rs.eof() && rs.recordCount() > 0)
+                rs.moveFirst();
+            bOrderShown = !rs.eof();
+        }
+    });
+    modGlobe::SkipOnError([&] { doSplash(!bOrderShown); });
+    if (!bOrderShown)
+        modGlobe::SkipOnError([&] { txtGongdanBanHao->clear(); });
+    updateBrowseButtons();
 }
 
 void fPaiGongDan::cmdDelete_Click()
@@ -845,9 +889,18 @@ void fPaiGongDan::cmdDelete_Click()
             Seams::Exclamation)
         != Seams::Yes)
         return;
+    const QString order = txtGongdanBanHao->text();
     try {
         engine::Recordset &rs = *m_store->rGongDan;
-        rs.deleteRecord();
+        try {
+            rs.deleteRecord();
+        } catch (...) {
+            if (!modGlobe::RowChangedElsewhere())
+                throw;
+            orderChangedElsewhere(order, QStringLiteral("没有删除！"));
+            setCaption(QStringLiteral("没有删除单据!"));
+            return;
+        }
         sBookmark.clear();
         setCaption(QStringLiteral("成功删除单据!"));
         rs.moveNext();

@@ -122,6 +122,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void orderChangedElsewhere(const QString &order, const QString &what);
     void buildUi();
     void setCaption(const QString &text);
     void businessTypeChanged();

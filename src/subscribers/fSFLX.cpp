@@ -6,6 +6,7 @@
 #include "core/Commands.h"
 #include "core/Money.h"
 #include "core/Seams.h"
+#include "core/SkipOnError.h"
 #include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 
@@ -33,6 +34,16 @@ QString textOf(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
+// 说明 and 备注 are stored with one blank after the text: the box shows the text without it, so that a save of
+// what is shown stores the same text and no blank is added by every edit.
+QString boxTextOf(const QVariant &v)
+{
+    QString text = textOf(v);
+    if (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
@@ -54,7 +65,7 @@ fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
     txtMoney->setObjectName(QStringLiteral("txtMoney"));
     // The rule of every amount box: what is typed ("30元" keys as 30, full-width digits as digits) is cleaned as
     // it arrives, so the box always shows the amount that is stored.
-    AmountBox::install(txtMoney, AmountBox::amount(false));
+    AmountBox::install(txtMoney, AmountBox::amount(false, QStringLiteral("收费金额")));
     txtShuoMing = new QLineEdit(frame);
     txtShuoMing->setObjectName(QStringLiteral("txtShuoMing"));
     txtBeiZhu = new QLineEdit(frame);
@@ -124,6 +135,8 @@ bool fSFLX::Form_Load()
         if (!dbData)
             engine::raise(engine::ErrObjectInvalid);
         m_rs = dbData->openRecordset(QStringLiteral("收费类型"), engine::RecordsetType::Dynaset);
+        // An edit or delete writes the row the boxes show, only while the file still holds it as shown.
+        m_rs->setRowCheck(engine::RowCheck::SinceRead);
         modGlobe::FillListFromRs(m_rs.get(), Lst, QStringLiteral("类型名称"));
         return true;
     } catch (...) {
@@ -145,9 +158,6 @@ bool fSFLX::findEntry(const QString &name)
     m_rs->findFirst(QStringLiteral("类型名称"), name);
     if (m_rs->noMatch())
         return false;
-    // "确定 &O" of an edit writes to the row whose fields the boxes show: a click on another entry while editing
-    // shows that entry, and its row is then the one edited.
-    m_editRow = m_rs->bookmark();
     return true;
 }
 
@@ -163,11 +173,14 @@ void fSFLX::Lst_Click()
     try {
         found = findEntry(item->text());
         if (found) {
+            // "确定 &O" of an edit and "删除 &D" write to the row whose fields the boxes show, as they show it: a
+            // click on another entry while editing shows that entry, and its row is then the one edited.
+            m_editRow = m_rs->rowAsRead();
             txtMingCheng->setText(textOf(m_rs->value(QStringLiteral("类型名称"))));
             const QVariant amount = m_rs->value(QStringLiteral("收费金额"));
             txtMoney->setText(amount.isNull() ? QString() : Money::fromVariant(amount).toPlainString());
-            txtShuoMing->setText(textOf(m_rs->value(QStringLiteral("说明"))));
-            txtBeiZhu->setText(textOf(m_rs->value(QStringLiteral("备注"))));
+            txtShuoMing->setText(boxTextOf(m_rs->value(QStringLiteral("说明"))));
+            txtBeiZhu->setText(boxTextOf(m_rs->value(QStringLiteral("备注"))));
         }
     } catch (...) {
         // The boxes would go on showing the fee chosen before: the operator is told why this one cannot be shown.
@@ -182,21 +195,18 @@ bool fSFLX::inputsComplete()
 {
     // The name is stored without the blanks around it; blanks only are no name.
     txtMingCheng->setText(KeyText::clean(txtMingCheng->text()));
-    if (txtMingCheng->text().isEmpty()) {
-        txtMingCheng->setFocus();
-        return false;
-    }
-    if (txtMoney->text().isEmpty()) {
-        txtMoney->setFocus();
-        return false;
-    }
-    // A value shown but not storable (an older row beyond the limit) is refused by name, never stored changed.
+    // A value shown but not storable (an older row beyond the limit) is refused by name, never stored changed; an
+    // empty box is named too, so that 确定 never does nothing without a word.
     auto refuse = [](QLineEdit *box, const QString &message) {
         Seams::MsgBox(message, Seams::OkOnly, Seams::Exclamation);
         box->selectAll();
         box->setFocus();
         return false;
     };
+    if (txtMingCheng->text().isEmpty())
+        return refuse(txtMingCheng, QStringLiteral("“类型名称”不能为空！"));
+    if (txtMoney->text().isEmpty())
+        return refuse(txtMoney, QStringLiteral("“收费金额”不能为空！"));
     QString message
         = InputCheck::notAnAmount(QStringLiteral("收费金额"), txtMoney->text(), *AmountBox::ruleOf(txtMoney));
     if (!message.isEmpty())
@@ -242,7 +252,9 @@ bool fSFLX::saveEntry(bool adding)
                 engine::raise(engine::ErrDuplicateKey);
             m_rs->addNew();
         } else {
-            m_rs->setBookmark(m_editRow);
+            // The row shown, only while it is still that fee type as shown (another workstation may have renamed
+            // it, or deleted it and added another that took its row id).
+            m_rs->returnTo(m_editRow);
             const QString own = textOf(m_rs->value(QStringLiteral("类型名称")));
             if (nameTaken(name, own))
                 engine::raise(engine::ErrDuplicateKey);
@@ -250,12 +262,40 @@ bool fSFLX::saveEntry(bool adding)
         }
         writeFields();
         m_rs->update();
+        // What the boxes show now is what was written: the next edit of the entry starts from there.
+        if (!adding)
+            m_editRow = m_rs->rowAsRead();
         return true;
     } catch (...) {
         modGlobe::CancelPendingEdit(m_rs.get());
+        if (!adding && modGlobe::RowChangedElsewhere()) {
+            changedElsewhere(QStringLiteral("本次修改没有保存！"));
+            return false;
+        }
         modGlobe::ReportError();
         return false;
     }
+}
+
+void fSFLX::changedElsewhere(const QString &what)
+{
+    const QString name = textOf(m_editRow.value(QStringLiteral("类型名称")));
+    Seams::MsgBox(QStringLiteral("另一工作站已修改或删除了业务收费类型 '") + name + QStringLiteral("'，") + what
+            + QStringLiteral("列表已按数据文件中现在的内容重新列出，请核对后再操作。"),
+        Seams::OkOnly, Seams::Exclamation);
+    // The list and the boxes as the file holds them now; nothing is selected, nothing is being edited.
+    ClearTxt();
+    m_editRow = {};
+    modGlobe::SkipOnError([&] {
+        const QSignalBlocker quiet(Lst);
+        m_rs->requery();
+        modGlobe::FillListFromRs(m_rs.get(), Lst, QStringLiteral("类型名称"));
+        Lst->setCurrentRow(-1);
+    });
+    cmdEdit->setText(kEdit);
+    cmdEdit->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    cmdAdd->setEnabled(true);
 }
 
 void fSFLX::cmdAdd_Click()
@@ -314,9 +354,12 @@ void fSFLX::cmdDelete_Click()
     if (Seams::MsgBox(QStringLiteral("真的删除 '") + name + QStringLiteral("'吗?"), Seams::YesNo, Seams::Question)
         != Seams::Yes)
         return;
-    // Errors are passed over: a row already gone leaves the entry where it is.
+    // Errors are passed over: a row already gone leaves the entry where it is. A row changed or deleted elsewhere
+    // since the boxes showed it is not deleted, and that is said.
     try {
         if (findEntry(name)) {
+            if (m_editRow.isValid())
+                m_rs->returnTo(m_editRow);
             m_rs->deleteRecord();
             ClearTxt();
             const QSignalBlocker quiet(Lst);
@@ -324,6 +367,10 @@ void fSFLX::cmdDelete_Click()
             Lst->setCurrentRow(-1);
         }
     } catch (...) {
+        if (modGlobe::RowChangedElsewhere()) {
+            changedElsewhere(QStringLiteral("没有删除！"));
+            return;
+        }
     }
     cmdDelete->setEnabled(false);
 }

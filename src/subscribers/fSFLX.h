@@ -2,7 +2,8 @@
 
 #include "core/Globals.h"
 
-#include <QByteArray>
+#include "engine/Recordset.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -57,7 +58,10 @@ private:
     bool nameTaken(const QString &name, const QString &own = QString()) const;
 
     RecordsetPtr m_rs;
-    QByteArray m_editRow; // the row found last, by a click on the list or by "修改 &E"
+    // Another workstation changed or deleted the fee type shown: says so and lists the file as it is now.
+    void changedElsewhere(const QString &what);
+
+    engine::RowImage m_editRow; // the row found last, by a click on the list or by "修改 &E", as it was read
     bool m_counted = false;
     static QPointer<fSFLX> s_instance;
 };

@@ -4,6 +4,7 @@
 
 #include "core/Money.h"
 #include "core/Seams.h"
+#include "core/modGlobe.h"
 #include "core/modGlobeForms.h"
 #include "engine/Recordset.h"
 
@@ -134,6 +135,8 @@ void fZiLiao::Open(fNewUser &form)
             return;
         }
         dialog = new fZiLiao(Seams::parentWidget(), rs);
+        dialog->m_name = name.toString();
+        dialog->m_changedElsewhere = [&form] { form.showDataAsNow(); };
         dialog->setWindowTitle(QStringLiteral("用户:") + name.toString() + QStringLiteral("\u3000其它资料"));
         dialog->lblYuE->setText(BalanceText(rs->value(QStringLiteral("当前余额"))));
         dialog->lblEnd->setText(DateText(rs->value(QStringLiteral("终止日期"))));
@@ -163,10 +166,20 @@ void fZiLiao::OKButton_Click()
         // The dialog stays open for another try; an edit it started is not left pending on the form's row.
         if (started) {
             try {
-                m_rs->cancelUpdate();
+                if (m_rs->editMode() != 0)
+                    m_rs->cancelUpdate();
             } catch (...) {
             }
         }
+        if (!modGlobe::RowChangedElsewhere())
+            return;
+        // Nothing was written; the memo typed here belongs to a row that is no longer as it was shown.
+        Seams::MsgBox(QStringLiteral("另一工作站已修改或删除了用户 '") + m_name
+                + QStringLiteral("'，其它资料没有保存！请在用户资料窗口中核对该用户后再修改。"),
+            Seams::OkOnly, Seams::Exclamation);
+        close();
+        if (m_changedElsewhere)
+            m_changedElsewhere();
         return;
     }
     close();

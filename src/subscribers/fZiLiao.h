@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -49,4 +50,8 @@ private:
 
     // The recordset of the subscriber form's data control, standing on the subscriber shown.
     std::shared_ptr<engine::Recordset> m_rs;
+    QString m_name; // of the subscriber, as the title names it
+    // Another workstation changed or deleted the subscriber since the form showed it: the form shows the file as
+    // it is now.
+    std::function<void()> m_changedElsewhere;
 };

@@ -4,16 +4,23 @@
 #include "charging/fCalc.h"
 #include "core/Commands.h"
 #include "core/Globals.h"
+#include "core/LoggedInFixture.h"
 #include "core/Settings.h"
+#include "core/fEnter.h"
 #include "core/fMain.h"
 
 #include "engine/Connection.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +32,8 @@ namespace {
 using testsupport::ScriptedSeams;
 
 const QString kRetry = QStringLiteral("重试吗？");
+const QString kAlreadyDone
+    = QStringLiteral("其他工作站已经扣除了26年12月的费用，本机没有再扣除，用户余额和扣费月份都没有改变。");
 // The most "重试吗？" questions a scripted run answers as asked before it answers Abort.
 constexpr int kRetryAnswers = 3;
 
@@ -137,7 +146,10 @@ TEST_F(DeductionFixture, ASecondRunInTheSameMonthDeductsNothing)
     EXPECT_FALSE(second.Calc());
     EXPECT_TRUE(second.totals().skipped);
     EXPECT_EQ(balances(), after);
-    EXPECT_TRUE(seams.messages.isEmpty());
+    // The operator who agreed is told why nothing was deducted.
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, kAlreadyDone);
+    EXPECT_EQ(seams.messages[0].icon, Seams::Information);
 }
 
 TEST_F(DeductionFixture, AnotherWorkstationsDeductionIsSeenInsideTheTransaction)
@@ -152,6 +164,7 @@ TEST_F(DeductionFixture, AnotherWorkstationsDeductionIsSeenInsideTheTransaction)
     EXPECT_FALSE(window.Calc());
     EXPECT_TRUE(window.totals().skipped);
     EXPECT_EQ(balances(), before);
+    EXPECT_EQ(seams.prompts(), QStringList { kAlreadyDone });
 }
 
 TEST_F(DeductionFixture, NeverMovesTheMonthBackwards)
@@ -173,6 +186,20 @@ TEST_F(DeductionFixture, WithoutBilledSubscribersOnlyTheMonthMoves)
     EXPECT_FALSE(window.Calc());
     EXPECT_EQ(storedMonth(), 2612);
     EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(DeductionFixture, WithoutBilledSubscribersAMonthAnotherWorkstationStoredIsSaid)
+{
+    dbData->execute(QStringLiteral("UPDATE 用户资料 SET 计费状态 = 0"));
+    auto other = engine::Database::open(path, databasePassword());
+    other->execute(QStringLiteral("UPDATE System SET Month = 2612"));
+    other->close();
+    ScriptedSeams seams;
+    fCalc window;
+    EXPECT_FALSE(window.Calc());
+    EXPECT_TRUE(window.totals().skipped);
+    EXPECT_EQ(storedMonth(), 2612);
+    EXPECT_EQ(seams.prompts(), QStringList { kAlreadyDone });
 }
 
 TEST_F(DeductionFixture, AbortAfterAFailureHalfwayKeepsEverythingAsItWas)
@@ -432,6 +459,226 @@ TEST_F(DeductionFixture, AKilledRunLeavesEveryBalanceAndTheMonthAsTheyWere)
     EXPECT_EQ(storedMonth(), 2612);
     EXPECT_DOUBLE_EQ(balance("R0750").toDouble(), 87.65);
     EXPECT_DOUBLE_EQ(balance("A").toDouble(), 70);
+}
+
+// The start-up of a workstation whose month-change question is answered with the clock of the seam.
+class DeductionStartFixture : public LoggedInFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoggedInFixture::SetUp();
+        auto db = engine::Database::open(path, databasePassword());
+        db->execute(QStringLiteral("UPDATE System SET Month = 2611, Star = 1"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO 用户资料 (编号, 计费状态, 月租, 当前余额, 开通日期) VALUES (?, 1, ?, 100, ?)");
+        db->execute(insert, { QStringLiteral("A"), 30, QDate(2000, 1, 1) });
+        db->execute(insert, { QStringLiteral("N"), 50, QDate(2027, 1, 1) }); // begins on New Year's Day
+        db->close();
+        SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
+        installDeductionCommands();
+        pProgressBar = nullptr;
+    }
+
+    // Starts up as 管理员 and lets the month-change check run.
+    void startUp()
+    {
+        if (main) {
+            main->bUnload = true;
+            main->close();
+            main.reset();
+            CloseDataFile();
+        }
+        main = std::make_unique<fMain>();
+        fMain *m = main.get();
+        QTimer::singleShot(0, m, [m] {
+            fEnter *e = m->loginDialog();
+            e->cboCZY->setCurrentIndex(e->cboCZY->findText(QStringLiteral("管理员")));
+            e->txtId->setText(QStringLiteral("579"));
+            e->cmdOk->click();
+        });
+        ASSERT_TRUE(main->startUp());
+    }
+    QVariant balance(const char *number)
+    {
+        return dbData->scalar(
+            QStringLiteral("SELECT 当前余额 FROM 用户资料 WHERE 编号 = ?"), { QString::fromUtf8(number) });
+    }
+    int storedMonth() { return dbData->scalar(QStringLiteral("SELECT Month FROM System")).toInt(); }
+};
+
+// The question is asked at 23:59:41 on the last day of December and answered after midnight: December is deducted
+// and stored as the month deducted, so that January's question comes at the next start and no month is lost.
+TEST_F(DeductionStartFixture, TheMonthAskedIsTheMonthDeductedWhenTheAnswerComesAfterMidnight)
+{
+    ScriptedSeams seams;
+    seams.clock = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 41));
+    const QString question = QStringLiteral("系统月份已改变,是否扣除本月未报停用户账户余额? 请选择是以扣除%1的费用！");
+    seams.onMessage = [&](const Seams::MessageRequest &m) {
+        if (m.prompt.startsWith(QStringLiteral("系统月份已改变"))) {
+            seams.clock = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 3)); // the operator answers after midnight
+            return int(Seams::Yes);
+        }
+        return int(Seams::Ok);
+    };
+    startUp();
+    EXPECT_EQ(seams.prompts().value(0), question.arg(QStringLiteral("26年12月")));
+    EXPECT_EQ(storedMonth(), 2612);
+    EXPECT_DOUBLE_EQ(balance("A").toDouble(), 70);
+    EXPECT_DOUBLE_EQ(balance("N").toDouble(), 100) << "not begun in December";
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_TRUE(seams.messages[1].prompt.contains(QStringLiteral("本月费用:30 元")));
+    EXPECT_TRUE(seams.messages[1].prompt.contains(QStringLiteral("未到开通日期用户而不能扣除用户费用:1 户;")));
+
+    // The next start, later on New Year's Day, deducts January.
+    seams.messages.clear();
+    seams.clock = QDateTime(QDate(2027, 1, 1), QTime(8, 30));
+    startUp();
+    EXPECT_EQ(seams.prompts().value(0), question.arg(QStringLiteral("27年01月")));
+    EXPECT_EQ(storedMonth(), 2701);
+    EXPECT_DOUBLE_EQ(balance("A").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(balance("N").toDouble(), 50);
+}
+
+// Workstations that answer Yes at the same time, each in a process of its own: every billed subscriber is charged
+// once, the month is stored once, and each workstation that found the month deducted says so.
+TEST_F(DeductionFixture, WorkstationsAnsweringYesAtOnceChargeEveryoneOnce)
+{
+    addBilledSubscribers(1500);
+    CloseDataFile();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray november = file.readAll();
+    file.close();
+    for (const int stations : { 2, 3 }) {
+        SCOPED_TRACE(stations);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // November again
+        ASSERT_EQ(file.write(november), november.size());
+        file.close();
+        const QString go = testsupport::newTempDir() + QStringLiteral("/go");
+        std::vector<std::unique_ptr<testsupport::SecondProcess>> children;
+        for (int i = 0; i < stations; ++i)
+            children.push_back(std::make_unique<testsupport::SecondProcess>(QStringLiteral("DeductionStation"),
+                QList<std::pair<QString, QString>> {
+                    { QStringLiteral("KARDU_DEDUCT_FILE"), path }, { QStringLiteral("KARDU_DEDUCT_GO"), go } }));
+        for (auto &child : children)
+            ASSERT_TRUE(child->waitUntilReady()) << child->output().toStdString();
+        QFile start(go);
+        ASSERT_TRUE(start.open(QIODevice::WriteOnly)); // every workstation answers now
+        start.close();
+        int committed = 0;
+        int told = 0;
+        for (auto &child : children) {
+            ASSERT_EQ(child->finish(), 0) << child->output().toStdString();
+            const QString out = child->output();
+            if (out.contains(QStringLiteral("result: committed")))
+                ++committed;
+            if (out.contains(QStringLiteral("result: skipped"))
+                && out.contains(QStringLiteral("said: ") + kAlreadyDone))
+                ++told;
+        }
+        EXPECT_EQ(committed, 1);
+        EXPECT_EQ(told, stations - 1);
+        ASSERT_TRUE(testsupport::openAsDataFile(path));
+        EXPECT_EQ(storedMonth(), 2612);
+        EXPECT_DOUBLE_EQ(balance("A").toDouble(), 70);
+        EXPECT_DOUBLE_EQ(balance("G").toDouble(), -30);
+        EXPECT_EQ(
+            dbData->scalar(QStringLiteral("SELECT count(*) FROM 用户资料 WHERE 编号 LIKE 'R%' AND 当前余额 = 87.65"))
+                .toInt(),
+            1500);
+        CloseDataFile();
+    }
+}
+
+// One workstation answers Yes while another is half way through its deduction: it waits for the other's run, finds
+// the month deducted, changes nothing and says so.
+TEST_F(DeductionFixture, AYesWhileAnotherWorkstationIsHalfWayChargesNobodyTwice)
+{
+    addBilledSubscribers(1500);
+    const QString go = testsupport::newTempDir() + QStringLiteral("/go");
+    testsupport::SecondProcess other(QStringLiteral("DeductionStation"),
+        { { QStringLiteral("KARDU_DEDUCT_FILE"), path },
+            { QStringLiteral("KARDU_DEDUCT_PAUSE_AT"), QStringLiteral("R0750") },
+            { QStringLiteral("KARDU_DEDUCT_GO"), go } });
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    // The other workstation stands half way, inside its transaction. It goes on once this one waits for its lock.
+    bool waited = false;
+    engine::setLockWaitNotice(20);
+    engine::setLockWaitObserver([&](bool waiting) {
+        if (!waiting || waited)
+            return;
+        waited = true;
+        QFile release(go);
+        release.open(QIODevice::WriteOnly);
+    });
+    ScriptedSeams seams;
+    fCalc window;
+    const bool committed = window.Calc();
+    engine::setLockWaitObserver(nullptr);
+    engine::setLockWaitNotice(1000);
+    EXPECT_TRUE(waited) << "this workstation met the other's transaction";
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(window.totals().skipped);
+    EXPECT_EQ(seams.prompts(), QStringList { kAlreadyDone });
+    ASSERT_EQ(other.finish(), 0) << other.output().toStdString();
+    EXPECT_TRUE(other.output().contains(QStringLiteral("result: committed")));
+    EXPECT_EQ(storedMonth(), 2612);
+    EXPECT_DOUBLE_EQ(balance("A").toDouble(), 70);
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT count(*) FROM 用户资料 WHERE 编号 LIKE 'R%' AND 当前余额 = 87.65"))
+                  .toInt(),
+        1500);
+}
+
+void waitForFile(const QString &path)
+{
+    while (!QFile::exists(path))
+        QThread::msleep(2);
+}
+
+void pauseHere(sqlite3_context *, int, sqlite3_value **)
+{
+    std::fputs("child ready\n", stdout);
+    std::fflush(stdout);
+    waitForFile(qEnvironmentVariable("KARDU_DEDUCT_GO"));
+}
+
+// A workstation that answered Yes to the deduction: it runs the deduction window once the file KARDU_DEDUCT_GO
+// appears, or, with KARDU_DEDUCT_PAUSE_AT, runs at once and stands still inside its transaction once that subscriber
+// is saved, until the file appears. Prints what it said and how the run ended.
+TEST(ChildProcess, DeductionStation)
+{
+    const QString path = qEnvironmentVariable("KARDU_DEDUCT_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as a workstation of a test";
+    const QString pauseAt = qEnvironmentVariable("KARDU_DEDUCT_PAUSE_AT");
+    ScriptedSeams seams;
+    seams.onMessage = [](const Seams::MessageRequest &m) {
+        std::printf("said: %s\n", m.prompt.toUtf8().constData());
+        std::fflush(stdout);
+        return int(Seams::Ok);
+    };
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    if (pauseAt.isEmpty()) {
+        std::fputs("child ready\n", stdout);
+        std::fflush(stdout);
+        waitForFile(qEnvironmentVariable("KARDU_DEDUCT_GO"));
+    } else {
+        ASSERT_EQ(sqlite3_create_function_v2(dbData->connection()->db, "pause_here", 0, SQLITE_UTF8, nullptr, pauseHere,
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        dbData->execute(QStringLiteral("CREATE TEMP TRIGGER PauseAtRow AFTER UPDATE ON main.用户资料 WHEN NEW.编号 = "
+                                       "'%1' BEGIN SELECT pause_here(); END")
+                            .arg(pauseAt));
+    }
+    QProgressBar bar;
+    pProgressBar = &bar;
+    fCalc window;
+    const bool committed = window.Calc();
+    std::printf("result: %s\n", committed ? "committed" : window.totals().skipped ? "skipped" : "other");
+    std::fflush(stdout);
+    pProgressBar = nullptr;
+    CloseDataFile();
 }
 
 void dieNow(sqlite3_context *, int, sqlite3_value **)

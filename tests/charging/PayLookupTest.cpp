@@ -35,10 +35,10 @@ protected:
 
 TEST_F(PayLookupTest, ExactNumberIsFoundBeforeAnyKeyword)
 {
-    ASSERT_TRUE(PayLookup::FindExact(*rUser, "A001"));
+    ASSERT_TRUE(PayLookup::FindExact(*dbData, *rUser, "A001"));
     EXPECT_EQ(rUser->value("名称").toString(), "张三");
-    EXPECT_FALSE(PayLookup::FindExact(*rUser, "A00")) << "a prefix is no number";
-    EXPECT_FALSE(PayLookup::FindExact(*rUser, "zzz"));
+    EXPECT_FALSE(PayLookup::FindExact(*dbData, *rUser, "A00")) << "a prefix is no number";
+    EXPECT_FALSE(PayLookup::FindExact(*dbData, *rUser, "zzz"));
 }
 
 struct KeywordCase

@@ -511,6 +511,50 @@ TEST_F(fPayTest, UnknownNumberAndKeywordLeaveAnEmptyWindow)
     EXPECT_TRUE(prompts().isEmpty());
 }
 
+// The number box finds a subscriber by every form the twin check takes for the same number, and the payment is
+// filed under the number as the subscriber holds it.
+TEST_F(fPayTest, TheNumberBoxFindsEveryFormOfANumber)
+{
+    addSubscriber("０００２", "全角二");
+    addSubscriber(" 0003 ", "旧三");
+    fPay *w = open();
+    struct Case
+    {
+        const char *typed;
+        const char *held;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "0002", "０００２", "全角二" },
+        { "０００３", " 0003 ", "旧三" },
+        { "ａ００１", "A001", "张三" },
+        { " a001\u3000", "A001", "张三" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        key(w->txtBanHao, Qt::Key_F5);
+        w->txtBanHao->selectAll();
+        testsupport::commitText(w->txtBanHao, QString::fromUtf8(c.typed));
+        ASSERT_EQ(w->txtBanHao->text(), QString::fromUtf8(c.typed));
+        key(w->txtBanHao, Qt::Key_Return, "\r");
+        ASSERT_TRUE(w->bLoaded());
+        EXPECT_EQ(w->lblName->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(w->loadedSubscriber(), QString::fromUtf8(c.held));
+        EXPECT_TRUE(prompts().isEmpty()) << "found by number: no chooser, no message";
+    }
+    // Paying the one found by its half-width form.
+    key(w->txtBanHao, Qt::Key_F5);
+    w->txtBanHao->selectAll();
+    testsupport::commitText(w->txtBanHao, QStringLiteral("0002"));
+    key(w->txtBanHao, Qt::Key_Return, "\r");
+    seams->answers = { Seams::Yes };
+    for (int i = 0; i < 4 && chargeRows() == 0; ++i)
+        enter(w);
+    ASSERT_EQ(chargeRows(), 1);
+    EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 收费资料").toString(), "０００２");
+    EXPECT_DOUBLE_EQ(field("０００２", "当前余额").toDouble(), 600.0);
+}
+
 TEST_F(fPayTest, AmountBoxesFilterKeys)
 {
     fPay *w = open();

@@ -70,9 +70,13 @@ TEST_F(AboutFixture, ShowsTheProductAndTheVersionOfEachOpening)
         EXPECT_DOUBLE_EQ(box.lblTitle->font().pointSizeF(), 15.75);
         EXPECT_EQ(box.lblVer->text(), QStringLiteral("Ver:2.66.1"));
         EXPECT_FALSE(box.lblWarning->text().isEmpty());
-        EXPECT_TRUE(box.lblLink->text().contains(fAbout::infoAddress()));
-        EXPECT_TRUE(box.lblLink->text().contains(fAbout::contactAddress()));
-        EXPECT_EQ(box.lblLink->cursor().shape(), Qt::PointingHandCursor);
+        // No made-up web or mail address: the box shows none and offers no link.
+        for (QLabel *label : box.findChildren<QLabel *>()) {
+            EXPECT_FALSE(label->text().contains(QStringLiteral("example"))) << label->text().toStdString();
+            EXPECT_FALSE(label->text().contains(QLatin1Char('@'))) << label->text().toStdString();
+            EXPECT_FALSE(label->text().contains(QStringLiteral("http"))) << label->text().toStdString();
+        }
+        EXPECT_TRUE(box.lblLink->isHidden());
     }
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     fAbout again;
@@ -116,8 +120,9 @@ TEST_F(AboutFixture, ClicksCloseTheBoxOrOpenTheLink)
     ScriptedSeams seams;
     fAbout box;
     box.show();
-    click(box.lblLink);
-    EXPECT_EQ(opened, QStringList { fAbout::infoAddress() });
+    // There is no address to open: the link label is not shown, so no click reaches it.
+    EXPECT_TRUE(box.lblLink->isHidden());
+    EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(box.isVisible());
     click(box.lblWarning);
     EXPECT_FALSE(box.isVisible());

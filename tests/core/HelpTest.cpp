@@ -354,6 +354,44 @@ TEST_F(HelpFixture, TheFullTextSearchSplitsWordsAtAnyBlank)
     }
 }
 
+// The counter's input methods type letters and digits full width; the search finds what the half-width text finds.
+TEST_F(HelpFixture, FullWidthLettersAndDigitsFindWhatHalfWidthOnesFind)
+{
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showContents(main.get());
+    ASSERT_NE(w, nullptr);
+    struct Case
+    {
+        QString fullWidth;
+        QString halfWidth;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Ｆ４"), QStringLiteral("F4") },
+        { QStringLiteral("ｆ４"), QStringLiteral("F4") },
+        { QStringLiteral("５７９"), QStringLiteral("579") },
+        { QStringLiteral("ＰＤＦ"), QStringLiteral("PDF") },
+        { QStringLiteral("ｘｌｓｘ　ＣＳＶ"), QStringLiteral("xlsx csv") },
+    };
+    clickTab(w->tabs(), 2);
+    for (const Case &c : cases) {
+        QStringList expected;
+        for (const HelpWindow::Hit &hit : w->search(c.halfWidth))
+            expected << hit.url.fileName();
+        ASSERT_FALSE(expected.isEmpty()) << c.halfWidth.toStdString();
+        w->searchBox()->clear();
+        testsupport::commitText(w->searchBox(), c.fullWidth);
+        QTest::keyClick(w->searchBox(), Qt::Key_Return);
+        QStringList found;
+        for (int i = 0; i < w->searchResults()->count(); ++i)
+            found << w->searchResults()->item(i)->data(Qt::UserRole).toUrl().fileName();
+        EXPECT_EQ(found, expected) << c.fullWidth.toStdString();
+    }
+    // A snippet shows the page as written, around the place found.
+    const QList<HelpWindow::Hit> hits = w->search(QStringLiteral("Ｆ４"));
+    ASSERT_FALSE(hits.isEmpty());
+    EXPECT_TRUE(hits.first().snippet.contains(QStringLiteral("F4"))) << hits.first().snippet.toStdString();
+}
+
 TEST_F(HelpFixture, AMissingHelpFileIsToldInChinese)
 {
     loggedIn(QStringLiteral("管理员"));

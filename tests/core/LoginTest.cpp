@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/fEnter.h"
 #include "core/fMain.h"
+#include "core/modGlobe.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -378,9 +380,47 @@ TEST(ChildProcess, OpenDataFileWithoutWriteRight)
         EXPECT_TRUE(e.description().contains(reason)) << e.description().toStdString();
         EXPECT_FALSE(e.description().contains(QStringLiteral("找不到文件"))) << e.description().toStdString();
     }
+    // The operation log's row meets the same file: its error gives the same reason.
+    seams.messages.clear();
+    EXPECT_FALSE(modGlobe::WriteLog(QStringLiteral("收费管理")));
+    ASSERT_EQ(seams.messages.size(), 2) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(reason)) << seams.messages[0].prompt.toStdString();
+    EXPECT_EQ(seams.messages[1].prompt, QStringLiteral("不能更新日志文件!"));
     main->bUnload = true;
     main.reset();
     CloseDataFile();
+}
+
+// A pipe, a device or a folder chosen as the data file is said to be no data file, not a missing one; the pipe is
+// never opened (that would wait for a writer that never comes) and stays what it was.
+TEST(NotADataFile, TheLoginSaysSoAndNeverOpensAPipe)
+{
+    const QString folder = testsupport::newTempDir();
+    const QString pipe = folder + QStringLiteral("/kardu.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString subfolder = folder + QStringLiteral("/data.dat");
+    ASSERT_TRUE(QDir().mkpath(subfolder));
+    for (const QString &path : { pipe, QStringLiteral("/dev/null"), subfolder }) {
+        testsupport::clearSettings();
+        ScriptedSeams seams;
+        seams.answers = { Seams::Yes };
+        SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
+        auto main = std::make_unique<fMain>();
+        main->loginDialog()->doLoadDATA();
+        ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+        const QString told = seams.messages[0].prompt;
+        EXPECT_TRUE(told.contains(QStringLiteral("不是数据文件"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("找不到文件"))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("终止系统运行吗?"))) << told.toStdString();
+        EXPECT_TRUE(main->bUnload);
+        EXPECT_FALSE(dbData);
+        main.reset();
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    testsupport::clearSettings();
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "core/ListWindow.h"
 #include "core/fMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -450,6 +452,15 @@ TEST_F(MenuFixture, PrintPreviewAndExportHandTheListWithItsTitle)
         { [](bool, QTreeWidget *, const QString &) { throw std::runtime_error("printer gone"); }, {}, {}, {} });
     EXPECT_NO_THROW(item("mnuPrint")->trigger());
     ListOutput::setHooks({});
+}
+
+// Screen readers read the toolbar by a Chinese name, not by the name the program knows it by.
+TEST_F(MenuFixture, TheToolbarIsNamedInChineseToAccessibilityTools)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(main->tbr);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::ToolBar);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("工具栏"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/ListLook.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/modGlobeForms.h"
 #include "engine/Database.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -541,6 +544,79 @@ TEST_F(ListWindowTest, ActivationAmongTheMainWindowsChildrenMakesTheListCurrent)
     EXPECT_EQ(fPView::instance(), nullptr) << "the next request loads the window afresh";
     Commands::setMdiArea(nullptr);
     pCurList = nullptr;
+}
+
+// Tiled with three other windows in the main window of a 1024 x 768 screen, the list window is far smaller than its
+// button row: its body scrolls, and every button and the list can be brought into view.
+TEST_F(ListWindowTest, TiledOnASmallScreenTheButtonRowScrollsIntoView)
+{
+    QMdiArea area;
+    testsupport::useMdiArea(area, QSize(1024, 660)); // the screen less the menu, tool and status bars
+    addLogRows(3);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    for (int i = 0; i < 3; ++i)
+        area.addSubWindow(new QWidget)->show();
+    area.tileSubWindows();
+    QApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_LT(w->width(), w->cmdListCol->geometry().right()) << "the window is wide enough: nothing to show";
+    for (QWidget *part : std::initializer_list<QWidget *> { w->cmdPrV, w->cmdPrint, w->cmdSet, w->CmdToOut, w->cmdNext,
+             w->cmdPre, w->cmdAll, w->cmdListCount, w->cmdListCol })
+        EXPECT_TRUE(testsupport::scrollsIntoView(w, part)) << part->objectName().toStdString();
+    EXPECT_GE(w->Lvw->height(), 100) << "a few rows of the list stay";
+    // Maximised again, the list fills the window and the buttons stand under it, with nothing to scroll.
+    sub->showMaximized();
+    QApplication::processEvents();
+    EXPECT_LE(w->cmdListCol->geometry().right(), w->width());
+    EXPECT_LE(w->cmdListCol->geometry().bottom(), w->height());
+    EXPECT_EQ(w->Lvw->width(), w->width());
+    w->close();
+    Commands::setMdiArea(nullptr);
+}
+
+// When the program's folder cannot be written, an export proposes the user's documents folder, then the folder the
+// last export went to; never the hidden per-user data folder. A writable program folder is proposed as ever.
+TEST_F(ListWindowTest, AnExportProposesAFolderTheOperatorCanFind)
+{
+    addLogRows(2);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    const QString program = testsupport::newTempDir();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString firstChoice = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const QString chosen = testsupport::newTempDir();
+    const QString hidden = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    struct Case
+    {
+        const char *what;
+        bool writable;
+        QString answer; // the file the operator writes ("" = cancels)
+        QString proposedFolder;
+    };
+    const Case cases[] = {
+        { "a program folder that can be written", true, QString(), program },
+        { "a program folder that cannot: the documents, and a cancel", false, QString(), firstChoice },
+        { "still the documents; written elsewhere", false, chosen + QStringLiteral("/日志.xlsx"), firstChoice },
+        { "then the folder of the last export", false, QString(), chosen },
+        { "a writable program folder still comes first", true, QString(), program },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setExecutableFolderForTests(program, c.writable);
+        seams.fileRequests.clear();
+        seams.files = { c.answer };
+        w->CmdToOut->click();
+        ASSERT_EQ(seams.fileRequests.size(), 1);
+        const QString proposed = QDir::fromNativeSeparators(seams.fileRequests[0].directory);
+        EXPECT_EQ(QFileInfo(proposed).absolutePath(), QDir(c.proposedFolder).absolutePath());
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("上机日志.xlsx"));
+        EXPECT_FALSE(proposed.startsWith(hidden)) << proposed.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral("/日志.xlsx")));
+    setExecutableFolderForTests(QString(), false);
+    rememberExportFolder(QString());
 }
 
 TEST(ListTextTest, NumbersAsTheListReadsThem)

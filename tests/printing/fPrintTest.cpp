@@ -7,6 +7,7 @@
 #include "printing/basPrintTv.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +122,18 @@ TEST_F(fPrintTest, TheWindowShowsTheStoredSettingsAndStoresWhatTheOperatorChange
     EXPECT_FLOAT_EQ(basPrintTv::sngPrintContentSize, 16);
     EXPECT_FALSE(basPrintTv::bPrintTaoDa);
     EXPECT_TRUE(basPrintTv::bPrintSale);
+}
+
+// The preview is a window of its own: screen readers announce it as a window with its title, not as a filler.
+TEST_F(fPrintTest, ThePreviewIsAWindowToAccessibilityTools)
+{
+    fPrint *w = openPreview(30);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isWindow());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("资料打印"));
 }
 
 TEST_F(fPrintTest, ASecondJobReplacesTheStateAndIsStoredUnderItsOwnMode)

@@ -1,12 +1,17 @@
 #include "report/ListExporter.h"
 #include "TestSupport.h"
 #include "XlsxReader.h"
+#include "core/Settings.h"
 #include "engine/Database.h"
+#include "engine/Presence.h"
 #include "report/ComponentError.h"
+#include "report/PdfFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -369,6 +374,42 @@ TEST_F(ExportFixture, AFolderInPlaceOfTheFileFails)
     QDir().mkpath(answer);
     EXPECT_EQ(exportList(), ListExporter::Failed);
     EXPECT_EQ(messages.size(), 1);
+}
+
+// A file that a program has open as its data file, whatever it is called, is never written over by an export or a
+// printed PDF: it stays the same file with the same bytes. Once nobody has it open it is written over as any file.
+TEST_F(ExportFixture, AFileOpenAsADataFileIsNeverWrittenOver)
+{
+    for (const QString &name :
+        { QStringLiteral("data.xlsx"), QStringLiteral("data.csv"), QStringLiteral("data.pdf") }) {
+        const QString path = testsupport::makeTestDataFile(false, name);
+        const bool pdf = name.endsWith(QStringLiteral(".pdf"));
+        const auto write = [&] {
+            if (pdf)
+                return report::writePdfFile(path, QStringLiteral("x"), [](QPdfWriter &writer) {
+                    QPainter painter(&writer);
+                    painter.drawText(100, 100, QStringLiteral("用户资料"));
+                    return painter.end();
+                });
+            answer = path;
+            messages.clear();
+            return exportList() == ListExporter::Exported;
+        };
+        auto db = engine::Database::open(path, databasePassword());
+        const QByteArray before = readAll(path);
+        const engine::FileIdentity identity = engine::identityOf(path);
+        EXPECT_FALSE(write()) << name.toStdString();
+        if (!pdf) {
+            EXPECT_EQ(messages.size(), 1) << name.toStdString();
+        }
+        EXPECT_EQ(readAll(path), before) << name.toStdString();
+        EXPECT_EQ(engine::identityOf(path), identity) << name.toStdString();
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+        db->close();
+        db.reset();
+        EXPECT_TRUE(write()) << name.toStdString() << messages.join('\n').toStdString();
+        EXPECT_NE(readAll(path), before) << name.toStdString();
+    }
 }
 
 TEST_F(ExportFixture, NoListOrAWrongCodeFailsWithAMessage)

@@ -230,16 +230,106 @@ TEST_F(DictionaryTest, TwinValuesLoseTheirFirstRowAndTheSelectedEntry)
     EXPECT_FALSE(w->cmdDelete->isEnabled());
 }
 
-TEST_F(DictionaryTest, RowGoneMeanwhileKeepsTheEntry)
+// Another workstation removed or changed the value after the list was filled: the delete finds no row, says so,
+// deletes nothing else and shows the list as the file holds it now. A value removed and added again is deleted.
+TEST_F(DictionaryTest, ADeleteOfAValueAnotherStationRemovedOrChangedSaysSoAndShowsTheFile)
 {
-    dbData->execute("INSERT INTO 销售人员 (Name) VALUES ('王五')");
-    fAZRY *w = load<fAZRY>();
-    otherStation()->execute("DELETE FROM 销售人员");
-    select(w->Lst, 0);
-    seams.answers = { Seams::Yes };
-    w->cmdDelete->click();
-    EXPECT_EQ(entries(w->Lst), QStringList { "王五" });
-    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    struct Case
+    {
+        const char *what;
+        const char *otherStation;
+        QStringList listAfter;
+        QStringList fileAfter;
+        bool said;
+    };
+    const Case cases[] = {
+        { "removed", "DELETE FROM 销售人员 WHERE Name = '王五'", { "赵六" }, { "赵六" }, true },
+        { "renamed", "UPDATE 销售人员 SET Name = '王五五' WHERE Name = '王五'", { "王五五", "赵六" },
+            { "王五五", "赵六" }, true },
+        { "removed and added again",
+            "DELETE FROM 销售人员 WHERE Name = '王五'; INSERT INTO 销售人员 (Name) VALUES ('王五')", { "赵六" },
+            { "赵六" }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dbData->execute("DELETE FROM 销售人员");
+        dbData->execute("INSERT INTO 销售人员 (Name) VALUES ('王五'), ('赵六')");
+        fAZRY *w = load<fAZRY>();
+        otherStationRuns(QString::fromUtf8(c.otherStation));
+        select(w->Lst, 0);
+        ASSERT_EQ(w->Lst->currentItem()->text(), "王五");
+        seams.messages.clear();
+        seams.answers = { Seams::Yes, Seams::Ok };
+        QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+        if (c.said) {
+            ASSERT_EQ(seams.messages.size(), 2);
+            EXPECT_EQ(seams.messages[1].prompt,
+                "人员 '王五' 已不存在（可能已被其他工作站删除或修改），没有删除任何记录。列表已刷新。");
+            EXPECT_EQ(seams.messages[1].icon, Seams::Exclamation);
+        } else {
+            EXPECT_EQ(seams.messages.size(), 1) << "only the question";
+        }
+        EXPECT_EQ(entries(w->Lst), c.listAfter);
+        QStringList file = rows(QStringLiteral("销售人员"), QStringLiteral("Name"));
+        file.sort();
+        EXPECT_EQ(file, c.fileAfter);
+        EXPECT_FALSE(w->cmdDelete->isEnabled());
+        delete w;
+    }
+}
+
+// A value the list already holds, as it reads (blanks of any kind around it, full-width forms, letter case), is
+// refused as a twin and changes nothing, also in older files that hold values with blanks around them and also
+// when another workstation added it after the list was filled; the list then shows it, selected.
+TEST_F(DictionaryTest, AValueTheListHoldsInAnyFormIsRefused)
+{
+    const QString refused = QStringLiteral("重复的记录,请检查原因!"); // what the error reporter says to 3022
+    const QList<DictionaryCase> windows = {
+        { "用户区域", [] { return new fQiYi; }, "区域", "区域", "", "" },
+        { "用户类型", [] { return new fYHLX; }, "用户类型", "用户类型", "", "" },
+        { "销售人员", [] { return new fAZRY; }, "销售人员", "Name", "", "" },
+    };
+    struct Twin
+    {
+        const char *typed;
+        const char *held;
+    };
+    const Twin twins[] = {
+        { "个人", "个人" }, { " 个人 ", "个人" }, { "　个人	", "个人" }, { "ＶＩＰ", "VIP" }, { "vip", "VIP" },
+        { "Vip　", "VIP" }, { "旧区", " 旧区	" }, // held with its blanks by an older version
+        { "ｏｌｄ", "　OLD " }, { "新户", "新户" }, // added by another workstation after the list was filled
+    };
+    for (const DictionaryCase &c : windows) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromUtf8(c.table), field = QString::fromUtf8(c.field);
+        dbData->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES ('个人'), ('VIP'), (' 旧区\t'), ('\u3000OLD ')")
+                            .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(field)));
+        DictionaryWindow *w = c.make();
+        window = w;
+        ASSERT_TRUE(w->Form_Load());
+        otherStationRuns(QStringLiteral("INSERT INTO %1 (%2) VALUES ('新户')")
+                             .arg(engine::quoteIdentifier(table), engine::quoteIdentifier(field)));
+        const QStringList before = rows(table, field);
+        for (const Twin &t : twins) {
+            SCOPED_TRACE(t.typed);
+            seams.messages.clear();
+            seams.inputs = { { true, QString::fromUtf8(t.typed) } };
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_TRUE(seams.messages[0].prompt.contains(refused)) << seams.messages[0].prompt.toStdString();
+            EXPECT_EQ(rows(table, field), before);
+            ASSERT_TRUE(w->Lst->currentItem());
+            EXPECT_EQ(w->Lst->currentItem()->text(), QString::fromUtf8(t.held));
+            EXPECT_EQ(entries(w->Lst), before) << "the list shows the file";
+        }
+        // A value that reads otherwise is added.
+        seams.messages.clear();
+        seams.inputs = { { true, QStringLiteral("个人 用户") } };
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        EXPECT_TRUE(seams.messages.isEmpty());
+        EXPECT_EQ(rows(table, field).size(), before.size() + 1);
+        delete w;
+    }
 }
 
 TEST_F(DictionaryTest, CommandsOpenOneWindowEach)
@@ -492,19 +582,40 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("旧费")).value(0).toDouble(), 123456789);
 }
 
-TEST_F(FeeTypeTest, EachSaveAddsOneMoreTrailingBlank)
+TEST_F(FeeTypeTest, EditsOneAfterAnotherOfTheEntryShownEachStore)
 {
     fSFLX *w = open();
     select(w->Lst, row(w, QStringLiteral("迁移费")));
-    EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral(" ")); // delivered rows hold one blank
+    for (const char *amount : { "31", "32", "33" }) {
+        w->cmdEdit->click();
+        w->txtMoney->setText(QString::fromUtf8(amount));
+        w->cmdEdit->click();
+        EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("迁移费")).value(0).toDouble(), QString::fromUtf8(amount).toDouble());
+    }
+}
+
+TEST_F(FeeTypeTest, TheBlankStoredAfterTheTextsIsNotShownSoSavesDoNotAddMore)
+{
+    dbData->execute("UPDATE 收费类型 SET 说明 = '跨区 ', 备注 = '旧 ' WHERE 类型名称 = '迁移费'");
+    fSFLX *w = open();
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        select(w->Lst, -1);
+        select(w->Lst, row(w, QStringLiteral("迁移费")));
+        EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral("跨区"));
+        EXPECT_EQ(w->txtBeiZhu->text(), QStringLiteral("旧"));
+        w->cmdEdit->click();
+        w->cmdEdit->click();
+        EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("跨区 "));
+        EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("旧 "));
+    }
+    // Delivered rows hold one blank: an empty box, stored as one blank again.
+    select(w->Lst, row(w, QStringLiteral("报停费")));
+    EXPECT_EQ(w->txtShuoMing->text(), QString());
     w->cmdEdit->click();
     w->cmdEdit->click();
-    EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("  "));
-    select(w->Lst, -1);
-    select(w->Lst, row(w, QStringLiteral("迁移费")));
-    w->cmdEdit->click();
-    w->cmdEdit->click();
-    EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("   "));
+    EXPECT_EQ(stored(QStringLiteral("报停费")).value(1).toString(), QStringLiteral(" "));
 }
 
 TEST_F(FeeTypeTest, MissingNameOrAmountStopsTheSave)
@@ -519,6 +630,63 @@ TEST_F(FeeTypeTest, MissingNameOrAmountStopsTheSave)
     w->cmdAdd->click();
     EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
     EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+}
+
+// 确定 with an empty box says which box is empty and stops there, in the addition and in the edit; a paste the amount
+// box refuses is refused by the box's own name.
+TEST_F(FeeTypeTest, AnEmptyBoxOrARefusedPasteIsNamed)
+{
+    fSFLX *w = open();
+    w->show();
+    struct Case
+    {
+        const char *what;
+        QString name;
+        QString amount;
+        QString message;
+        const char *focused;
+    };
+    const Case cases[] = {
+        { "no name", QString(), QStringLiteral("5"), QStringLiteral("“类型名称”不能为空！"), "txtMingCheng" },
+        { "blanks for a name", QStringLiteral("  "), QStringLiteral("5"), QStringLiteral("“类型名称”不能为空！"),
+            "txtMingCheng" },
+        { "no amount", QStringLiteral("新费"), QString(), QStringLiteral("“收费金额”不能为空！"), "txtMoney" },
+    };
+    for (const bool adding : { true, false }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (adding ? " (adding)" : " (editing)"));
+            QPushButton *confirm = adding ? w->cmdAdd : w->cmdEdit;
+            if (adding) {
+                QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            } else {
+                select(w->Lst, row(w, QStringLiteral("报停费")));
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+            }
+            ASSERT_EQ(confirm->text(), QStringLiteral("确定 &O"));
+            fill(w, c.name, c.amount);
+            seams.messages.clear();
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            ASSERT_EQ(seams.messages.size(), 1);
+            EXPECT_EQ(seams.messages[0].prompt, c.message);
+            EXPECT_EQ(w->focusWidget() ? w->focusWidget()->objectName() : QString(), QString::fromLatin1(c.focused));
+            EXPECT_EQ(confirm->text(), QStringLiteral("确定 &O"));
+            EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+            fill(w, QStringLiteral("报停费"), QStringLiteral("0"));
+            if (adding)
+                ClosePendingAdd(w);
+            else
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        }
+    }
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("报停费")).value(0).toDouble(), 0);
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    w->txtMoney->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("-12"));
+    seams.messages.clear();
+    QTest::keyClick(w->txtMoney, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(seams.messages.size(), 1);
+    EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("收费金额不能为负数！"));
+    EXPECT_TRUE(w->txtMoney->text().isEmpty());
 }
 
 TEST_F(FeeTypeTest, DeletingAnOtherFeeAsksAndRemovesIt)
@@ -569,6 +737,83 @@ TEST_F(FeeTypeTest, EditSavesTheEntryShownEvenWhenAnotherWasClickedMeanwhile)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("报停费")).value(0).toDouble(), 77);
     EXPECT_EQ(stored(QStringLiteral("迁移费")).size(), 3); // the row first chosen keeps its name
     EXPECT_EQ(countAll(QStringLiteral("收费类型")), 3);
+}
+
+// Another workstation (a process of its own) renames the fee type shown, changes its 说明, or deletes it and adds
+// another that takes its row id, between the click that showed it and the confirmation: nothing is written.
+TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSaysSo)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        QStringList after; // 收费类型 other than the three basic fees: name amount 说明
+    };
+    const Case cases[] = {
+        { "renamed", "UPDATE 收费类型 SET 类型名称 = '装机费' WHERE 类型名称 = '移机费'", { "装机费 20 旧 " } },
+        { "described", "UPDATE 收费类型 SET 说明 = '新 ' WHERE 类型名称 = '移机费'", { "移机费 20 新 " } },
+        { "deletedAndAnotherAdded",
+            "DELETE FROM 收费类型 WHERE 类型名称 = '移机费';"
+            "INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 35, '别人的 ')",
+            { "移机费 35 别人的 " } },
+        { "deleted", "DELETE FROM 收费类型 WHERE 类型名称 = '移机费'", {} },
+    };
+    const auto others = [&] {
+        QStringList out;
+        auto rs = dbData->openRecordset(
+            "SELECT 类型名称, 收费金额, 说明 FROM 收费类型 WHERE 类型名称 NOT IN ('迁移费', '转户费', '报停费') "
+            "ORDER BY rowid",
+            engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->value(0).toString() + ' ' + QString::number(rs->value(1).toDouble()) + ' '
+                    + rs->value(2).toString();
+        return out;
+    };
+    for (const bool deleting : { false, true }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (deleting ? " then 删除" : " then 确定"));
+            TearDown();
+            SetUp();
+            dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 20, '旧 ')");
+            const qint64 rowid = dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong();
+            fSFLX *w = open();
+            select(w->Lst, row(w, QStringLiteral("移机费")));
+            seams.messages.clear();
+            if (deleting) {
+                seams.onMessage = [&](const Seams::MessageRequest &request) {
+                    if (request.prompt.startsWith(QStringLiteral("真的删除")))
+                        otherStationRuns(QString::fromUtf8(c.sql));
+                    return int(Seams::Yes);
+                };
+                w->cmdDelete->click();
+                seams.onMessage = nullptr;
+            } else {
+                w->cmdEdit->click();
+                w->txtMoney->setText(QStringLiteral("25"));
+                otherStationRuns(QString::fromUtf8(c.sql));
+                w->cmdEdit->click();
+            }
+            if (QString::fromUtf8(c.name) == "deletedAndAnotherAdded") {
+                EXPECT_EQ(dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong(), rowid);
+            }
+            EXPECT_EQ(others(), c.after);
+            const QString said = seams.prompts().value(deleting ? 1 : 0);
+            // A renamed or deleted fee is no longer found by the name shown: the edit and the delete find nothing.
+            const bool found
+                = !QString::fromUtf8(c.name).startsWith("renamed") && QString::fromUtf8(c.name) != "deleted";
+            if (found || !deleting) {
+                EXPECT_EQ(said,
+                    QStringLiteral("另一工作站已修改或删除了业务收费类型 '移机费'，")
+                        + (deleting ? "没有删除！" : "本次修改没有保存！")
+                        + "列表已按数据文件中现在的内容重新列出，请核对后再操作。");
+                EXPECT_EQ(entries(w->Lst).filter(QStringLiteral("机费")),
+                    c.after.isEmpty() ? QStringList() : QStringList { c.after[0].section(' ', 0, 0) });
+                EXPECT_EQ(w->cmdEdit->text(), QStringLiteral("修改 &E"));
+                EXPECT_TRUE(w->cmdAdd->isEnabled());
+            }
+            w->close();
+        }
+    }
 }
 
 TEST_F(FeeTypeTest, EditWithoutSelectionDoesNothing)

@@ -500,8 +500,9 @@ TEST_F(SubscriberDocumentsTest, OtherInformationFailingSaveStaysOpenAndLeavesNoP
     load();
     whileDialogOpen([&](fZiLiao &d) {
         d.txtOthers->setPlainText(QStringLiteral("新资料"));
-        // Another workstation removes the subscriber meanwhile: the row cannot be written.
-        dbData->execute("DELETE FROM 用户资料 WHERE 编号 = 'Y000007'");
+        // The file refuses the write (a subscriber changed or deleted elsewhere says so: ChangedElsewhereTest).
+        dbData->execute(
+            "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON 用户资料 BEGIN SELECT RAISE(ABORT, 'refused'); END");
         d.OKButton->click();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(form->recordset()->editMode(), 0);
@@ -510,5 +511,5 @@ TEST_F(SubscriberDocumentsTest, OtherInformationFailingSaveStaysOpenAndLeavesNoP
     form->cmdOthers->click();
     ASSERT_TRUE(dialogSeen);
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
-    EXPECT_EQ(countAll("用户资料"), 0);
+    EXPECT_EQ(memo("Y000007"), "");
 }

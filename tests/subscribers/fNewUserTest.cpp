@@ -483,6 +483,35 @@ TEST_F(fNewUserTest, FindByNumberStaysSilentlyWhenMissing)
     EXPECT_EQ(form->txtName->text(), "乙");
 }
 
+// Numbers are found as the twin check compares them: held in full-width forms, with blanks around them (older
+// rows), or in another letter case, each is found by every form that reads as it.
+TEST_F(fNewUserTest, FindByNumberTakesEveryFormTheTwinCheckTakesForTheSame)
+{
+    addSubscriber("０００３", "全角三");
+    addSubscriber(" 0005 ", "旧五");
+    addSubscriber("Y000001", "甲");
+    addSubscriber("0007", "半角七");
+    load();
+    struct Case
+    {
+        const char *typed;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "0003", "全角三" }, { "0005", "旧五" }, { "０００７", "半角七" }, { "\u3000０００５\t", "旧五" },
+        { "y000001", "甲" }, { "Ｙ０００００１", "甲" },
+        { "00003", "甲" }, // no such number: the form stays where it was
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        seams.inputs = { { true, QString::fromUtf8(c.typed) } };
+        QTest::mouseClick(form->cmdFind2, Qt::LeftButton);
+        EXPECT_EQ(form->txtName->text(), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(form->txtYongHuBanhao->text(), "Y000001");
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
 TEST_F(fNewUserTest, CommandShowsTheOneForm)
 {
     Commands::clear();

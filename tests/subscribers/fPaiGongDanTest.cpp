@@ -935,6 +935,7 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
         const char *what;
         int businessType; // index in the business-type list
         const char *otherStation;
+        bool numberGiven = false; // 0003 now belongs to another subscriber
     };
     const Case cases[] = {
         { "renumbered, then a move", 1, "UPDATE 用户资料 SET 编号 = '0009' WHERE 编号 = '0003'" },
@@ -943,7 +944,8 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
         { "deleted, then a move", 4, "DELETE FROM 用户资料 WHERE 编号 = '0003'" },
         { "renumbered and its number given to another", 1,
             "UPDATE 用户资料 SET 编号 = '0009' WHERE 编号 = '0003';"
-            "UPDATE 用户资料 SET 编号 = '0003' WHERE 编号 = '0004'" },
+            "UPDATE 用户资料 SET 编号 = '0003' WHERE 编号 = '0004'",
+            true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -971,9 +973,12 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
         ASSERT_NE(after, before);
         seams.messages.clear();
         enter();
+        // The number held by another subscriber now is never said to be held by nobody.
         ASSERT_EQ(seams.prompts(),
-            QStringList {
-                "编号为 '0003' 的用户已不在用户资料中（已被删除或改了编号），工单没有保存！请重新查找用户。" });
+            QStringList { c.numberGiven
+                    ? "编号为 '0003' 的用户（查找时为 '甲三'）在查找之后已被其他工作站修改或删除，编号 '0003' "
+                      "现在的用户是 '乙四'，工单没有保存！请重新查找用户，核对后再保存。"
+                    : "编号为 '0003' 的用户已不在用户资料中（已被删除或改了编号），工单没有保存！请重新查找用户。" });
         EXPECT_EQ(countAll("工程申请"), 0);
         QStringList now;
         for (const char *n : { "0003", "0004", "0009" })
@@ -1066,6 +1071,56 @@ TEST_F(WorkOrderSubscriberTest, TheLookupReadsWildcardsAsTheSearchDoesAndIgnores
     }
 }
 
+// A number held in full-width digits, or with blanks around it by an older version, is found by its half-width
+// form, and the order is filed under the number as the subscriber holds it; its suspension lands on that row.
+TEST_F(WorkOrderSubscriberTest, ANumberHeldInAnotherFormIsFoundAndTheOrderFiledUnderIt)
+{
+    dbData->execute("INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
+                    "('０００９', '全角九', '南街9号', '6600009', '家庭', '10.0.0.9', 50, 0, 1), "
+                    "(' 0010\t', '旧十', '北街10号', '6600010', '网吧', '10.0.0.10', 50, 0, 1)");
+    load();
+    struct Case
+    {
+        const char *typed;
+        const char *held;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "0009", "０００９", "全角九" },
+        { "０００９", "０００９", "全角九" },
+        { "0010", " 0010\t", "旧十" },
+        { "０００４", "0004", "乙四" },
+    };
+    int orders = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->CmdNew->click();
+        commitLookup(QString::fromUtf8(c.typed));
+        enter();
+        ASSERT_TRUE(w->subscriberFound());
+        EXPECT_EQ(w->txtLiuShuiHao->text(), QString::fromUtf8(c.held));
+        EXPECT_EQ(w->txtName->text(), QString::fromUtf8(c.name));
+        w->cboLeiXing->setCurrentIndex(c.typed == std::string("０００９") ? 2 : 3); // 复机 after 报停
+        walkToSave();
+        ASSERT_EQ(countAll("工程申请"), ++orders);
+        EXPECT_EQ(dbData->scalar("SELECT 编号 FROM 工程申请 ORDER BY 工单编号 DESC LIMIT 1").toString(),
+            QString::fromUtf8(c.held));
+    }
+    EXPECT_TRUE(field("０００９", "计费状态") == "1") << "suspended, then resumed";
+    EXPECT_EQ(field(" 0010\t", "计费状态"), "0");
+    EXPECT_EQ(field("0004", "计费状态"), "0");
+    EXPECT_EQ(field("0003", "计费状态"), "1");
+    EXPECT_EQ(ordersJoined(),
+        QStringList({ "0000002 ０００９ 报停 全角九", "0000003 ０００９ 复机 全角九", "0000004  0010\t 报停 旧十",
+            "0000005 0004 报停 乙四" }));
+
+    // An order number typed in full-width digits finds its order.
+    w->txtGongdanBanHao->setText("００００００３");
+    releaseKey(w->txtGongdanBanHao, Qt::Key_3, "３");
+    EXPECT_EQ(w->statusLine(), "找到编号为 '００００００３'的工程申请单!");
+    EXPECT_EQ(w->cboLeiXing->currentText(), "复机");
+}
+
 TEST_F(WorkOrderSubscriberTest, ALongSubscriberTypeNeitherCrowdsTheBoxesNorIsOfferedBeyondTheOrdersField)
 {
     const QString longest(50, QChar(0x578B));
@@ -1116,4 +1171,221 @@ TEST_F(WorkOrderSubscriberTest, TiledAmongSixWindowsTheWindowScrollsToEveryBoxUn
     }
     w->cmdCancel_Click();
     Commands::setMdiArea(nullptr);
+}
+
+// The order shown is written back or deleted only while the file still holds it as shown: another workstation (a
+// process of its own) changes it, deletes it, or deletes it and adds another order that takes its row id, between
+// the read and the save.
+TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        QStringList after; // the orders as the other workstation leaves them
+        const char *shown; // the order the window shows afterwards
+    };
+    const Case cases[] = {
+        { "changed", "UPDATE 工程申请 SET 备注 = '别人改' WHERE 工单编号 = '0000005'",
+            { "0000001 A1 开户 ", "0000005 A1 开户 别人改" }, "0000005" },
+        { "deletedAndAnotherAdded",
+            "DELETE FROM 工程申请 WHERE 工单编号 = '0000005';"
+            "INSERT INTO 工程申请 (工单编号, 编号, 业务类型, 备注) VALUES ('0000006', 'A1', '报停', '新单')",
+            { "0000001 A1 开户 ", "0000006 A1 报停 新单" }, "0000006" },
+        { "deleted", "DELETE FROM 工程申请 WHERE 工单编号 = '0000005'", { "0000001 A1 开户 " }, "0000001" },
+    };
+    const auto orders = [&] {
+        QStringList out;
+        auto rs = dbData->openRecordset(
+            "SELECT 工单编号, 编号, 业务类型, 备注 FROM 工程申请 ORDER BY rowid", engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringList { rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                rs->value(3).toString() }
+                       .join(' ');
+        return out;
+    };
+    for (const bool deleting : { false, true }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (deleting ? " then 删除" : " then 修改"));
+            TearDown();
+            SetUp();
+            addWorkOrder("0000001", "A1");
+            addWorkOrder("0000005", "A1");
+            const qint64 rowid = dbData->scalar("SELECT max(rowid) FROM 工程申请").toLongLong();
+            load();
+            w->txtGongdanBanHao->setText("0000005");
+            releaseKey(w->txtGongdanBanHao, Qt::Key_5, "5");
+            ASSERT_TRUE(w->orderShown());
+            seams.messages.clear();
+            if (deleting) {
+                seams.onMessage = [&](const Seams::MessageRequest &request) {
+                    if (request.prompt.startsWith(QStringLiteral("真的删除")))
+                        otherStationRuns(QString::fromUtf8(c.sql));
+                    return int(Seams::Yes);
+                };
+                w->cmdDelete->click();
+                seams.onMessage = nullptr;
+            } else {
+                w->cmdEdit->click();
+                w->txtBeiZhu->setText("改期");
+                otherStationRuns(QString::fromUtf8(c.sql));
+                w->cmdEdit->click();
+            }
+            if (QString::fromUtf8(c.name) == "deletedAndAnotherAdded") {
+                EXPECT_EQ(dbData->scalar("SELECT rowid FROM 工程申请 WHERE 工单编号 = '0000006'").toLongLong(), rowid);
+            }
+            EXPECT_EQ(orders(), c.after);
+            EXPECT_EQ(seams.prompts().value(deleting ? 1 : 0),
+                QStringLiteral("另一工作站已修改或删除了单据 '0000005'，")
+                    + (deleting ? "没有删除！" : "本次修改没有保存！")
+                    + "窗口中显示的是数据文件中现在的单据，请核对后再操作。");
+            EXPECT_EQ(w->statusLine(), deleting ? "没有删除单据!" : "修改没有保存!");
+            EXPECT_FALSE(w->isEditing());
+            EXPECT_EQ(w->txtGongdanBanHao->text(), c.shown);
+            EXPECT_EQ(w->txtBeiZhu->text(), c.after.filter(QString::fromUtf8(c.shown)).value(0).section(' ', 3));
+            // From what is shown now, an edit stores.
+            w->cmdEdit->click();
+            w->txtBeiZhu->setText("再改");
+            w->cmdEdit->click();
+            EXPECT_EQ(dbData->scalar("SELECT 备注 FROM 工程申请 WHERE 工单编号 = ?", { QString::fromUtf8(c.shown) })
+                          .toString(),
+                "再改");
+        }
+    }
+}
+
+// 0004 is the last subscriber added. The operator starts an order for it; another workstation deletes 0004 and adds
+// 王五 under 0004 (the file gives 王五 the same row id), or changes 0004's phone; the operator saves.
+TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
+{
+    struct Case
+    {
+        const char *what;
+        int businessType; // 2 复机, 3 报停, 4 转户
+        const char *otherStation;
+        QString said;
+    };
+    const QString replaced = "编号为 '0004' 的用户（查找时为 '乙四'）在查找之后已被其他工作站修改或删除，编号 '0004' "
+                             "现在的用户是 '王五'，工单没有保存！请重新查找用户，核对后再保存。";
+    const char *replace = "DELETE FROM 用户资料 WHERE 编号 = '0004';"
+                          "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
+                          "VALUES ('0004', '王五', '北街9号', '6609999', '家庭', '10.0.0.9', 80, 160, 0)";
+    const Case cases[] = {
+        { "replaced, then a transfer", 4, replace, replaced },
+        { "replaced, then a suspension", 3, replace, replaced },
+        { "replaced, then a resumption", 2, replace, replaced },
+        { "phone changed, then a transfer", 4, "UPDATE 用户资料 SET 电话 = '6601111' WHERE 编号 = '0004'",
+            "编号为 '0004' 的用户（查找时为 '乙四'）在查找之后已被其他工作站修改或删除，编号 '0004' "
+            "现在的用户是 '乙四'，工单没有保存！请重新查找用户，核对后再保存。" },
+    };
+    const qint64 rowid = dbData->scalar("SELECT rowid FROM 用户资料 WHERE 编号 = '0004'").toLongLong();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        delete w;
+        load();
+        dbData->execute("DELETE FROM 用户资料 WHERE 编号 = '0004'");
+        dbData->execute(
+            "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
+            "('0004', '乙四', '西街4号', '6600004', '网吧', '10.0.0.4', 50, 100, ?)",
+            { c.businessType != 2 }); // billed, unless the order resumes the billing
+        startFor("0004");
+        w->cboLeiXing->setCurrentIndex(c.businessType);
+        walkTo("txtBeiZhu");
+        if (WorkOrder::isMoveType(w->cboLeiXing->currentText())) {
+            w->txtNewName->setText("赵六");
+            w->txtNewAddress->setText("新址");
+        }
+        ASSERT_NO_FATAL_FAILURE(otherStationRuns(QString::fromUtf8(c.otherStation)));
+        ASSERT_EQ(dbData->scalar("SELECT rowid FROM 用户资料 WHERE 编号 = '0004'").toLongLong(), rowid);
+        const QStringList after = row("0004");
+        const QVariant end = dbData->scalar("SELECT 终止日期 FROM 用户资料 WHERE 编号 = '0004'");
+        seams.messages.clear();
+        enter();
+        EXPECT_EQ(seams.prompts(), QStringList { c.said });
+        EXPECT_EQ(countAll("工程申请"), 0);
+        EXPECT_EQ(row("0004"), after); // nothing written over the subscriber now under 0004
+        EXPECT_EQ(dbData->scalar("SELECT 终止日期 FROM 用户资料 WHERE 编号 = '0004'"), end);
+        EXPECT_EQ(row("0003"), QStringList({ "0003", "甲三", "东街3号", "6600003", "家庭", "10.0.0.3", "1" }));
+        EXPECT_TRUE(w->isEditing());
+        EXPECT_FALSE(w->subscriberFound());
+        EXPECT_EQ(GetSetting("System", "PaiGongDanNum", "none"), "none");
+        // Looked up again, the order goes to the subscriber the window shows now.
+        enter();
+        ASSERT_TRUE(w->subscriberFound());
+        EXPECT_EQ(w->txtName->text(), after[1]);
+        w->cmdCancel_Click();
+    }
+    EXPECT_TRUE(ordersJoined().isEmpty());
+}
+
+// A subscriber whose values fill their fields on a 1280 x 1024 screen: no box of the work-order window moves or leaves
+// the screen, a shortened value is whole in its tool tip, and every box the walk stops at shows, in the maximised
+// window and in a small one.
+TEST_F(WorkOrderSubscriberTest, FieldLengthValuesStayInTheirBoxesAndTheWalkShowsEachStop)
+{
+    const QString name(100, QChar(u'名'));
+    const QString address(255, QChar(u'址'));
+    const QString type(35, QChar(u'类'));
+    dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES (?)", { type });
+    dbData->execute("INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
+                    "VALUES ('L1', ?, ?, ?, ?, '10.0.0.9', 50, 0, 1)",
+        { name, address, QString(50, QChar(u'9')), type });
+    // Undone however the test ends.
+    struct OnTheScreen
+    {
+        OnTheScreen() { modGlobe::SetScreenSizeForTests(QSize(1280, 1024)); }
+        ~OnTheScreen()
+        {
+            modGlobe::SetScreenSizeForTests(QSize());
+            Commands::setMdiArea(nullptr);
+        }
+    };
+    QMdiArea area;
+    const OnTheScreen screen;
+    testsupport::useMdiArea(area, QSize(1280, 934));
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    installSubscriberCommands();
+    for (const QSize frame : { QSize(), QSize(520, 300) }) {
+        SCOPED_TRACE(frame.isEmpty() ? "maximised" : "a small window");
+        ASSERT_TRUE(Commands::run("fPaiGongDan"));
+        w = fPaiGongDan::instance();
+        ASSERT_TRUE(w);
+        Commands::frameOf(w)->showMaximized();
+        if (!frame.isEmpty())
+            testsupport::showFrameNormalAt(w, frame);
+        QApplication::processEvents();
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
+        ASSERT_TRUE(scroll);
+        QMap<QString, QRect> before;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) && c->isVisible())
+                before.insert(c->objectName(), QRect(c->mapTo(w, QPoint(0, 0)), c->size()));
+        startFor("L1");
+        ASSERT_EQ(w->txtName->text(), name);
+        QApplication::processEvents();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QWidget *c = w->findChild<QWidget *>(it.key());
+            EXPECT_EQ(QRect(c->mapTo(w, QPoint(0, 0)), c->size()), it.value()) << it.key().toStdString();
+            if (frame.isEmpty()) {
+                EXPECT_LE(c->mapTo(&area, QPoint(c->width() - 1, 0)).x(), 1279) << it.key().toStdString();
+            }
+        }
+        EXPECT_EQ(w->txtName->toolTip(), name);
+        EXPECT_EQ(w->txtAddress->toolTip(), address);
+        EXPECT_EQ(w->cboYongHuLeiXing->toolTip(), type);
+        // A relocation: the walk goes through the new subscriber's data; each stop shows whole in the window.
+        w->cboLeiXing->setCurrentIndex(1);
+        for (int i = 0; i < 12; ++i) {
+            enter();
+            QApplication::processEvents();
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_TRUE(f && w->isAncestorOf(f));
+            f = inputOf(f);
+            const QRect shown(f->mapTo(scroll->viewport(), QPoint(0, 0)), f->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << f->objectName().toStdString();
+        }
+        w->cmdCancel_Click();
+        delete Commands::frameOf(w);
+    }
 }

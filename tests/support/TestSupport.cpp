@@ -211,6 +211,8 @@ bool showsWhole(QWidget *form, QWidget *control, QScrollArea *scroll)
 
 bool scrollsIntoView(QWidget *form, QWidget *control)
 {
+    // What is still pending (the window's activation, which shows the box with the focus) happens first.
+    QApplication::processEvents();
     auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
     if (scroll)
         scroll->ensureWidgetVisible(control, 0, 0);
@@ -219,6 +221,7 @@ bool scrollsIntoView(QWidget *form, QWidget *control)
 
 bool scrollsWholeIntoView(QWidget *form, QWidget *control)
 {
+    QApplication::processEvents();
     auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
     if (!scroll)
         return false;

@@ -1,0 +1,246 @@
+// A payment lands on the subscriber the cashier confirmed, or nowhere; a paid-until date typed by hand is stored only
+// on the figures it was decided on. The other workstation is a process of its own that renumbers, deletes and
+// re-adds, or pays, between the window's read and the confirmation, or between the confirmation and the save.
+#include "PayFixture.h"
+#include "charging/fPay.h"
+#include "core/Settings.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
+const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
+
+class PaymentIdentityTest : public PayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PayFixture::SetUp();
+        addA001();
+        dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
+    }
+    fPay *open()
+    {
+        fPay *w = fPay::Open();
+        w->activateWindow();
+        return w;
+    }
+    void lookup(fPay *w, const QString &text)
+    {
+        w->txtBanHao->setText(text);
+        w->txtBanHao->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(w->txtBanHao, &press);
+    }
+    // The other workstation runs the statements (separated by ";") in one transaction and ends.
+    void otherStationRuns(const QString &statements)
+    {
+        testsupport::SecondProcess station(QStringLiteral("PayStation"),
+            { { QStringLiteral("KARDU_PAY_STATION_FILE"), path },
+                { QStringLiteral("KARDU_PAY_STATION_SQL"), statements } });
+        ASSERT_EQ(station.finish(), 0) << station.output().toStdString();
+    }
+    // Every subscriber as stored: number name balance paid-until late-fee.
+    QStringList subscribers()
+    {
+        QStringList out;
+        auto rs = dbData->openRecordset("SELECT 编号, 名称, 当前余额, 终止日期, 滞纳金 FROM 用户资料 ORDER BY rowid",
+            engine::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringList { rs->value(0).toString(), rs->value(1).toString(),
+                Money::fromVariant(rs->value(2)).toPlainString(), rs->value(3).toDate().toString(Qt::ISODate),
+                Money::fromVariant(rs->value(4)).toPlainString() }
+                       .join(' ');
+        return out;
+    }
+    QStringList prompts() const { return seams->prompts(); }
+};
+
+struct Renumbering
+{
+    const char *name;
+    const char *sql;
+    QString said;
+};
+
+const QString kNotSaved = QStringLiteral("，本次收费没有保存，用户资料也未改变！请重新读入用户，核对后再收费。");
+
+const Renumbering kActs[] = {
+    // 0003 → 0099 and 0004 → 0003 in the words: A001 → A099, B001 → A001.
+    { "renumberedAndItsNumberGivenToAnother",
+        "UPDATE 用户资料 SET 编号 = 'A099' WHERE 编号 = 'A001'; UPDATE 用户资料 SET 编号 = 'A001' WHERE 编号 = 'B001'",
+        "确认收费的用户 'A001 张三' 的编号已被其他工作站改为 'A099'，编号 'A001' 现在是用户 '李四' 的编号"
+            + kNotSaved },
+    { "deletedAndAnotherAddedUnderItsNumberAndRowId",
+        "DELETE FROM 用户资料 WHERE 编号 = 'A001';"
+        "INSERT INTO 用户资料 (rowid, 编号, 名称, 月租, 当前余额, 滞纳金, 终止日期, 计费状态) "
+        "VALUES (1, 'A001', '王五', 100, 0, 5, '2008-05-15', 1)",
+        "确认收费的用户 'A001 张三' 的资料已被其他工作站修改，编号 'A001' 现在是用户 '王五' 的编号" + kNotSaved },
+    { "deleted", "DELETE FROM 用户资料 WHERE 编号 = 'A001'",
+        "确认收费的用户 'A001 张三' 已被其他工作站删除" + kNotSaved },
+};
+
+TEST_F(PaymentIdentityTest, APaymentLandsOnTheSubscriberConfirmedOrNowhere)
+{
+    for (const bool rent : { true, false }) {
+        for (const bool afterTheConfirmation : { false, true }) {
+            for (const Renumbering &act : kActs) {
+                SCOPED_TRACE(std::string(act.name) + (rent ? " rent" : " 迁移费")
+                    + (afterTheConfirmation ? " between the confirmation and the save" : " before the confirmation"));
+                TearDown();
+                SetUp();
+                ASSERT_EQ(dbData->scalar("SELECT rowid FROM 用户资料 WHERE 编号 = 'A001'").toLongLong(), 1);
+                Subscriber other;
+                other.number = "B001";
+                other.name = "李四";
+                addSubscriber(other);
+                fPay *w = open();
+                lookup(w, "A001");
+                if (!rent)
+                    w->ChooseFeeKind("迁移费");
+                // The subscribers as the other workstation leaves them.
+                QStringList after;
+                seams->onMessage = [&](const Seams::MessageRequest &r) {
+                    if (afterTheConfirmation && r.prompt.startsWith(kConfirmPrefix)) {
+                        otherStationRuns(QString::fromUtf8(act.sql));
+                        after = subscribers();
+                    }
+                    return int(r.buttons == Seams::YesNo ? Seams::Yes : Seams::Ok);
+                };
+                if (!afterTheConfirmation) {
+                    otherStationRuns(QString::fromUtf8(act.sql));
+                    after = subscribers();
+                }
+                for (int i = 0; i < 4; ++i)
+                    w->cmdPay_Click();
+                EXPECT_EQ(prompts().last(), act.said);
+                EXPECT_EQ(prompts().size(), afterTheConfirmation ? 2 : 1) << prompts().join('|').toStdString();
+                EXPECT_EQ(chargeRows(), 0);
+                ASSERT_FALSE(after.isEmpty());
+                EXPECT_EQ(subscribers(), after);
+                // Nothing to take money for until the number is looked up again.
+                EXPECT_TRUE(w->lblName->text().isEmpty());
+                EXPECT_FALSE(w->cmdPay->isEnabled());
+                w->close();
+            }
+        }
+    }
+}
+
+TEST_F(PaymentIdentityTest, APaymentElsewhereLeavesTheSubscriberTheOneConfirmed)
+{
+    // Another cashier's payment, or the monthly deduction, changes only what payments change.
+    fPay *w = open();
+    lookup(w, "A001");
+    otherStationRuns(
+        "UPDATE 用户资料 SET 当前余额 = 40, 优惠金额 = 1, 滞纳金 = 0, 终止日期 = '2008-06-30' WHERE 编号 = "
+        "'A001'");
+    seams->answers = { Seams::Yes, Seams::No };
+    for (int i = 0; i < 4; ++i)
+        w->cmdPay_Click();
+    EXPECT_EQ(chargeRows(), 1);
+    EXPECT_EQ(subscribers(), QStringList { "A001 张三 640 2008-12-31 0" });
+}
+
+// Cashier A loads A001 for 6 months and types 月租至 2010-03-03; another workstation pays 6 months (stored
+// 2008-11-30, balance 10.5) before A's confirmation, or between it and A's save.
+TEST_F(PaymentIdentityTest, ATypedPaidUntilIsStoredOnlyOnTheFiguresItWasDecidedOn)
+{
+    const QString told
+        = "用户 'A001 张三' 的资料在本窗口读入之后已被其他工作站改变（可能有其他收费同时进行）：服务期限由 2008年05月 "
+          "变为 2008年11月，余额由 0 变为 10.5。\n您输入的“月租至”（2010年03月）是按原来的数据定的，本次收费没有保存！"
+          "请按现在的数据重新确定“月租至”后再收费。";
+    for (const bool afterTheConfirmation : { false, true }) {
+        SCOPED_TRACE(afterTheConfirmation ? "between the confirmation and the save" : "before the confirmation");
+        TearDown();
+        SetUp();
+        fPay *w = open();
+        lookup(w, "A001");
+        w->cmdPay_Click();
+        w->cmdPay_Click();
+        w->DtpEnd->setDate(QDate(2010, 3, 3));
+        w->cmdPay_Click();
+        bool paid = false;
+        seams->onMessage = [&](const Seams::MessageRequest &r) {
+            if (afterTheConfirmation && !paid && r.prompt.startsWith(kConfirmPrefix)) {
+                paid = true;
+                payFromAnotherWorkstation("A001", "6");
+            }
+            return int(r.buttons == Seams::YesNo ? Seams::Yes : Seams::Ok);
+        };
+        if (!afterTheConfirmation)
+            payFromAnotherWorkstation("A001", "6");
+        w->cmdPay_Click();
+        EXPECT_EQ(prompts().last(), told);
+        // Nothing of this payment stored: the other's payment stands as it was stored.
+        EXPECT_EQ(chargeRows(), 1);
+        EXPECT_EQ(subscribers(), QStringList { "A001 张三 10.5 2008-11-30 0" });
+        EXPECT_EQ(w->lblYuE->text(), "10.50");
+        EXPECT_EQ(w->DtpEnd->date(), QDate(2010, 3, 3)) << "the date typed stays to be decided on again";
+
+        // Decided again on the figures now: stored as typed.
+        seams->messages.clear();
+        seams->onMessage = nullptr;
+        seams->answers = { Seams::Yes, Seams::No };
+        w->cmdPay_Click();
+        EXPECT_EQ(prompts(),
+            QStringList({ kConfirmPrefix + "2010年03月， 余额为：610.5\n收费用户：A001 张三", kPrintOffer }));
+        EXPECT_EQ(chargeRows(), 2);
+        EXPECT_EQ(subscribers(), QStringList { "A001 张三 610.5 2010-03-03 0" });
+        w->close();
+    }
+}
+
+TEST_F(PaymentIdentityTest, WithoutTheConfirmationTheSaveItselfRefuses)
+{
+    SaveSetting("System", "ReReadMony", "False");
+    fPay *w = open();
+    lookup(w, "A001");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->DtpEnd->setDate(QDate(2010, 3, 3));
+    payFromAnotherWorkstation("A001", "6");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_TRUE(prompts().last().startsWith("用户 'A001 张三' 的资料在本窗口读入之后已被其他工作站改变"))
+        << prompts().last().toStdString();
+    EXPECT_EQ(chargeRows(), 1);
+    seams->messages.clear();
+    seams->answers = { Seams::No };
+    w->cmdPay_Click();
+    EXPECT_EQ(chargeRows(), 2);
+    EXPECT_EQ(subscribers(), QStringList { "A001 张三 610.5 2010-03-03 0" });
+    // A renumber before the next payment: the save names the subscriber and stores nothing.
+    otherStationRuns("UPDATE 用户资料 SET 编号 = 'A002' WHERE 编号 = 'A001'");
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    w->cmdPay_Click();
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts().last(), "确认收费的用户 'A001 张三' 的编号已被其他工作站改为 'A002'" + kNotSaved);
+    EXPECT_EQ(chargeRows(), 2);
+}
+
+// The other workstation of the tests above.
+TEST(ChildProcess, PayStation)
+{
+    const QString path = qEnvironmentVariable("KARDU_PAY_STATION_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of a test";
+    auto db = engine::Database::open(path, databasePassword());
+    engine::Transaction tx(*db);
+    for (const QString &statement : qEnvironmentVariable("KARDU_PAY_STATION_SQL").split(';', Qt::SkipEmptyParts))
+        ASSERT_NO_THROW(db->execute(statement)) << statement.toStdString();
+    tx.commit();
+    db->close();
+}
+
+} // namespace
