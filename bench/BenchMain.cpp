@@ -52,6 +52,11 @@ public:
             Figure &f = m_figures[r.run_name.function_name + "/" + r.run_name.args];
             f.repetitions = median ? int(r.repetitions) : 1;
             f.ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+            if (!median) {
+                f.min = f.runs == 0 ? f.ms : std::min(f.min, f.ms);
+                f.max = f.runs == 0 ? f.ms : std::max(f.max, f.ms);
+                ++f.runs;
+            }
             f.counters.clear();
             for (const auto &[name, counter] : r.counters)
                 f.counters[name] = counter.value;
@@ -68,22 +73,23 @@ public:
                 if (op == m_figures.end())
                     continue;
                 if (!header) {
-                    std::printf("\n%-38s %5s %8s %11s %11s %6s %8s %8s %5s\n", "operation", "state", "size", "ms",
-                        "floor ms", "ratio", "peak MB", "floor MB", "runs");
+                    std::printf("\n%-38s %5s %8s %11s %-19s %11s %-19s %6s %8s %8s %5s\n", "operation", "state",
+                        "size", "ms", " (min-max)", "floor ms", " (min-max)", "ratio", "peak MB", "floor MB", "runs");
                     header = true;
                 }
                 const auto floor = m_figures.find(std::string(row.floor) + "/" + size);
                 const Figure none;
                 const Figure &f = floor == m_figures.end() ? none : floor->second;
-                std::printf("%-38s %5s %8s %11.4f %11.4f %6.2f %8.1f %8.1f %5d\n", row.label, row.state, size,
-                    op->second.ms, f.ms, f.ms > 0 ? op->second.ms / f.ms : 0.0, op->second.peak(), f.peak(),
-                    op->second.repetitions);
+                std::printf("%-38s %5s %8s %11.4f %-19s %11.4f %-19s %6.2f %8.1f %8.1f %5d\n", row.label, row.state,
+                    size, op->second.ms, op->second.spread().c_str(), f.ms, f.spread().c_str(),
+                    f.ms > 0 ? op->second.ms / f.ms : 0.0, op->second.peak(), f.peak(), op->second.repetitions);
             }
         }
         if (header)
             std::printf("cold: one run in a fresh process, the file in the system's cache; warm: the mean of repeats "
                         "after a first run, in a fresh process. Peak MB: growth of the peak resident memory during "
-                        "the measured part. Each figure the median of its runs.\n");
+                        "the measured part. Each figure the median of its runs, the fastest and the slowest run "
+                        "beside it.\n");
     }
 
 private:
@@ -91,6 +97,18 @@ private:
     {
         double ms = 0;
         int repetitions = 0;
+        // The fastest and the slowest of the repetitions: a loaded machine can split them into two clusters
+        // that the median alone hides.
+        double min = 0, max = 0;
+        int runs = 0;
+        std::string spread() const
+        {
+            if (runs == 0)
+                return std::string();
+            char text[40];
+            std::snprintf(text, sizeof text, " (%.4f-%.4f)", min, max);
+            return text;
+        }
         std::map<std::string, double> counters;
         double peak() const
         {

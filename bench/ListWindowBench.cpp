@@ -39,8 +39,8 @@ void openFile(int subscribers)
 } // namespace
 
 // Lists as the operator first opens them after start-up: in a fresh process whose connection has read nothing of
-// the register yet, the main window shown, the command run as its menu item runs it. The floors' connections are
-// brought to the same point.
+// the register yet, the main window shown, the command run as its menu item runs it, until the list's first page has
+// been painted. The floors' connections are brought to the same point.
 
 // "未报停用户资料": the count, the columns and the first page of the billed subscribers in the general list window,
 // with its subtotal row.
@@ -52,11 +52,13 @@ BENCH_PROBE(ListWindowFirstPage, false)
     fMain main;
     main.showMaximized();
     bench::openAsTheProgram(args.path);
+    bench::FirstPaint paint;
     m.start();
     const bool shown = Commands::run(QStringLiteral("mnuNoStop"));
-    m.stop();
     if (!shown || !fPView::instance() || fPView::instance()->Lvw->topLevelItemCount() < 100)
         throw std::runtime_error("the list was not shown");
+    paint.waitFor(fPView::instance()->Lvw->viewport());
+    m.stop();
     main.bUnload = true;
 }
 
@@ -79,11 +81,13 @@ BENCH_PROBE(SubscriberListFirstPage, false)
     fMain main;
     main.showMaximized();
     bench::openAsTheProgram(args.path);
+    bench::FirstPaint paint;
     m.start();
     const bool shown = Commands::run(QStringLiteral("fUser"));
-    m.stop();
     if (!shown || !fUser::instance() || fUser::instance()->Lvw->topLevelItemCount() != 100)
         throw std::runtime_error("the list was not shown");
+    paint.waitFor(fUser::instance()->Lvw->viewport());
+    m.stop();
     main.bUnload = true;
 }
 

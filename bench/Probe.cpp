@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -131,6 +132,35 @@ bool addProbe(const char *name, bool writes, ProbeFn fn)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     return true;
+}
+
+FirstPaint::FirstPaint()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+FirstPaint::~FirstPaint()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool FirstPaint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        m_painted.insert(watched);
+    return false;
+}
+
+void FirstPaint::waitFor(QWidget *widget)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // The window is painted when the event loop gets to its update request, as on a real display.
+    while (!m_painted.contains(widget)) {
+        if (clock.elapsed() > 10000)
+            throw std::runtime_error("the window was never painted");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 void openAsTheProgram(const QString &path)

@@ -3,9 +3,13 @@
 #include "core/Seams.h"
 
 #include <QDate>
+#include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+
+class QWidget;
 
 // The figures of the scale table are each taken in a process of their own, started afresh for every measurement:
 // no page the engine cached, no heap an earlier benchmark left, can make a figure look better than an operator
@@ -48,6 +52,23 @@ bool addProbe(const char *name, bool writes, ProbeFn fn);
 
 // The process started with --probe: runs it and returns the exit code; -1 when argv names no probe.
 int runProbeProcess(int argc, char **argv);
+
+// The moment a window first reaches the screen: watches every paint of the program from its construction on.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(); // watches from now
+    ~FirstPaint() override;
+    // Lets the program run until widget has been painted once (at once when it already was); throws when it is not
+    // painted within ten seconds.
+    void waitFor(QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QSet<QObject *> m_painted;
+};
 
 class Raw;
 // The data file at path opened as the program opens it at start-up, its standing recordsets read; nothing of the

@@ -26,6 +26,8 @@ namespace {
 constexpr qint64 kPresenceByte = 0x40000000 + 0x300;
 constexpr int kRetryMs = 50;
 
+std::function<void()> g_attemptHook;
+
 // What a refused hold says: the others have the file open, they do not hold it for themselves.
 [[noreturn]] void raiseOpenElsewhere()
 {
@@ -33,6 +35,11 @@ constexpr int kRetryMs = 50;
 }
 
 } // namespace
+
+void setPresenceAttemptHook(std::function<void()> hook)
+{
+    g_attemptHook = std::move(hook);
+}
 
 struct Presence
 {
@@ -197,6 +204,8 @@ std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs)
             waitOver();
             return known;
         }
+        if (g_attemptHook)
+            g_attemptHook();
         const int err = setLock(fd, F_RDLCK);
         if (err == 0 || !heldByAnother(err)) {
             if (identityOf(path) != id) {
@@ -339,7 +348,7 @@ std::unique_ptr<ExclusiveUse> holdForReplacement(const QString &path, const QStr
     if (!isRegularFile(path))
         return nullptr;
     if (openInThisProgram(path))
-        raise(ErrFileInUse);
+        raiseOpenElsewhere();
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), W_OK) != 0) {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -348,7 +357,7 @@ std::unique_ptr<ExclusiveUse> holdForReplacement(const QString &path, const QStr
         const bool held = lockedByAnyone(fd);
         ::close(fd);
         if (held)
-            raise(ErrFileInUse);
+            raiseOpenElsewhere();
         return nullptr;
     }
     return password.isEmpty() ? std::make_unique<ExclusiveUse>(path) : std::make_unique<ExclusiveUse>(path, password);

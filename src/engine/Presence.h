@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -44,6 +45,9 @@ struct Presence;
 // Waits up to waitMs while another program holds the file exclusively, then fails with ErrFileInUse. Null when
 // the file cannot be opened at all (the engine's own open then tells why).
 std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs);
+// Tests: called each time an open has the file's descriptor and is about to ask for its presence on it, so that a
+// test can replace the file at that very moment.
+void setPresenceAttemptHook(std::function<void()> hook);
 FileIdentity identityOf(const Presence &presence);
 
 // The data file for this program alone, for as long as the object lives: no other program has it open, and none

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +37,54 @@ const QString kAlreadyDone
     = QStringLiteral("其他工作站已经扣除了26年12月的费用，本机没有再扣除，用户余额和扣费月份都没有改变。");
 // The most "重试吗？" questions a scripted run answers as asked before it answers Abort.
 constexpr int kRetryAnswers = 3;
+
+// No run of a test may go through more rows than there are billed subscribers: a run that goes round its rows for
+// ever would otherwise hold the test until ctest's timeout and be reported only as "Timeout". The rows read with
+// their rent inside the run's transaction are counted; one too many ends the test program at once, with the
+// failure told.
+struct RunGuard
+{
+    int processed = 0;
+    int billed = -1; // read at the first row of a transaction
+};
+RunGuard g_runGuard;
+
+int countProcessedRow(unsigned, void *, void *statement, void *)
+{
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    sqlite3 *db = sqlite3_db_handle(st);
+    const QByteArray sql = sqlite3_sql(st);
+    if (sqlite3_get_autocommit(db) || !sql.contains("FROM 用户资料") || !sql.contains("月租"))
+        return 0;
+    if (g_runGuard.billed < 0) {
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM main.用户资料 WHERE 计费状态 <> 0", -1, &count, nullptr);
+        g_runGuard.billed = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
+        sqlite3_finalize(count);
+    }
+    if (++g_runGuard.processed > g_runGuard.billed) {
+        ADD_FAILURE() << "the run went through " << g_runGuard.processed << " rows for " << g_runGuard.billed
+                      << " billed subscribers: it goes round its rows";
+        std::fflush(stdout);
+        ::_exit(1);
+    }
+    return 0;
+}
+
+int endOfTransaction(void *)
+{
+    g_runGuard = {};
+    return 0;
+}
+
+void guardAgainstEndlessRuns()
+{
+    g_runGuard = {};
+    sqlite3 *db = dbData->connection()->db;
+    sqlite3_trace_v2(db, SQLITE_TRACE_ROW, countProcessedRow, nullptr);
+    sqlite3_commit_hook(db, endOfTransaction, nullptr);
+    sqlite3_rollback_hook(db, [](void *) { g_runGuard = {}; }, nullptr);
+}
 
 // Today is 2026-12-17 and the last deduction was in November.
 class DeductionFixture : public ::testing::Test
@@ -65,6 +114,7 @@ protected:
             db->execute(insert, r);
         db->close();
         ASSERT_TRUE(testsupport::openAsDataFile(path));
+        guardAgainstEndlessRuns();
         pProgressBar = &bar;
         bar.hide();
     }
@@ -453,6 +503,7 @@ TEST_F(DeductionFixture, AKilledRunLeavesEveryBalanceAndTheMonthAsTheyWere)
 
     // And a whole run then deducts everybody once.
     ASSERT_TRUE(testsupport::openAsDataFile(path));
+    guardAgainstEndlessRuns();
     ScriptedSeams seams;
     fCalc window;
     EXPECT_TRUE(window.Calc());
@@ -516,6 +567,7 @@ TEST_F(DeductionStartFixture, TheMonthAskedIsTheMonthDeductedWhenTheAnswerComesA
     const QString question = QStringLiteral("系统月份已改变,是否扣除本月未报停用户账户余额? 请选择是以扣除%1的费用！");
     seams.onMessage = [&](const Seams::MessageRequest &m) {
         if (m.prompt.startsWith(QStringLiteral("系统月份已改变"))) {
+            guardAgainstEndlessRuns(); // the start-up has opened the file by now
             seams.clock = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 3)); // the operator answers after midnight
             return int(Seams::Yes);
         }
@@ -659,6 +711,7 @@ TEST(ChildProcess, DeductionStation)
         return int(Seams::Ok);
     };
     ASSERT_TRUE(testsupport::openAsDataFile(path));
+    guardAgainstEndlessRuns();
     if (pauseAt.isEmpty()) {
         std::fputs("child ready\n", stdout);
         std::fflush(stdout);
@@ -681,6 +734,54 @@ TEST(ChildProcess, DeductionStation)
     CloseDataFile();
 }
 
+// Another workstation holds a write transaction when the run wants to begin its own: the run cannot start its
+// transaction, and Ignore must not let it go on without one (each row would be saved on its own, and a failure
+// halfway would leave half the register charged). The other workstation is done by the time the operator answers,
+// so a run that went on anyway would find the file free.
+TEST_F(DeductionFixture, IgnoreWhenTheTransactionCannotStartChangesNothing)
+{
+    engine::setBusyTimeout(300);
+    CloseDataFile();
+    ASSERT_TRUE(testsupport::openAsDataFile(path));
+    guardAgainstEndlessRuns();
+    const auto before = balances();
+    testsupport::SecondProcess other(
+        QStringLiteral("HoldWriteTransaction"), { { QStringLiteral("KARDU_HOLD_TX_FILE"), path } });
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    ScriptedSeams seams;
+    int retryQuestions = 0;
+    seams.onMessage = [&](const Seams::MessageRequest &m) {
+        if (m.prompt != kRetry)
+            return int(Seams::Ok);
+        if (++retryQuestions == 1) {
+            EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+        }
+        return int(retryQuestions <= kRetryAnswers ? Seams::Ignore : Seams::Abort);
+    };
+    fCalc window;
+    EXPECT_FALSE(window.Calc());
+    engine::setBusyTimeout(30000);
+    EXPECT_EQ(retryQuestions, 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(window.totals().aborted);
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(storedMonth(), 2611);
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT liushuihao FROM System")).toInt(), 77) << "the other's save stays";
+}
+
+// The other workstation of the test above: a write transaction held until the parent lets go, then committed.
+TEST(ChildProcess, HoldWriteTransaction)
+{
+    const QString path = qEnvironmentVariable("KARDU_HOLD_TX_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the other workstation of a test";
+    auto db = engine::Database::open(path, databasePassword());
+    db->beginTrans();
+    db->execute(QStringLiteral("UPDATE System SET liushuihao = 77"));
+    testsupport::readyAndWait();
+    db->commitTrans();
+    db->close();
+}
+
 void dieNow(sqlite3_context *, int, sqlite3_value **)
 {
     ::kill(::getpid(), SIGKILL);
@@ -696,6 +797,7 @@ TEST(ChildProcess, DeductionKilled)
     const QString point = qEnvironmentVariable("KARDU_DEDUCT_KILL_AT");
     ScriptedSeams seams;
     ASSERT_TRUE(testsupport::openAsDataFile(path));
+    guardAgainstEndlessRuns();
     // A small cache, as a large register has against its memory: changed pages reach the file before the commit.
     dbData->scalar(QStringLiteral("PRAGMA cache_size = 8"));
     sqlite3 *db = dbData->connection()->db;

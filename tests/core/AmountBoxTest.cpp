@@ -315,14 +315,75 @@ TEST_F(AmountBoxFormTest, ATypedAmountBeyondTheLimitIsReportedOnLeavingTheBox)
     EXPECT_EQ(seams->beeps, 0);
 }
 
+// An amount beyond the limit is complete when the operator leaves the box, whichever way: a click into another box
+// says so once, exactly as Tab does.
+TEST_F(AmountBoxFormTest, ABoxLeftWithTheMouseReportsTheLimitOnceAsTabDoes)
+{
+    const struct
+    {
+        const char *name;
+        bool byMouse;
+    } ways[] = { { "Tab", false }, { "a click into the next box", true } };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        fresh();
+        use(AmountBox::amount(false, QStringLiteral("滞纳金")));
+        seams->messages.clear();
+        testsupport::typeKeys(box, QStringLiteral("99999999"));
+        if (way.byMouse)
+            QTest::mouseClick(next, Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(seams->prompts(), QStringList { "滞纳金不能超过 9999999.99！" });
+        EXPECT_EQ(box->text(), QStringLiteral("99999999")) << "the operator corrects it";
+    }
+    EXPECT_EQ(seams->beeps, 0);
+}
+
+// What the program puts into a box (a stored amount, even one the rule would refuse now) shows as it is, with no
+// message, and the operator goes on from there: the box judges every key on what it holds.
 TEST_F(AmountBoxFormTest, AmountsThatTheProgramShowsBringNoMessage)
 {
-    use(AmountBox::amount(false));
-    for (const char *stored : { "0.005", "12345678", "-5" }) {
-        box->setText(QString::fromUtf8(stored));
-        EXPECT_EQ(box->text(), QString::fromUtf8(stored));
+    enum Key { Digit0, Backspace, HomeDelete };
+    struct Case
+    {
+        bool sign;
+        const char *stored;
+        bool acceptable; // the box counts what it shows as a finished amount
+        Key key; // what the operator then does at the end of the box (Home, Delete: at its start)
+        const char *after;
+    };
+    const Case cases[] = {
+        { false, "12.5", true, Digit0, "12.50" },
+        { true, "-3.75", true, Backspace, "-3.7" },
+        { false, "100", true, Digit0, "1000" },
+        { false, "0.005", false, Backspace, "0.00" },
+        { false, "12345678", false, Backspace, "1234567" },
+        { false, "-5", false, HomeDelete, "5" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        fresh();
+        use(AmountBox::amount(c.sign), QString::fromUtf8(c.stored));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(box->hasAcceptableInput(), c.acceptable);
+        switch (c.key) {
+        case Digit0:
+            QTest::keyClick(box, Qt::Key_0);
+            break;
+        case Backspace:
+            QTest::keyClick(box, Qt::Key_Backspace);
+            break;
+        case HomeDelete:
+            QTest::keyClick(box, Qt::Key_Home);
+            QTest::keyClick(box, Qt::Key_Delete);
+            break;
+        }
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.after));
+        EXPECT_TRUE(box->hasAcceptableInput());
     }
-    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->prompts().join('|').toStdString();
     EXPECT_EQ(seams->beeps, 0);
 }
 

@@ -6,12 +6,14 @@
 #include "core/fSetting.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -223,6 +225,28 @@ Opened openedNow()
     return { w->currentPage().fileName(), w->currentPage().fragment(), w->parentWidget() };
 }
 
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int *count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
 // F1 pressed in a text box of the window under test.
 Opened pressF1In(QWidget *focus)
 {
@@ -305,6 +329,48 @@ TEST_F(HelpFixture, ShiftF1IsLeftToTheWindows)
     loggedIn(QStringLiteral("管理员"));
     QTest::keyClick(main->mdiArea(), Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_EQ(Help::window(), nullptr);
+}
+
+// A held-down F1: the keyboard sends the press, then repeated presses (each after a repeated release) until the key
+// comes up, each to whichever widget has the keyboard by then, the help window's once it is up. The help opens
+// once, at the topic of the window F1 was pressed in; the repeats neither open it again nor take it to its
+// contents.
+TEST_F(HelpFixture, AHeldDownF1OpensTheHelpOnce)
+{
+    loggedIn(QStringLiteral("管理员"));
+    main->show();
+    ScriptedSeams seams;
+    fSetting dialog(main.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *box = dialog.findChild<QLineEdit *>();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    int shown = 0;
+    const auto keyEvent = [](QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_F1, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    };
+
+    keyEvent(QEvent::KeyPress, false);
+    HelpWindow *help = Help::window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << "the keys that follow go to the help window";
+    EventCounter showCounter(help, QEvent::Show, &shown);
+    for (int i = 0; i < 10; ++i) {
+        keyEvent(QEvent::KeyRelease, true);
+        keyEvent(QEvent::KeyPress, true);
+        QCoreApplication::processEvents();
+    }
+    keyEvent(QEvent::KeyRelease, false);
+    EXPECT_EQ(Help::window(), help);
+    const Opened at = openedNow();
+    EXPECT_EQ(at.page.toStdString(), "options.html");
+    EXPECT_EQ(at.section.toStdString(), "options");
+    EXPECT_EQ(at.owner, &dialog);
+    EXPECT_EQ(shown, 0) << "the help was shown again";
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+    help->close();
 }
 
 TEST_F(HelpFixture, TheHelpWindowIsAWindowToAccessibilityTools)

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -320,7 +319,7 @@ TEST_F(LoginFixture, DoubleClickForgetsThePathAndAsksAgain)
 }
 
 // A data file this user may not write (the file read-only, or its folder closed for writing): the login says why
-// and the program still reads. Run as a user without root's rights, to whom permissions apply.
+// and the program still reads. Run without root's right to pass over permissions, so that they apply.
 TEST(ReadOnlyDataFile, TheLoginSaysWhyAndReadingStillWorks)
 {
     const struct
@@ -335,22 +334,16 @@ TEST(ReadOnlyDataFile, TheLoginSaysWhyAndReadingStillWorks)
             QStringLiteral("没有在数据文件所在文件夹") },
     };
     for (const auto &c : cases) {
-        // Under /tmp, where a user without rights can reach it.
-        const QString base = QStringLiteral("/tmp/ostrivan-readonly-") + QUuid::createUuid().toString(QUuid::Id128);
-        const QString folder = base + QStringLiteral("/data");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile::setPermissions(base, QFileDevice::Permissions(0x7755));
+        const QString folder = testsupport::newTempDir();
         const QString path = folder + QStringLiteral("/kardu.dat");
         ASSERT_TRUE(QFile::copy(testsupport::makeTestDataFile(), path));
         ASSERT_TRUE(QFile::setPermissions(path, c.file));
         ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
         testsupport::SecondProcess child(QStringLiteral("OpenDataFileWithoutWriteRight"),
-            { { QStringLiteral("KARDU_RO_FILE"), path }, { QStringLiteral("KARDU_RO_REASON"), c.reason },
-                { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
+            { { QStringLiteral("KARDU_RO_FILE"), path }, { QStringLiteral("KARDU_RO_REASON"), c.reason } },
             testsupport::giveUpRootRights);
         EXPECT_EQ(child.finish(), 0) << c.name << "\n" << child.output().toStdString();
         QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-        QDir(base).removeRecursively();
     }
 }
 

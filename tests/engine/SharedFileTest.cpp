@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -188,12 +187,24 @@ TEST(ExclusiveUse, AnOpenElsewhereWaitsAndFailsWhileTheFileIsHeld)
         ASSERT_TRUE(hold.database());
         testsupport::SecondProcess other(QStringLiteral("OpenDataFile"), env);
         EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
-        EXPECT_TRUE(other.output().contains(QStringLiteral("opened: %1").arg(ErrFileInUse)))
-            << other.output().toStdString();
+        EXPECT_TRUE(other.output().contains(QStringLiteral("waiting\nwait over\nopened: %1").arg(ErrFileInUse)))
+            << "the open waited, then failed: " << other.output().toStdString();
     }
     testsupport::SecondProcess other(QStringLiteral("OpenDataFile"), env);
     EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
     EXPECT_TRUE(other.output().contains(QStringLiteral("opened: 0"))) << other.output().toStdString();
+    EXPECT_FALSE(other.output().contains(QStringLiteral("waiting"))) << "a free file is opened at once";
+
+    // Released while the other workstation waits for it: the waiting open gets the file.
+    auto hold = std::make_unique<ExclusiveUse>(path, databasePassword());
+    QList<std::pair<QString, QString>> patient = env;
+    patient.append({ QStringLiteral("KARDU_OPEN_WAIT_MS"), QStringLiteral("60000") });
+    testsupport::SecondProcess waiting(QStringLiteral("OpenDataFile"), patient);
+    ASSERT_TRUE(waiting.waitForOutput(QStringLiteral("waiting\n"))) << waiting.output().toStdString();
+    hold.reset();
+    EXPECT_EQ(waiting.finish(), 0) << waiting.output().toStdString();
+    EXPECT_TRUE(waiting.output().contains(QStringLiteral("waiting\nwait over\nopened: 0")))
+        << waiting.output().toStdString();
 }
 
 TEST(ChildProcess, OpenDataFile)
@@ -201,7 +212,14 @@ TEST(ChildProcess, OpenDataFile)
     const QString path = qEnvironmentVariable("KARDU_OPEN_FILE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the other workstation of the test above";
-    setBusyTimeout(300);
+    const int waitMs = qEnvironmentVariableIntValue("KARDU_OPEN_WAIT_MS");
+    setBusyTimeout(waitMs > 0 ? waitMs : 1000);
+    // Says when the open starts to wait for the file and when that wait is over.
+    setLockWaitNotice(20);
+    setLockWaitObserver([](bool waiting) {
+        std::puts(waiting ? "waiting" : "wait over");
+        std::fflush(stdout);
+    });
     const int error = testsupport::engineErrorOf([&] { Database::open(path, databasePassword())->close(); });
     std::printf("opened: %d\n", error);
     std::fflush(stdout);
@@ -212,26 +230,20 @@ TEST(ChildProcess, OpenDataFile)
 // workstation has it open.
 TEST(ExclusiveUse, AReaderRefusedTheFileStillHasItOpen)
 {
-    // Under /tmp, where a user without rights can reach it; the file is that user's, so that he may open it up.
-    const QString base = QStringLiteral("/tmp/ostrivan-presence-") + QUuid::createUuid().toString(QUuid::Id128);
-    ASSERT_TRUE(QDir().mkpath(base));
-    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));
-    const QString path = base + QStringLiteral("/kardu.dat");
-    ASSERT_TRUE(QFile::copy(testsupport::makeTestDataFile(), path));
+    // The reader owns the file (it is the test's own user without the right to pass over permissions), so that it
+    // may open it up.
+    const QString path = testsupport::makeTestDataFile();
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     {
         auto other = Database::open(path, databasePassword());
         testsupport::SecondProcess reader(QStringLiteral("ReaderRefusedTheFile"),
-            { { QStringLiteral("KARDU_READER_FILE"), path }, { QStringLiteral("TMPDIR"), QStringLiteral("/tmp") } },
-            testsupport::giveUpRootRights);
+            { { QStringLiteral("KARDU_READER_FILE"), path } }, testsupport::giveUpRootRights);
         ASSERT_TRUE(reader.waitUntilReady()) << reader.output().toStdString();
         other->close();
         EXPECT_EQ(testsupport::engineErrorOf([&] { ExclusiveUse hold(path, databasePassword()); }), ErrFileInUse)
             << "the file was given away while the reader has it open";
         EXPECT_EQ(reader.finish(), 0) << reader.output().toStdString();
     }
-    QDir(base).removeRecursively();
 }
 
 TEST(ChildProcess, ReaderRefusedTheFile)

@@ -510,22 +510,34 @@ TEST_F(FeeTypeTest, AddStoresAmountAsItsLeadingNumberAndTextsWithOneTrailingBlan
 
 TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBox)
 {
+    // The largest amount any amount box takes, in yuan.
+    const Money limit = Money::fromUnits(9999999 * Money::Scale + 99 * Money::Scale / 100);
     struct Case
     {
         const char *what;
         std::function<void(QLineEdit *)> input;
+        const char *shown; // what the box holds when the operator saves
+        const char *stored; // the amount stored; nullptr: the save stores nothing
+        const char *saveMessage; // what the save says; nullptr: nothing
     };
     const Case cases[] = {
-        { "eight digits typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("10000000")); } },
+        { "eight digits typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("10000000")); },
+            "10000000", nullptr, "“收费金额”" },
         { "fourteen digits pasted",
             [](QLineEdit *b) {
                 QApplication::clipboard()->setText(QStringLiteral("99999999999999"));
                 QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
-            } },
-        { "a minus sign typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("-5")); } },
+            },
+            "", nullptr, "“收费金额”不能为空！" },
+        { "the limit typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("9999999.99")); },
+            "9999999.99", "9999999.99", nullptr },
+        { "a minus sign typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("-5")); }, "5", "5",
+            nullptr },
         { "full-width digits from the input method",
-            [](QLineEdit *b) { testsupport::commitText(b, QStringLiteral("１２３")); } },
-        { "an exponent typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("1e5")); } },
+            [](QLineEdit *b) { testsupport::commitText(b, QStringLiteral("１２３")); }, "123", "123", nullptr },
+        // The letter is dropped as it is typed: the box states the amount it takes, and that is what is stored.
+        { "an exponent typed", [](QLineEdit *b) { testsupport::typeKeys(b, QStringLiteral("1e5")); }, "15", "15",
+            nullptr },
     };
     fSFLX *w = open();
     int n = 0;
@@ -536,34 +548,28 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
         fill(w, name, QString());
         w->txtMoney->setFocus();
         c.input(w->txtMoney);
-        const QString shown = w->txtMoney->text();
+        EXPECT_EQ(w->txtMoney->text(), QString::fromUtf8(c.shown));
         seams.messages.clear();
         w->cmdAdd->click();
         const QVariantList s = stored(name);
-        // Typing past the limit leaves the digits in the box until the amount is complete; the save then refuses
-        // them by the box's name and stores nothing.
-        bool ok = false;
-        const Money typed = Money::fromString(shown, &ok);
-        if (ok && !AmountBox::withinLimit(AmountBox::amount(false), typed)) {
-            EXPECT_TRUE(s.isEmpty()) << shown.toStdString();
+        if (c.saveMessage) {
             ASSERT_EQ(seams.messages.size(), 1);
-            EXPECT_TRUE(seams.messages[0].prompt.startsWith(QStringLiteral("“收费金额”")));
+            EXPECT_TRUE(seams.messages[0].prompt.startsWith(QString::fromUtf8(c.saveMessage)))
+                << seams.messages[0].prompt.toStdString();
+        } else {
+            EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('\n').toStdString();
+        }
+        if (!c.stored) {
+            EXPECT_TRUE(s.isEmpty()) << s.value(0).toString().toStdString();
+            EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O")) << "the window stays at the new row";
             w->txtMoney->setText(QStringLiteral("1"));
             w->cmdAdd->click();
             continue;
         }
-        if (shown.isEmpty()) {
-            EXPECT_TRUE(s.isEmpty());
-            EXPECT_EQ(w->cmdAdd->text(), QStringLiteral("确定 &O"));
-            w->txtMoney->setText(QStringLiteral("1"));
-            w->cmdAdd->click();
-            continue;
-        }
-        ASSERT_EQ(s.size(), 3) << shown.toStdString();
+        ASSERT_EQ(s.size(), 3);
         const Money amount = Money::fromVariant(s[0]);
-        EXPECT_EQ(amount.toPlainString(), shown);
-        EXPECT_TRUE(AmountBox::withinLimit(AmountBox::amount(false), amount)) << shown.toStdString();
-        EXPECT_FALSE(amount < Money()) << shown.toStdString();
+        EXPECT_EQ(amount, Money::fromString(QString::fromUtf8(c.stored)));
+        EXPECT_LE(amount, limit);
     }
     // An older row beyond the limit shows as it is and is refused by name, never stored changed.
     dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额) VALUES ('旧费', 123456789)");

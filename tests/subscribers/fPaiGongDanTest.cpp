@@ -928,6 +928,38 @@ TEST_F(WorkOrderSubscriberTest, TypedDataForTheFirstSubscriberIsDroppedOnlyAfter
     EXPECT_EQ(field("0003", "名称"), "甲三");
 }
 
+// The IP address and the contact typed for the first subscriber belong to him: answering 是 to another subscriber
+// clears them, and the order saved for the second one carries neither.
+TEST_F(WorkOrderSubscriberTest, YesToAnotherSubscriberClearsTheIpAndContactTypedForTheFirst)
+{
+    load();
+    startFor("0003");
+    w->cboLeiXing->setCurrentIndex(4); // 转户
+    walkTo("txtIPDiZhi");
+    w->txtIPDiZhi->selectAll();
+    testsupport::commitText(w->txtIPDiZhi, QStringLiteral("10.9.9.9"));
+    walkTo("txtLianXiRen");
+    w->txtLianXiRen->selectAll();
+    testsupport::commitText(w->txtLianXiRen, QStringLiteral("联系人甲"));
+    seams.messages.clear();
+    seams.answers = { Seams::Yes };
+    commitLookup("0004");
+    enter();
+    ASSERT_EQ(seams.messages.size(), 1) << "the question";
+    EXPECT_EQ(seams.messages[0].buttons, Seams::YesNo);
+    ASSERT_TRUE(w->subscriberFound());
+    EXPECT_EQ(w->txtName->text(), "乙四");
+    EXPECT_EQ(w->txtIPDiZhi->text(), "");
+    EXPECT_EQ(w->txtLianXiRen->text(), "");
+    walkToSave();
+    ASSERT_EQ(ordersJoined(), QStringList { "0000002 0004 转户 乙四" });
+    const QString stored = dbData->scalar("SELECT coalesce(IP地址, '') || '|' || coalesce(联系人, '') FROM 工程申请")
+                               .toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("10.9.9.9"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("联系人甲"))) << stored.toStdString();
+    EXPECT_EQ(row("0004"), QStringList({ "0004", "乙四", "西街4号", "6600004", "网吧", "10.0.0.4", "1" }));
+}
+
 TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGetsNoOrder)
 {
     struct Case

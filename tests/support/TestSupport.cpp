@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -284,15 +286,27 @@ SecondProcess::~SecondProcess()
 
 bool SecondProcess::waitUntilReady()
 {
+    return waitForOutput(QStringLiteral("child ready\n"));
+}
+
+bool SecondProcess::waitForOutput(const QString &text)
+{
     QElapsedTimer clock;
     clock.start();
-    while (!m_output.contains(QStringLiteral("child ready\n")) && clock.elapsed() < 60000) {
+    while (!m_output.contains(text) && clock.elapsed() < 60000) {
         if (m_child->process.state() == QProcess::NotRunning)
             break;
         m_child->process.waitForReadyRead(1000);
         m_output += QString::fromLocal8Bit(m_child->process.readAll());
     }
-    return m_output.contains(QStringLiteral("child ready\n"));
+    m_output += QString::fromLocal8Bit(m_child->process.readAll());
+    return m_output.contains(text);
+}
+
+void SecondProcess::letGo()
+{
+    m_child->process.write("go\n");
+    m_child->process.waitForBytesWritten(10000);
 }
 
 int SecondProcess::finish()
@@ -315,7 +329,12 @@ void readyAndWait()
 
 void giveUpRootRights()
 {
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    if (::getuid() != 0)
+        return;
+    // Only the right to pass over a file's permissions goes: the child stays root, the owner of the test's files and
+    // folders, and so still reaches the test program in a folder only its owner may enter. Taken out of the bounding
+    // set, the right does not come back when the test program starts.
+    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0)
         ::_exit(99);
 }
 

@@ -70,6 +70,8 @@ public:
         const QString &body, const QList<std::pair<QString, QString>> &env, const std::function<void()> &inChild = {});
     ~SecondProcess();
     bool waitUntilReady(); // true once the body said it holds what it should
+    bool waitForOutput(const QString &text); // true once the body wrote text (at most a minute)
+    void letGo(); // answers one readyAndWait() of the body, which goes on running
     int finish(); // tells the body to let go; its exit code (-1 when it did not end)
     QString output() const { return m_output; }
 
@@ -80,8 +82,8 @@ private:
 };
 // In a child body: tells the parent that it holds what it should, then waits until the parent lets it go.
 void readyAndWait();
-// For a SecondProcess's inChild: a child started by root runs as the user nobody, to whom permissions apply (it
-// ends with code 99 when it cannot).
+// For a SecondProcess's inChild: a child started by root loses the right to pass over files' permissions, so that
+// they apply to it as to any other user (it ends with code 99 when it cannot).
 void giveUpRootRights();
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
