@@ -476,7 +476,8 @@ void fPay::SetText()
     QString number;
     try {
         number = rUser->value(QStringLiteral("编号")).toString();
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        modGlobe::ReportError(e);
         return;
     }
     // The row as the data file holds it now: other workstations may have paid since the recordset read it.
@@ -488,7 +489,9 @@ void fPay::SetText()
             QStringLiteral("SELECT * FROM 用户资料 WHERE 编号 = ?"), engine::RecordsetType::Dynaset, { number });
         if (!fresh->eof())
             row = fresh.get();
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        // What the window then shows is the row as read before, which may be out of date: the cashier is told why.
+        modGlobe::ReportError(e);
     }
     if (!row)
         row = rUser.get();
@@ -613,6 +616,7 @@ void fPay::feeKindChanged()
         lblYiCiFeiYong->setText(QStringLiteral("一次费用"));
         QVariant amount;
         bool found = false;
+        bool unread = false;
         try {
             auto rs = dbData->openRecordset(QStringLiteral("SELECT 收费金额 FROM 收费类型 WHERE 类型名称 = ?"),
                 engine::RecordsetType::Snapshot, { kind });
@@ -620,13 +624,17 @@ void fPay::feeKindChanged()
                 found = true;
                 amount = rs->value(0);
             }
-        } catch (const engine::EngineError &) {
+        } catch (const engine::EngineError &e) {
+            // The fee types could not be read: the cashier is told why, not that the fee does not exist.
+            modGlobe::ReportError(e);
+            unread = true;
         }
         if (found) {
             lblYueZu->setText(fieldText(amount));
         } else {
-            Seams::MsgBox(QStringLiteral("不能找到一次收费类型'") + kind + QStringLiteral("'不能交一次性费用!"),
-                Seams::OkOnly, Seams::Exclamation);
+            if (!unread)
+                Seams::MsgBox(QStringLiteral("不能找到一次收费类型'") + kind + QStringLiteral("'不能交一次性费用!"),
+                    Seams::OkOnly, Seams::Exclamation);
             cboLei->setCurrentIndex(0);
             feeKindChanged();
             return;
@@ -670,7 +678,9 @@ void fPay::extraFeeChanged()
             txtAddFei->setText(fieldText(rs->value(0)));
             chosen = true;
         }
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        // No amount is taken from a fee list that could not be read; the cashier is told why.
+        modGlobe::ReportError(e);
     }
     JiaoFeiStatus();
     // A fee chosen from the list is a complete amount: one too large is said at once.

@@ -6,6 +6,7 @@
 #include "core/Commands.h"
 #include "core/LongValues.h"
 #include "core/Seams.h"
+#include "core/modGlobe.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -114,8 +115,10 @@ void fPayFind::EntryClicked(QTreeWidgetItem *item)
             sName.clear();
             return;
         }
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        // Nothing is chosen from a list that could not be read; the cashier is told why.
         sName.clear();
+        modGlobe::ReportError(e);
         return;
     }
     QTreeWidgetItem *selected = Lst->currentItem() ? Lst->currentItem() : item;

@@ -163,7 +163,9 @@ void fRPDangBanToravex::BuildRecordSql()
 void fRPDangBanToravex::cmdOk_Click()
 {
     BuildRecordSql();
-    ModSql::ShowRecords(sSql.sql, QStringLiteral("操作员：") + operatorText(), sSql.params);
+    // A listing that failed was reported by the query viewer: the list window open before keeps its own title.
+    if (!ModSql::ShowRecords(sSql.sql, QStringLiteral("操作员：") + operatorText(), sSql.params))
+        return;
     if (AbstractListWindow *list = ListWindow::Loaded())
         list->setStitle(QStringLiteral("收费记录明细表"));
 }

@@ -1160,9 +1160,14 @@ void fMain::mnuAbout_Click()
 
 bool fMain::runCommand(const QString &name)
 {
-    // A failing window or list is skipped like any other failing step of a handler.
+    // A failing window or list is skipped like any other failing step of a handler; but a data file replaced under
+    // the program is told, so that a window or list of it never passes for an empty one.
     try {
         return Commands::run(name);
+    } catch (const engine::EngineError &e) {
+        if (e.number() == engine::ErrFileReplaced)
+            modGlobe::ReportError(e);
+        return false;
     } catch (...) {
         return false;
     }

@@ -16,7 +16,8 @@
 
 namespace {
 QPointer<fSplash> g_splash;
-}
+const QString kStarting = QStringLiteral("正在启动 ...");
+} // namespace
 
 fSplash::fSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -41,11 +42,17 @@ fSplash::fSplash(QWidget *parent)
     name->setFont(big);
     name->setStyleSheet(QStringLiteral("color: black"));
     name->move(40, 60);
-    auto *starting = new QLabel(QStringLiteral("正在启动 ..."), this);
-    starting->move(40, 150);
+    lblStarting = new QLabel(kStarting, this);
+    lblStarting->setObjectName(QStringLiteral("lblStarting"));
+    lblStarting->move(40, 150);
+    lblWaitReason = new QLabel(this);
+    lblWaitReason->setObjectName(QStringLiteral("lblWaitReason"));
+    lblWaitReason->setWordWrap(true);
+    lblWaitReason->setGeometry(40, 170, 360, 40);
+    lblWaitReason->hide();
     lblVer = new QLabel(versionText(), this);
     lblVer->setObjectName(QStringLiteral("lblVer"));
-    lblVer->move(40, 200);
+    lblVer->move(40, 215);
 
     // The schema upgrade speaks first: the splash gets out of its way.
     ModSql::SetBeforeUpgradeMessage([] { CloseSplash(); });
@@ -113,6 +120,20 @@ void fSplash::closeEvent(QCloseEvent *event)
         emit programEnded();
     }
     event->accept();
+}
+
+void ShowSplashWait(const QString &waiting, const QString &reason)
+{
+    if (!g_splash || !g_splash->isVisible())
+        return;
+    g_splash->lblStarting->setText(waiting.isEmpty() ? kStarting : waiting);
+    g_splash->lblStarting->adjustSize();
+    g_splash->lblWaitReason->setText(reason);
+    g_splash->lblWaitReason->setVisible(!waiting.isEmpty());
+    // The main window is shown before the data file opens, over the splash, and cannot paint itself until the
+    // wait is over: the splash comes to the front, where it can be read.
+    if (!waiting.isEmpty())
+        g_splash->raise();
 }
 
 void CloseSplash()

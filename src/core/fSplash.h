@@ -21,6 +21,8 @@ public:
 
     QLabel *lblVer = nullptr;
     QTimer *Timer1 = nullptr;
+    QLabel *lblStarting = nullptr; // "正在启动 ...", or what the start-up waits for
+    QLabel *lblWaitReason = nullptr; // why it waits; hidden while it does not
     // The main window made by the tick (nullptr before it).
     fMain *mainWindow() const { return m_main; }
     bool ticked() const { return m_ticked; }
@@ -44,3 +46,6 @@ private:
 
 // Closes the splash window when one is showing (the start-up does so before its first question).
 void CloseSplash();
+// While the start-up waits for another workstation, the splash shows what it waits for and why; an empty waiting
+// text puts "正在启动 ..." back. Nothing happens when no splash is showing.
+void ShowSplashWait(const QString &waiting, const QString &reason);

@@ -163,8 +163,15 @@ void fSysUser::cboSysUser_Click()
     try {
         modGlobe::CancelPendingEdit(rSysUser.get());
         found = ModSql::PositionOperator(name);
+    } catch (const engine::EngineError &e) {
+        // Only a row that is gone means the operator was deleted; a file that cannot be read says why.
+        if (e.number() != engine::ErrRecordDeleted && e.number() != engine::ErrNoCurrentRecord) {
+            modGlobe::ReportError(e);
+            return;
+        }
     } catch (...) {
-        found = false;
+        modGlobe::ReportError();
+        return;
     }
     if (!found) {
         operatorGone();
@@ -236,6 +243,12 @@ void fSysUser::operatorGone()
     showRights();
     Seams::beep();
     Seams::MsgBox(QStringLiteral("该操作员已被删除!"), Seams::OkOnly, Seams::Critical);
+    // The list shows the operators as they are now: the one just reported gone is no longer offered.
+    try {
+        fillNames();
+    } catch (...) {
+        modGlobe::ReportError();
+    }
 }
 
 void fSysUser::cmdNewSysUser_Click()

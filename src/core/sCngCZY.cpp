@@ -81,6 +81,8 @@ sCngCZY::sCngCZY(QWidget *parent)
             }
         }
     } catch (...) {
+        // A list cut short is not the list of operators: the operator is told why.
+        modGlobe::ReportError();
     }
     CboCaoYuoYuan->setCurrentIndex(-1);
 }
@@ -119,7 +121,17 @@ void sCngCZY::CboCaoYuoYuan_Click()
     bool found = false;
     try {
         found = ModSql::PositionOperator(name);
+    } catch (const engine::EngineError &e) {
+        // Only a row that is gone means the operator was deleted; a file that cannot be read says why.
+        if (e.number() != engine::ErrRecordDeleted && e.number() != engine::ErrNoCurrentRecord) {
+            CmdOk->setEnabled(false);
+            modGlobe::ReportError(e);
+            return;
+        }
     } catch (...) {
+        CmdOk->setEnabled(false);
+        modGlobe::ReportError();
+        return;
     }
     CmdOk->setEnabled(found);
     if (!found)

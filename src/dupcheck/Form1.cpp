@@ -2,11 +2,13 @@
 
 #include "CheckerSettings.h"
 #include "ValueText.h"
+#include "core/LockWaitDisplay.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,6 +39,8 @@ void appendItems(QComboBox *box, const QStringList &items)
     box->setCurrentIndex(chosen);
 }
 
+const QString kWaitingCaption = QStringLiteral("正在等待其他工作站… ");
+
 constexpr int kListWidth = 480;
 constexpr int kListHeight = 240;
 constexpr int kListColumns = 3;
@@ -50,9 +54,41 @@ Form1::Form1(QWidget *parent)
 {
     buildControls();
     Form_Load();
+    engine::setLockWaitObserver([this](bool waiting) { showLockWait(waiting); });
+    engine::setLockWaitRefresh([this] { paintDuringLockWait(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    engine::setLockWaitObserver({});
+    engine::setLockWaitRefresh({});
+    if (m_waiting)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Form1::showLockWait(bool waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    if (waiting) {
+        m_captionBeforeWait = windowTitle();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        setWindowTitle(kWaitingCaption + engine::describeLockWait());
+        paintDuringLockWait();
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+        // The step that waited sets its own caption next; until then the one from before stands.
+        if (windowTitle().startsWith(kWaitingCaption))
+            setWindowTitle(m_captionBeforeWait);
+    }
+}
+
+void Form1::paintDuringLockWait()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    RepaintWholeWindow(this);
+}
 
 void Form1::buildControls()
 {
@@ -180,49 +216,65 @@ void Form1::cmdFind_Click()
         cboField->setFocus();
         return;
     }
+    QString failure;
     {
         WaitCursor wait;
         setWindowTitle(QStringLiteral("正在检查...."));
-        runCheck();
+        failure = runCheck();
+    }
+    // A check that could not read every row tells why, rather than a count of what it read as the result.
+    if (!failure.isEmpty()) {
+        setWindowTitle(failure);
+        return;
     }
     setWindowTitle(QStringLiteral("已完成检查: 共有") + QString::number(List1->count()) + QStringLiteral("项重复值!"));
 }
 
-void Form1::runCheck()
+QString Form1::runCheck()
 {
     cSeen.emplace();
     List1->clear();
     if (!rSource)
-        return;
-    // A failing step is skipped and the check goes on; nothing is reported but the count.
+        return QString();
+    // A failing step is skipped and the check goes on; the first failure is kept, so that a count short of it is
+    // not shown as the result.
+    QString failure;
+    const auto keep = [&](const std::exception &e) {
+        if (failure.isEmpty())
+            failure = engine::describe(e);
+    };
     int column = -1;
     int type = engine::dbText;
     try {
         column = rSource->fieldIndex(cboField->currentText());
         if (column < 0 || rSource->recordCount() == 0)
-            return;
+            return QString();
         type = rSource->fieldType(column);
         rSource->moveFirst();
-    } catch (const std::exception &) {
-        return;
+    } catch (const std::exception &e) {
+        keep(e);
+        return failure;
     }
     for (;;) {
         try {
             if (rSource->eof())
-                return;
-        } catch (const std::exception &) {
-            return;
+                return failure;
+        } catch (const std::exception &e) {
+            keep(e);
+            return failure;
         }
         try {
+            // A value without a text form (Null) is neither remembered nor listed.
             if (const auto text = dupcheck::textForm(rSource->value(column), type))
                 DoFindSame(*text);
-        } catch (const std::exception &) {
-            // a value that cannot be read counts as neither seen nor repeated
+        } catch (const std::exception &e) {
+            keep(e);
         }
         try {
             rSource->moveNext();
-        } catch (const std::exception &) {
-            return;
+        } catch (const std::exception &e) {
+            keep(e);
+            return failure;
         }
     }
 }

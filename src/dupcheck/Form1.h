@@ -57,7 +57,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A wait for another program's lock: the caption says so and why, the pointer is the hourglass, and the
+    // window is painted now and again, since the event loop does not run meanwhile.
+    void showLockWait(bool waiting);
+    void paintDuringLockWait();
+    QString m_captionBeforeWait;
+    bool m_waiting = false;
+
     void buildControls();
     void Form_Load();
-    void runCheck();
+    // The repeated values into List1; the description of the first failure, empty when every row was read.
+    QString runCheck();
 };

@@ -211,6 +211,7 @@ namespace {
 std::function<void(bool)> g_lockWaitObserver;
 std::function<void()> g_lockWaitRefresh;
 int g_lockWaitNoticeMs = 1000;
+LockWaitKind g_lockWaitKind = LockWaitKind::Write;
 constexpr int kRefreshMs = 250;
 
 int waitForLock(void *data, int count)
@@ -252,8 +253,24 @@ void setLockWaitRefresh(std::function<void()> refresh)
     g_lockWaitRefresh = std::move(refresh);
 }
 
-void tellLockWait(bool waiting)
+LockWaitKind lockWaitKind()
 {
+    return g_lockWaitKind;
+}
+
+QString describeLockWait(LockWaitKind kind)
+{
+    // Only what the lock tells: another program writes, or holds the whole file for itself. Why it does so this
+    // program cannot know.
+    if (kind == LockWaitKind::WholeFile)
+        return QStringLiteral("数据文件正被其他工作站或程序独占使用，它用完后本机自动继续。");
+    return QStringLiteral("其他工作站正在写入数据文件，它写完后本机自动继续。");
+}
+
+void tellLockWait(bool waiting, LockWaitKind kind)
+{
+    if (waiting)
+        g_lockWaitKind = kind;
     if (g_lockWaitObserver)
         g_lockWaitObserver(waiting);
 }

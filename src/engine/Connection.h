@@ -2,6 +2,7 @@
 
 // Internal to the engine: the SQLCipher handle shared by a database and its recordsets.
 
+#include "Database.h"
 #include "EngineError.h"
 #include "Presence.h"
 
@@ -62,7 +63,7 @@ struct Connection
 };
 
 // The lock-wait observer and its refresh, for every kind of wait of the engine.
-void tellLockWait(bool waiting);
+void tellLockWait(bool waiting, LockWaitKind kind = LockWaitKind::Write);
 void refreshLockWait();
 int lockWaitNoticeMs();
 

@@ -166,6 +166,12 @@ void setBusyTimeout(int milliseconds);
 // Told when a call has waited for another workstation's lock for about a second (true), and when that wait is
 // over, with the lock or without it (false): the program shows the operator that it waits.
 void setLockWaitObserver(std::function<void(bool waiting)> observer);
+// What the wait told last waits for: another workstation's write (a lock on the data), or the whole file, which
+// another program holds for itself (an open waits until it lets go).
+enum class LockWaitKind { Write, WholeFile };
+LockWaitKind lockWaitKind();
+// Why the program waits, in the operator's words, for the kind of wait told last.
+QString describeLockWait(LockWaitKind kind = lockWaitKind());
 // How long a wait goes on before the observer hears of it (1000 ms unless changed).
 void setLockWaitNotice(int milliseconds);
 // Called about four times a second while a wait that was told goes on: the program keeps its windows painted.

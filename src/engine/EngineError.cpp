@@ -53,10 +53,12 @@ QString describe(int number)
     case ErrInterrupted: return QStringLiteral("操作被中断。");
     case ErrTransactionLost:
         return QStringLiteral("数据库已自动撤销了本次事务中的全部修改，事务中的操作不能继续，只能撤销。");
+    // What the program can tell is only that the file is held for one program alone, or that the name no longer
+    // stands for the file it opened: who did it, and why, it cannot know.
     case ErrFileInUse:
-        return QStringLiteral("数据文件正被其他工作站恢复或压缩，暂时不能打开。请稍后再试。");
+        return QStringLiteral("数据文件正被其他工作站或程序独占使用，暂时不能打开。请稍后再试。");
     case ErrFileReplaced:
-        return QStringLiteral("数据文件已被其他工作站替换（恢复数据或压缩数据），本工作站打开的仍是替换前的文件，"
+        return QStringLiteral("本工作站打开数据文件之后，该文件已被替换、移走或删除，本工作站打开的仍是原来的文件，"
                               "此后的修改不会保存，显示的数据也可能已经过时。请退出系统后重新启动。");
     case ErrRowChanged:
         return QStringLiteral("该记录在读出之后已被其他工作站修改或删除，本次操作没有保存。");

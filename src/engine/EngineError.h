@@ -31,7 +31,7 @@ enum ErrorNumber : int {
     ErrConstraint = 3317,
     ErrInterrupted = 3059,
     ErrTransactionLost = 3246,
-    ErrFileInUse = 3045, // another program holds the file for itself (a restore or compaction)
+    ErrFileInUse = 3045, // another program holds the file for itself
     ErrFileReplaced = 3197, // the file was replaced under its name since it was opened
     // A row read earlier is no longer in the file as it was read (another workstation changed or deleted it, or its
     // row id now belongs to another row): nothing was written.

@@ -28,6 +28,12 @@ constexpr int kRetryMs = 50;
 
 std::function<void()> g_attemptHook;
 
+// What a refused hold says: the others have the file open, they do not hold it for themselves.
+[[noreturn]] void raiseOpenElsewhere()
+{
+    throw EngineError(ErrFileInUse, QStringLiteral("数据文件正被其他工作站或程序打开，不能独占使用。"));
+}
+
 } // namespace
 
 void setPresenceAttemptHook(std::function<void()> hook)
@@ -223,7 +229,7 @@ std::shared_ptr<Presence> holdPresence(const QString &path, int waitMs)
         }
         if (!told && waited >= lockWaitNoticeMs()) {
             told = true;
-            tellLockWait(true);
+            tellLockWait(true, LockWaitKind::WholeFile);
         } else if (told) {
             refreshLockWait();
         }
@@ -285,7 +291,7 @@ void ExclusiveUse::hold(const QString &path, const QString *password)
     }
     const int err = setLock(presence->fd, F_WRLCK);
     if (heldByAnother(err))
-        raise(ErrFileInUse);
+        raiseOpenElsewhere();
     presence->locked = err == 0;
     m_presence = presence;
     if (!password)
@@ -295,7 +301,7 @@ void ExclusiveUse::hold(const QString &path, const QString *password)
     } catch (const EngineError &e) {
         if (e.number() == ErrLocked) {
             release();
-            raise(ErrFileInUse); // a program that keeps no presence holds a transaction on the file
+            raiseOpenElsewhere(); // a program that keeps no presence holds a transaction on the file
         }
         m_db.reset(); // not a usable data file: only the presence guards it
     }
@@ -342,7 +348,7 @@ std::unique_ptr<ExclusiveUse> holdForReplacement(const QString &path, const QStr
     if (!isRegularFile(path))
         return nullptr;
     if (openInThisProgram(path))
-        raise(ErrFileInUse);
+        raiseOpenElsewhere();
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), W_OK) != 0) {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -351,7 +357,7 @@ std::unique_ptr<ExclusiveUse> holdForReplacement(const QString &path, const QStr
         const bool held = lockedByAnyone(fd);
         ::close(fd);
         if (held)
-            raise(ErrFileInUse);
+            raiseOpenElsewhere();
         return nullptr;
     }
     return password.isEmpty() ? std::make_unique<ExclusiveUse>(path) : std::make_unique<ExclusiveUse>(path, password);

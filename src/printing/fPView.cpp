@@ -7,6 +7,7 @@
 #include "core/ListMenus.h"
 #include "core/Money.h"
 #include "core/Paths.h"
+#include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/WaitCursor.h"
@@ -371,7 +372,11 @@ void fPView::FillPage()
         int type;
     };
     QList<Shown> shown;
-    SkipOnError([&] {
+    // The rows read from the file: a page that could not be read whole says why, not an empty or short page alone.
+    modGlobe::ReadRun reads;
+    // A row another workstation deleted since the list opened is no longer listed, as the list window promises.
+    reads.skipQuietly(engine::ErrRecordDeleted);
+    reads.step([&] {
         const int count = rFill ? rFill->fieldCount() : 0;
         for (int i = 0; i < count; ++i)
             if (!IsFieldHidden(i))
@@ -383,7 +388,7 @@ void fPView::FillPage()
     const int rows = ListText::RoundHalfEven(double(sngPageSize));
     for (int i = 1; i <= rows; ++i) {
         QTreeWidgetItem *item = nullptr;
-        SkipOnError([&] {
+        reads.step([&] {
             if (shown.isEmpty())
                 return;
             const QString text = plainText(rFill->value(shown.first().index));
@@ -393,18 +398,18 @@ void fPView::FillPage()
         });
         for (int col = 1; item && col < shown.size(); ++col) {
             const Shown &f = shown[col];
-            SkipOnError([&] { item->setText(col, cellText(f.name, f.type, rFill->value(f.index))); });
+            reads.step([&] { item->setText(col, cellText(f.name, f.type, rFill->value(f.index))); });
         }
         SkipOnError([&] {
             if (bar)
                 bar->setValue(qBound(bar->minimum(), int(sngStep * float(i)), bar->maximum()));
         });
-        SkipOnError([&] { rFill->moveNext(); });
+        reads.step([&] { rFill->moveNext(); });
         sngPageRows += 1;
         bool eof = true;
-        SkipOnError([&] { eof = rFill->eof(); });
+        reads.step([&] { eof = rFill->eof(); });
         if (eof) {
-            SkipOnError([&] { rFill->movePrevious(); });
+            reads.step([&] { rFill->movePrevious(); });
             sngPageRows -= 1;
             atEnd = true;
             break;
@@ -422,6 +427,7 @@ void fPView::FillPage()
         if (bar)
             bar->setVisible(false);
     });
+    reads.report();
 }
 
 void fPView::cmdNext_Click()

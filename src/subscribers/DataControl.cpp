@@ -3,6 +3,8 @@
 #include "DateBox.h"
 #include "InputCheck.h"
 #include "core/Money.h"
+#include "core/ReadRun.h"
+#include "core/modGlobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,10 +41,20 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_caption, 1);
     layout->addWidget(m_next);
     layout->addWidget(m_last);
-    connect(m_first, &QToolButton::clicked, this, &DataControl::moveFirst);
-    connect(m_prev, &QToolButton::clicked, this, &DataControl::movePrevious);
-    connect(m_next, &QToolButton::clicked, this, &DataControl::moveNext);
-    connect(m_last, &QToolButton::clicked, this, &DataControl::moveLast);
+    // A move the file does not allow (replaced, unreadable) is told; it must not leave the click's handler.
+    const auto guarded = [this](void (DataControl::*move)()) {
+        return [this, move] {
+            try {
+                (this->*move)();
+            } catch (...) {
+                modGlobe::ReportError();
+            }
+        };
+    };
+    connect(m_first, &QToolButton::clicked, this, guarded(&DataControl::moveFirst));
+    connect(m_prev, &QToolButton::clicked, this, guarded(&DataControl::movePrevious));
+    connect(m_next, &QToolButton::clicked, this, guarded(&DataControl::moveNext));
+    connect(m_last, &QToolButton::clicked, this, guarded(&DataControl::moveLast));
 }
 
 void DataControl::setRecordset(std::shared_ptr<engine::Recordset> rs)
@@ -74,18 +86,19 @@ void DataControl::showCurrent()
 {
     const bool pendingAdd = m_rs && m_rs->editMode() == engine::dbEditAdd;
     const bool hasRow = m_rs && !m_rs->bof() && !m_rs->eof();
+    // Boxes left empty because the row could not be read are not the subscriber's data: the operator is told why,
+    // once for the row. A row another workstation deleted meanwhile shows empty, as before.
+    modGlobe::ReadRun reads;
+    reads.skipQuietly(engine::ErrRecordDeleted);
     for (const auto &[input, field] : m_bound) {
         if (!input)
             continue;
         QVariant v; // a new row starts empty
-        if (!pendingAdd && hasRow) {
-            try {
-                v = m_rs->value(field);
-            } catch (const std::exception &) {
-            }
-        }
+        if (!pendingAdd && hasRow)
+            reads.step([&] { v = m_rs->value(field); });
         showValue(input, field, v);
     }
+    reads.report();
 }
 
 void DataControl::showValue(QWidget *input, const QString &field, const QVariant &value)

@@ -1,8 +1,8 @@
 #include "StatusLists.h"
 
+#include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "core/SkipOnError.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
@@ -48,8 +48,6 @@ StatusList compared(const Threshold &t, const QString &op, const QString &title)
                                    : QStringLiteral("当前余额 %1 %2").arg(op, t.amount.toPlainString());
     return { QStringLiteral("SELECT * FROM 用户资料 WHERE (%1)").arg(where), title };
 }
-
-using modGlobe::SkipOnError;
 
 } // namespace
 
@@ -113,14 +111,16 @@ StatusList PaidList()
     return PaidList(PaidThreshold());
 }
 
-UserStatistics CountUsers(engine::Database &db)
+UserStatistics CountUsers(engine::Database &db, modGlobe::ReadRun *reads)
 {
+    modGlobe::ReadRun own;
+    modGlobe::ReadRun &run = reads ? *reads : own;
     UserStatistics s;
-    SkipOnError([&] { s.registered = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户资料")).toInt(); });
-    SkipOnError(
+    run.step([&] { s.registered = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户资料")).toInt(); });
+    run.step(
         [&] { s.unpaid = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户资料 WHERE (当前余额 = 0)")).toInt(); });
     auto walk = [&](const QString &sql, int &count, Money &sum) {
-        SkipOnError([&] {
+        run.step([&] {
             auto rs = db.openRecordset(sql, engine::RecordsetType::ForwardOnly);
             for (; !rs->eof(); rs->moveNext()) {
                 ++count;

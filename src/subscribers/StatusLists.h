@@ -8,6 +8,9 @@
 namespace engine {
 class Database;
 }
+namespace modGlobe {
+class ReadRun;
+}
 
 // The subscriber lists of the 用户 menu and the subscriber statistics of the tools menu.
 namespace subscribers {
@@ -51,8 +54,9 @@ struct UserStatistics
     Money arrearsSum; // SM, negative or 0
 };
 
-// Each step that fails is skipped; the numbers gathered so far stand.
-UserStatistics CountUsers(engine::Database &db);
+// Each step that fails is skipped and the numbers gathered so far stand; reads, when given, keeps the first failure,
+// so that figures short of a step are never shown as the statistics.
+UserStatistics CountUsers(engine::Database &db, modGlobe::ReadRun *reads = nullptr);
 // The message of 用户统计, line by line.
 QString StatisticsMessage(const UserStatistics &s);
 

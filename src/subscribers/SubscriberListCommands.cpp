@@ -4,6 +4,7 @@
 #include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/ListWindow.h"
+#include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/WaitCursor.h"
 #include "fFindUser.h"
@@ -50,11 +51,17 @@ void installSubscriberListCommands()
     Commands::set(QStringLiteral("mnuUserY"), [] { return showStatusList(subscribers::PaidList()); });
     Commands::set(QStringLiteral("mnuUserTongJI"), [] {
         subscribers::UserStatistics s;
+        modGlobe::ReadRun reads;
         {
             WaitCursor wait;
             if (dbData)
-                s = subscribers::CountUsers(*dbData);
+                s = subscribers::CountUsers(*dbData, &reads);
+            else
+                reads.step([] { engine::raise(engine::ErrObjectInvalid); });
         }
+        // Figures short of a failed count are not the register's: the operator reads why instead of them.
+        if (reads.report())
+            return false;
         Seams::MsgBox(subscribers::StatisticsMessage(s), Seams::OkOnly, Seams::Information);
         return true;
     });

@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/ListMenus.h"
 #include "core/ListWindow.h"
+#include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
@@ -262,14 +263,17 @@ void fFindUser::buildUi()
 void fFindUser::Form_Load()
 {
     SetStatusText(QStringLiteral("正在读取数据..."));
-    SkipOnError([&] {
+    // Choice lists that could not be read are not empty dictionaries: the operator is told why, once.
+    modGlobe::ReadRun reads;
+    reads.step([&] {
         auto rs = dbData->openRecordset(QStringLiteral("区域"), engine::RecordsetType::Snapshot);
         modGlobe::FillComboFromRs(rs.get(), cboQiYi, QStringLiteral("区域"));
     });
-    SkipOnError([&] {
+    reads.step([&] {
         auto rs = dbData->openRecordset(QStringLiteral("用户类型"), engine::RecordsetType::Snapshot);
         modGlobe::FillComboFromRs(rs.get(), cboLX, QStringLiteral("用户类型"));
     });
+    reads.report();
     const QDate today = Seams::today();
     for (QDateEdit *d : { dtpTimeStart, dtpEnd1, dtpYiShou1 })
         d->setDate(QDate(1980, 1, 1));

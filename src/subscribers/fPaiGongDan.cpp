@@ -84,6 +84,12 @@ fPaiGongDan *fPaiGongDan::Open()
     }
     auto *w = new fPaiGongDan;
     w->Form_Load();
+    // Without its orders and subscribers (a data file that could not be read, already reported) the window cannot
+    // do anything but fail on every button: it does not stay open.
+    if (!w->m_store) {
+        delete w;
+        return nullptr;
+    }
     return w;
 }
 
@@ -263,11 +269,18 @@ void fPaiGongDan::Form_Load()
     if (m_loaded)
         return;
     m_loaded = true;
+    // A failing step puts its description into the caption and the load goes on. A load that failed does not
+    // end saying it is complete, and the first failure goes to the error reporter as well: lists left empty by a
+    // file that could not be read must not pass for empty dictionaries.
+    bool failed = false;
     auto step = [&](auto &&f) {
         try {
             f();
         } catch (...) {
             setCaption(errorDescription());
+            if (!failed)
+                modGlobe::ReportError();
+            failed = true;
         }
     };
     step([&] {
@@ -294,7 +307,8 @@ void fPaiGongDan::Form_Load()
                     box->removeItem(i);
         }
     });
-    setCaption(QStringLiteral("完成数据加载"));
+    if (!failed)
+        setCaption(QStringLiteral("完成数据加载"));
 }
 
 void fPaiGongDan::setCaption(const QString &text)
@@ -401,6 +415,8 @@ void fPaiGongDan::doSplash(bool bClear)
     try {
         v = m_store->currentOrder();
     } catch (...) {
+        // The window would go on showing the order before as this one.
+        modGlobe::ReportError();
         return;
     }
     // Left alone when unchanged, so that a selection in it survives the lookup.
@@ -624,7 +640,10 @@ bool fPaiGongDan::filedUnderFoundSubscriber()
         same = !rs.bof() && !rs.eof()
             && rs.value(QStringLiteral("编号")).toString().compare(txtLiuShuiHao->text(), Qt::CaseInsensitive) == 0;
     } catch (...) {
-        same = false;
+        // Not a wrong number but a file that cannot be read: the operator is told why and nothing is saved.
+        bFound = false;
+        modGlobe::ReportError();
+        return false;
     }
     if (same)
         return true;

@@ -183,7 +183,9 @@ void fSFLX::Lst_Click()
             txtBeiZhu->setText(boxTextOf(m_rs->value(QStringLiteral("备注"))));
         }
     } catch (...) {
+        // The boxes would go on showing the fee chosen before: the operator is told why this one cannot be shown.
         found = false;
+        modGlobe::ReportError();
     }
     cmdDelete->setEnabled(found);
     cmdEdit->setEnabled(found);

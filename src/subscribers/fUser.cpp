@@ -6,6 +6,7 @@
 #include "core/ListLook.h"
 #include "core/ListMenus.h"
 #include "core/ListWindow.h"
+#include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/WaitCursor.h"
@@ -158,6 +159,8 @@ bool fUser::doFill()
         setFocus();
         return true;
     } catch (...) {
+        // A register that cannot be read is not an empty one: the operator is told why.
+        modGlobe::ReportError();
         return false;
     }
 }
@@ -216,6 +219,10 @@ void fUser::DoFillContent()
     WaitCursor wait;
     SkipOnError([&] { sngStep = bar && sngPageSize != 0 ? float(bar->maximum()) / sngPageSize : 0.0f; });
 
+    // The rows read from the file: a page that could not be read whole says why, not a short or empty page alone. A
+    // subscriber another workstation deleted meanwhile is simply no longer listed.
+    modGlobe::ReadRun reads;
+    reads.skipQuietly(engine::ErrRecordDeleted);
     auto endOfPage = [&](bool reachedEnd) {
         SkipOnError([&] {
             if (bar)
@@ -227,16 +234,17 @@ void fUser::DoFillContent()
             SetStatusText(QStringLiteral("就绪"));
         applySort();
         SkipOnError([&] { ListLook::fitColumns(Lvw); });
+        reads.report();
     };
 
     const int fields = rUser ? rUser->fieldCount() : 0;
     const int rows = wholePageSize();
     for (int i = 1; i <= rows; ++i) {
         bool atEnd = true;
-        SkipOnError([&] { atEnd = !rUser || rUser->eof() || rUser->bof(); });
+        reads.step([&] { atEnd = !rUser || rUser->eof() || rUser->bof(); });
         if (!atEnd) {
             auto *item = new QTreeWidgetItem;
-            SkipOnError([&] {
+            reads.step([&] {
                 item->setText(0, subscribers::CellText(rUser->fieldName(0), rUser->fieldType(0), rUser->value(0)));
                 const subscribers::EntryStatus s = subscribers::StatusOf(
                     rUser->value(QStringLiteral("计费状态")), rUser->value(QStringLiteral("当前余额")));
@@ -252,7 +260,7 @@ void fUser::DoFillContent()
                 if (IsFieldHidden(f))
                     continue;
                 const int c = column++;
-                SkipOnError([&] {
+                reads.step([&] {
                     item->setText(c, subscribers::CellText(rUser->fieldName(f), rUser->fieldType(f), rUser->value(f)));
                 });
             }
@@ -261,13 +269,13 @@ void fUser::DoFillContent()
                 if (bar)
                     bar->setValue(qMin(bar->maximum(), int(sngStep * float(i))));
             });
-            SkipOnError([&] { rUser->moveNext(); });
+            reads.step([&] { rUser->moveNext(); });
         }
         sngPageRows += 1;
         bool eof = true;
-        SkipOnError([&] { eof = !rUser || rUser->eof(); });
+        reads.step([&] { eof = !rUser || rUser->eof(); });
         if (eof) {
-            SkipOnError([&] {
+            reads.step([&] {
                 if (rUser && rUser->recordCount() > 0)
                     rUser->movePrevious();
             });

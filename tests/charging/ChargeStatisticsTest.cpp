@@ -8,8 +8,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace ChargeStatistics;
@@ -176,6 +180,38 @@ TEST_F(ChargeStatisticsTest, DialogStartsTodayAndPresetsMoveThePickers)
     // A change by the user is a period of its own.
     d->dtpEnd->setDateTime(at(2026, 12, 20));
     EXPECT_TRUE(d->Options[0]->isChecked());
+}
+
+namespace {
+// The data file replaced under its name, as a restore or compaction elsewhere, or a copy by hand, does it.
+void replaceUnderIt(const QString &path)
+{
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+}
+} // namespace
+
+// The data file was replaced under the workstation: the totals and the record list say so instead of showing no
+// charges, and nothing is previewed or listed.
+TEST_F(ChargeStatisticsTest, OnAReplacedFileTheTotalsAndRecordsSaySo)
+{
+    fRPDangBanToravex *d = load();
+    d->show();
+    d->Options[1]->click();
+    d->cbo->setCurrentIndex(d->cbo->findText(QStringLiteral("所有操作员")));
+    replaceUnderIt(path);
+    QTest::mouseClick(d->cmdTongJi, Qt::LeftButton);
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
+    EXPECT_EQ(printed.calls, 0);
+
+    seams.messages.clear();
+    QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
+    EXPECT_FALSE(list.shown);
+    EXPECT_TRUE(list.titles.isEmpty()) << "no list is retitled for records that were not listed";
 }
 
 TEST_F(ChargeStatisticsTest, RecordsGoToTheListWindowAndTheDialogStaysLoaded)

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
 
 namespace {
 
@@ -241,6 +244,21 @@ TEST_F(fPayTest, BackToRentShowsTheRentAndSixMonths)
     EXPECT_EQ(w->txtMonth->text(), "6");
     EXPECT_FALSE(w->txtMonth->isReadOnly());
     EXPECT_EQ(w->lblCiShu->text(), "交费月数");
+}
+
+// The data file was replaced under the workstation: the fee kind's amount cannot be read, and the cashier reads
+// why, not that the fee type does not exist; the window goes back to the rent.
+TEST_F(fPayTest, AFeeTypeOnAReplacedFileSaysTheFileWasReplaced)
+{
+    fPay *w = open();
+    lookup(w, "A001");
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    w->ChooseFeeKind("迁移费");
+    ASSERT_EQ(prompts().size(), 1) << prompts().join('\n').toStdString();
+    EXPECT_TRUE(prompts()[0].contains(QStringLiteral("已被替换、移走或删除"))) << prompts()[0].toStdString();
+    EXPECT_EQ(w->cboLei->currentText(), "月租费");
 }
 
 TEST_F(fPayTest, DeletedFeeTypeFallsBackToRent)

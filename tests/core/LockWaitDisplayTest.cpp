@@ -1,11 +1,14 @@
 #include "core/LockWaitDisplay.h"
 #include "LoggedInFixture.h"
 #include "core/Settings.h"
+#include "core/fSplash.h"
 #include "core/modGlobe.h"
+#include "engine/Presence.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -111,3 +114,88 @@ TEST_F(LockWaitDisplayTest, TheWindowsStayPaintedWhileTheProgramWaits)
 }
 
 } // namespace
+
+namespace {
+
+// What a window showed each time it was painted.
+struct PaintWatch : QObject
+{
+    std::function<void()> onPaint;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && onPaint)
+            onPaint();
+        return false;
+    }
+};
+
+// A workstation that restores or compacts the file holds it for itself, in a process of its own.
+testsupport::SecondProcess holdFileForItself(const QString &path)
+{
+    return testsupport::SecondProcess(
+        QStringLiteral("HoldFileForItself"), { { QStringLiteral("KARDU_EXCLUSIVE_FILE"), path } });
+}
+
+} // namespace
+
+// A program starting while another holds its data file for itself shows only its splash: the splash says that it
+// waits, and why, for as long as it waits, and is painted meanwhile.
+TEST(LockWaitSplash, TheSplashShowsTheWaitForAFileHeldElsewhereAndWhy)
+{
+    const QString path = testsupport::makeTestDataFile();
+    engine::setBusyTimeout(1500);
+    engine::setLockWaitNotice(50);
+    installLockWaitDisplay();
+    fSplash splash;
+    splash.Timer1->stop(); // the start-up itself is not under test here
+    splash.show();
+    QCoreApplication::processEvents();
+    struct Seen
+    {
+        QString starting, reason;
+        bool reasonShown, hourglass;
+    };
+    QList<Seen> seen;
+    PaintWatch watch;
+    watch.onPaint = [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << Seen { splash.lblStarting->text(), splash.lblWaitReason->text(), splash.lblWaitReason->isVisible(),
+            cursor && cursor->shape() == Qt::WaitCursor };
+    };
+    splash.installEventFilter(&watch);
+
+    auto other = holdFileForItself(path);
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    EXPECT_EQ(
+        testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword()); }), engine::ErrFileInUse);
+    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    splash.removeEventFilter(&watch);
+    engine::setLockWaitObserver({});
+    engine::setLockWaitRefresh({});
+    engine::setLockWaitNotice(1000);
+    engine::setBusyTimeout(30000);
+
+    ASSERT_GE(seen.size(), 2) << "painted as the wait began and again while it lasted";
+    for (const Seen &s : std::as_const(seen)) {
+        EXPECT_EQ(s.starting, QStringLiteral("正在等待其他工作站…"));
+        EXPECT_EQ(s.reason, QStringLiteral("数据文件正被其他工作站或程序独占使用，它用完后本机自动继续。"));
+        EXPECT_TRUE(s.reasonShown);
+        EXPECT_TRUE(s.hourglass);
+    }
+    // The wait is over: the splash reads as before it.
+    EXPECT_EQ(splash.lblStarting->text(), QStringLiteral("正在启动 ..."));
+    EXPECT_FALSE(splash.lblWaitReason->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Once the other lets go, the program opens the file.
+    EXPECT_EQ(testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword())->close(); }), 0);
+}
+
+// The workstation of the test above that holds the file for itself.
+TEST(ChildProcess, HoldFileForItself)
+{
+    const QString path = qEnvironmentVariable("KARDU_EXCLUSIVE_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of the test above";
+    engine::ExclusiveUse hold(path, databasePassword());
+    testsupport::readyAndWait();
+}

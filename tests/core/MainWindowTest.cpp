@@ -680,6 +680,19 @@ TEST_F(MainFixture, AFailingWindowIsSkippedAndTheLogRowStillFollows)
     EXPECT_TRUE(seams.messages.isEmpty());
 }
 
+// A window that fails because the data file was replaced under the program is not skipped in silence: the
+// operator reads why it did not open.
+TEST_F(MainFixture, AWindowFailingOnAReplacedFileSaysSo)
+{
+    Commands::set(QStringLiteral("fNewUser"), []() -> bool { engine::raise(engine::ErrFileReplaced); });
+    loggedIn(QStringLiteral("管理员"));
+    ScriptedSeams seams;
+    EXPECT_NO_THROW(main->menuItem("mnuNewUser")->trigger());
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
+}
+
 TEST_F(MainFixture, RestoredAndCascadedChildrenKeepTheirNormalSize)
 {
     main = std::make_unique<fMain>();

@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -99,6 +102,8 @@ TEST_F(SharedOperatorsFixture, ChoosingAnOperatorDeletedMeanwhileWarnsOnce)
         pickByKey(rights.cboSysUser, QStringLiteral("李四"));
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
         EXPECT_EQ(seams.beeps, 1);
+        // The operator just reported deleted is offered no more; the others stay.
+        EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "张三", "赵六" }));
     }
     {
         ScriptedSeams seams;
@@ -135,6 +140,7 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         EXPECT_FALSE(rights.cmdDel->isEnabled());
         for (QCheckBox *box : rights.rights)
             EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(rights.cboSysUser->findText(QStringLiteral("李四")), -1);
     }
     {
         ScriptedSeams seams;
@@ -146,6 +152,42 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
         EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = '赵六'")).toInt(), 0);
     }
+}
+
+// The data file was replaced under the workstation: the operators are not "deleted", the file is another one, and
+// the operator is told so.
+TEST_F(SharedOperatorsFixture, ChoosingAnOperatorOnAReplacedFileSaysTheFileWasReplaced)
+{
+    ScriptedSeams seams;
+    fSysUser rights;
+    rights.show();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    pickByKey(rights.cboSysUser, QStringLiteral("李四"));
+    // Each operator passed on the way down is looked up, and each look-up says why it found nobody.
+    ASSERT_FALSE(seams.messages.isEmpty());
+    for (const auto &m : std::as_const(seams.messages))
+        EXPECT_TRUE(m.prompt.contains(QStringLiteral("已被替换、移走或删除"))) << m.prompt.toStdString();
+    EXPECT_EQ(seams.beeps, 0);
+}
+
+// The same for the change of operator: an operator looked up on a replaced file is not reported deleted.
+TEST_F(SharedOperatorsFixture, ChangingOperatorOnAReplacedFileSaysTheFileWasReplaced)
+{
+    ScriptedSeams seams;
+    sCngCZY change(main.get());
+    change.show();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    pickByKey(change.CboCaoYuoYuan, QStringLiteral("赵六"));
+    ASSERT_FALSE(seams.messages.isEmpty());
+    for (const auto &m : std::as_const(seams.messages)) {
+        EXPECT_TRUE(m.prompt.contains(QStringLiteral("已被替换、移走或删除"))) << m.prompt.toStdString();
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("已被删除!"))) << m.prompt.toStdString();
+    }
+    EXPECT_FALSE(change.CmdOk->isEnabled());
 }
 
 } // namespace

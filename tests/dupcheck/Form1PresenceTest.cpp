@@ -2,9 +2,15 @@
 #include "TestSupport.h"
 #include "engine/Presence.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +30,95 @@ TEST_F(DorvaneTest, AFileOpenInTheCheckerCannotBeTakenForAReplacement)
         engine::ErrFileInUse);
     EXPECT_EQ(checker.finish(), 0) << checker.output().toStdString();
     EXPECT_EQ(testsupport::engineErrorOf([&] { engine::ExclusiveUse hold(path, deliveredPassword()); }), 0);
+}
+
+// The checker opened while another program holds the file for itself (a restore elsewhere): the caption says that
+// it waits and why, with the hourglass, and the window is painted meanwhile; then the caption tells why it did not
+// open.
+TEST_F(DorvaneTest, TheCaptionShowsTheWaitForAFileHeldElsewhere)
+{
+    const QString path = testsupport::makeTestDataFile();
+    engine::setBusyTimeout(1500);
+    engine::setLockWaitNotice(50);
+    Form1 form;
+    form.txtpath->setText(path);
+    form.txtCanShu->setText(deliveredPassword());
+    form.show();
+    QCoreApplication::processEvents();
+    struct Seen
+    {
+        QString caption;
+        bool hourglass;
+    };
+    QList<Seen> seen;
+    struct PaintWatch : QObject
+    {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << Seen { form.windowTitle(), cursor && cursor->shape() == Qt::WaitCursor };
+    };
+    form.installEventFilter(&watch);
+
+    testsupport::SecondProcess other(
+        QStringLiteral("HoldFileForItself"), { { QStringLiteral("KARDU_EXCLUSIVE_FILE"), path } });
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
+    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    form.removeEventFilter(&watch);
+    engine::setLockWaitNotice(1000);
+    engine::setBusyTimeout(30000);
+
+    // The click itself paints the window before the wait; what counts is what it showed under the hourglass.
+    QStringList whileWaiting;
+    for (const Seen &s : std::as_const(seen))
+        if (s.hourglass)
+            whileWaiting << s.caption;
+    ASSERT_GE(whileWaiting.size(), 2) << "painted as the wait began and again while it lasted";
+    for (const QString &caption : std::as_const(whileWaiting))
+        EXPECT_EQ(caption,
+            QStringLiteral("正在等待其他工作站… 数据文件正被其他工作站或程序独占使用，它用完后本机自动继续。"));
+    EXPECT_EQ(form.windowTitle(), engine::describe(engine::ErrFileInUse));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Once the other lets go, the file opens.
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
+}
+
+// The data file was replaced under the checker after it opened it (a restore or compaction elsewhere): choosing a
+// table says so in the caption instead of listing fields of a file that is no longer there; a new Open reads the new
+// file.
+TEST_F(DorvaneTest, ATableOfAReplacedFileSaysSoInTheCaption)
+{
+    const QString path = testsupport::makeTestDataFile();
+    Form1 form;
+    form.txtpath->setText(path);
+    form.txtCanShu->setText(deliveredPassword());
+    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
+    ASSERT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    ASSERT_TRUE(choose(form.cboTable, QStringLiteral("用户资料")));
+    EXPECT_EQ(form.windowTitle(), engine::describe(engine::ErrFileReplaced));
+    EXPECT_EQ(form.cboField->count(), 0);
+}
+
+// The workstation of the test above that holds the file for itself.
+TEST(ChildProcess, HoldFileForItself)
+{
+    const QString path = qEnvironmentVariable("KARDU_EXCLUSIVE_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of the test above";
+    engine::ExclusiveUse hold(path, deliveredPassword());
+    testsupport::readyAndWait();
 }
 
 TEST(ChildProcess, DorvaneHoldsFile)

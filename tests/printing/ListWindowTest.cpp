@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
@@ -25,7 +26,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using testsupport::ScriptedSeams;
@@ -160,6 +163,27 @@ TEST_F(ListWindowTest, LogViewListsTheWholeLogInPagesOfAHundred)
     w->cmdPre->click();
     EXPECT_FALSE(w->cmdPre->isEnabled());
     EXPECT_EQ(column(0).front(), "00001") << "nothing reloaded before the first page";
+}
+
+// The data file was replaced under the workstation while a list was open: the next page says so through the error
+// reporter rather than showing an empty page as the rest of the list.
+TEST_F(ListWindowTest, APageOfAReplacedFileSaysSoInsteadOfShowingNoRows)
+{
+    addLogRows(250);
+    ASSERT_TRUE(Commands::run(QStringLiteral("ViewLog")));
+    fPView *w = view();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(column(0).size(), 100);
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+
+    ScriptedSeams seams;
+    QTest::mouseClick(w->cmdNext, Qt::LeftButton);
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")))
+        << seams.messages[0].prompt.toStdString();
+    EXPECT_EQ(seams.messages[0].icon, Seams::Exclamation);
 }
 
 // Another workstation adds, deletes and renames billed subscribers between the pages: every subscriber billed when

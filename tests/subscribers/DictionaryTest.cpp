@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -416,6 +419,24 @@ protected:
         w->txtBeiZhu->setText(rem);
     }
 };
+
+// The data file was replaced under the workstation: a fee type chosen cannot be read, and the operator reads why
+// instead of the boxes going on showing the fee chosen before.
+TEST_F(FeeTypeTest, AFeeTypeChosenOnAReplacedFileSaysTheFileWasReplaced)
+{
+    fSFLX *w = open();
+    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    ASSERT_TRUE(w->cmdEdit->isEnabled());
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    seams.messages.clear();
+    select(w->Lst, row(w, QStringLiteral("报停费")));
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
+    EXPECT_FALSE(w->cmdEdit->isEnabled());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
 
 TEST_F(FeeTypeTest, StandardFeesCannotBeDeletedButTheirAmountChanges)
 {

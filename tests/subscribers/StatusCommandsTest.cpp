@@ -2,6 +2,10 @@
 #include "core/Commands.h"
 #include "subscribers/SubscriberListCommands.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
 // The status list commands end in the general list window; today is 2026-12-17.
 class StatusCommandsTest : public ListWindowFixture
 {
@@ -74,9 +78,32 @@ TEST_F(StatusCommandsTest, StatisticsOfAnEmptyRegister)
     EXPECT_EQ(seams.messages[0].prompt,
         QStringLiteral("登记用户数:0户;\n未交费用户:0户\n已交费用户:0户\n欠费用户数:0户\n\n用户当前余额合计:0元;\n"
                        "已交用户余额合计:0元;\n欠费金额合计:    0元."));
-    // Without a data file every step is skipped and the message still comes.
+    // Without a data file nothing can be counted: the operator is told why instead of reading zeros.
     CloseDataFile();
-    EXPECT_TRUE(Commands::run(QStringLiteral("mnuUserTongJI")));
-    EXPECT_EQ(seams.messages.size(), 2);
+    EXPECT_FALSE(Commands::run(QStringLiteral("mnuUserTongJI")));
+    ASSERT_EQ(seams.messages.size(), 2);
+    EXPECT_FALSE(seams.messages[1].prompt.contains(QStringLiteral("登记用户数")));
+    EXPECT_EQ(seams.messages[1].icon, int(Seams::Exclamation));
     ASSERT_TRUE(testsupport::openAsDataFile(path));
+}
+
+// The data file was replaced under this workstation (restored or compacted elsewhere, or copied over by hand): the
+// statistics and the lists say so through the error reporter, never figures or rows of the old file as fact.
+TEST_F(StatusCommandsTest, OnAReplacedFileTheStatisticsAndListsSaySoInsteadOfFigures)
+{
+    addStatusRows();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    for (const char *command : { "mnuUserTongJI", "mnuNoStop", "mnuStopCalc", "mnuUserT", "mnuUserW", "mnuUserY" }) {
+        SCOPED_TRACE(command);
+        seams.messages.clear();
+        window.calls.clear();
+        EXPECT_FALSE(Commands::run(QString::fromLatin1(command)));
+        ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+        EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")))
+            << seams.messages[0].prompt.toStdString();
+        EXPECT_EQ(seams.messages[0].icon, int(Seams::Exclamation));
+        EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join(',').toStdString();
+    }
 }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <filesystem>
 
 // Today is 2026-12-17.
 class fFindUserTest : public ListWindowFixture
@@ -67,6 +70,19 @@ TEST_F(fFindUserTest, LoadFillsTheChoicesAndDates)
     form->Form_Activate();
     EXPECT_EQ(pCurList, form->Lvw);
     EXPECT_EQ(ListLook::tag(form->Lvw), QStringLiteral("用户查询资料"));
+}
+
+// The search window opened on a data file replaced under the workstation: its choice lists cannot be read, and
+// the operator is told why once, instead of finding them empty.
+TEST_F(fFindUserTest, OpenedOnAReplacedFileItSaysSoOnce)
+{
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    load();
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
+    EXPECT_EQ(seams.messages[0].icon, int(Seams::Exclamation));
 }
 
 TEST_F(fFindUserTest, FindsTypedTextWithQuotesInItsOwnList)

@@ -11,12 +11,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <filesystem>
 
 class fNewUserTest : public SubscriberFixture
 {
@@ -148,6 +152,27 @@ TEST_F(fNewUserTest, StatusLineFollowsTheNavigator)
     EXPECT_EQ(form->txtName->text(), "乙");
     EXPECT_EQ(form->txtYeZu->text(), "50");
     EXPECT_TRUE(form->cmdDelet->isEnabled());
+}
+
+// The data file was replaced under the workstation: moving to another subscriber says so, instead of showing the
+// boxes empty as if the subscriber had no data.
+TEST_F(fNewUserTest, MovingOnAReplacedFileSaysSoInsteadOfShowingEmptyBoxes)
+{
+    addSubscriber("Y000001", "甲");
+    addSubscriber("Y000002", "乙");
+    load();
+    ASSERT_EQ(form->txtName->text(), "甲");
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    QToolButton *next = nullptr;
+    for (QToolButton *b : form->dtaUser->findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("▶"))
+            next = b;
+    ASSERT_TRUE(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
 }
 
 TEST_F(fNewUserTest, EnterWalkStopsAtEachInputThenSaves)

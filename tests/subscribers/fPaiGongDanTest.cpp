@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -109,6 +112,21 @@ protected:
     testsupport::ScriptedSeams seams;
     QPointer<fPaiGongDan> w;
 };
+
+// Opened on a data file replaced under the workstation: the operator reads why, once, and the window, which has
+// no orders to work on, does not stay open (its buttons would each fail, 取消 by crashing the program).
+TEST_F(fPaiGongDanTest, OpenedOnAReplacedFileItSaysSoAndDoesNotStayOpen)
+{
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    installSubscriberCommands();
+    EXPECT_FALSE(Commands::run(QStringLiteral("fPaiGongDan")));
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
+    EXPECT_EQ(fPaiGongDan::instance(), nullptr);
+    Commands::clear();
+}
 
 TEST_F(fPaiGongDanTest, OpensInTheBrowseStateWithNoOrderShown)
 {

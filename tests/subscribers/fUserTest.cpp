@@ -4,12 +4,15 @@
 #include "core/ListLook.h"
 #include "subscribers/SubscriberListCommands.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 namespace {
 
@@ -222,6 +225,30 @@ TEST_F(fUserTest, RefreshRefusesMoreThan5000Rows)
     EXPECT_EQ(seams.messages[0].icon, int(Seams::Exclamation));
     EXPECT_FLOAT_EQ(form->sngPageSize, 100);
     EXPECT_EQ(column(form->Lvw), range(1, 100));
+}
+
+// The data file was replaced under the workstation: the subscriber list says so, on its next page and when it
+// opens, instead of showing an empty register or page.
+TEST_F(fUserTest, OnAReplacedFileTheListSaysSoInsteadOfShowingNoSubscribers)
+{
+    addMany(250);
+    load();
+    ASSERT_EQ(column(form->Lvw), range(1, 100));
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+
+    QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")))
+        << seams.messages[0].prompt.toStdString();
+    EXPECT_EQ(seams.messages[0].icon, int(Seams::Exclamation));
+
+    seams.messages.clear();
+    delete form;
+    load();
+    ASSERT_EQ(seams.messages.size(), 1) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(seams.messages[0].prompt.contains(QStringLiteral("已被替换、移走或删除")));
 }
 
 TEST_F(fUserTest, EmptyRegister)
