@@ -1,4 +1,4 @@
-#include "core/DesktopStart.h"
+#include "desktop/DesktopStart.h"
 #include "dupcheck/Form1.h"
 
 #include <QApplication>

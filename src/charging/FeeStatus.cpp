@@ -3,7 +3,7 @@
 #include "BoxValue.h"
 #include "basMoney.h"
 
-#include "core/AmountBox.h"
+#include "desktop/AmountBox.h"
 
 namespace FeeStatus {
 

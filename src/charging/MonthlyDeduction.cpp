@@ -5,7 +5,7 @@
 #include "core/Seams.h"
 #include "core/StoredDate.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <limits>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "fCalc.h"
 
 #include "DeductionCommands.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/MonthChange.h"
 #include "core/Seams.h"
-#include "core/fMain.h"
+#include "desktop/fMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

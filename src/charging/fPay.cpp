@@ -8,15 +8,15 @@
 #include "PayWorkOrder.h"
 #include "fPayFind.h"
 
-#include "core/AmountBox.h"
-#include "core/Commands.h"
-#include "core/ListWindow.h"
-#include "core/LongValues.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
+#include "desktop/ListWindow.h"
+#include "desktop/LongValues.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "core/WaitCursor.h"
+#include "desktop/WaitCursor.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "PayLookup.h"
 #include "fPay.h"
 
-#include "core/Commands.h"
-#include "core/LongValues.h"
+#include "desktop/Commands.h"
+#include "desktop/LongValues.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
 

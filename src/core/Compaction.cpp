@@ -4,7 +4,7 @@
 #include "Maintenance.h"
 #include "Seams.h"
 #include "Settings.h"
-#include "WaitCursor.h"
+#include "desktop/WaitCursor.h"
 #include "modGlobe.h"
 
 #include "engine/Presence.h"

@@ -2,7 +2,7 @@
 
 #include "CheckerSettings.h"
 #include "ValueText.h"
-#include "core/LockWaitDisplay.h"
+#include "desktop/LockWaitDisplay.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 

@@ -4,8 +4,8 @@
 #include "fToList.h"
 #include "modPrintOut.h"
 
-#include "core/Commands.h"
-#include "core/ListWindow.h"
+#include "desktop/Commands.h"
+#include "desktop/ListWindow.h"
 #include "core/Seams.h"
 #include "report/ListExporter.h"
 #include "report/ListPrinter.h"

@@ -1,7 +1,7 @@
 #include "PrintCommands.h"
 
 #include "PrintOutput.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Seams.h"
 
 void installPrintCommands()

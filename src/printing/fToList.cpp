@@ -1,9 +1,9 @@
 #include "fToList.h"
 
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 
 #include <QHBoxLayout>

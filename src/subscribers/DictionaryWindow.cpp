@@ -2,11 +2,11 @@
 
 #include "InputCheck.h"
 #include "KeyText.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AmountBox.h"
+#include "desktop/AmountBox.h"
 
 #include <QDate>
 #include <QList>

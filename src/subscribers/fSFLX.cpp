@@ -2,13 +2,13 @@
 
 #include "InputCheck.h"
 #include "KeyText.h"
-#include "core/AmountBox.h"
-#include "core/Commands.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
 #include "core/Money.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

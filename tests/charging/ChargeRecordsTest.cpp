@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 #include "charging/ChargeWindowCommands.h"
 #include "charging/fViewMoney.h"
-#include "core/Help.h"
-#include "core/HelpWindow.h"
-#include "core/Commands.h"
+#include "desktop/Help.h"
+#include "desktop/HelpWindow.h"
+#include "desktop/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
 

@@ -1,9 +1,9 @@
 #include "PayFixture.h"
 #include "charging/fPay.h"
 #include "charging/fPayFind.h"
-#include "core/Commands.h"
-#include "core/LongValues.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/LongValues.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

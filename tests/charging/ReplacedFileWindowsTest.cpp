@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "charging/ChargeWindowCommands.h"
 #include "charging/PaymentCommands.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "printing/ListCommands.h"
 #include "printing/QueryCommands.h"

@@ -1,7 +1,7 @@
 #include "ChargeWindowFakes.h"
 #include "PayFixture.h"
 #include "charging/fPay.h"
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "engine/Recordset.h"
 
 #include <QApplication>

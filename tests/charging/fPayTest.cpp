@@ -2,9 +2,9 @@
 #include "PayFixture.h"
 #include "charging/PaymentCommands.h"
 #include "charging/fPayFind.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Settings.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/EngineError.h"
 
 #include <QApplication>

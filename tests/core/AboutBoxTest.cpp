@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "core/Commands.h"
-#include "core/SystemDialogCommands.h"
-#include "core/fAbout.h"
+#include "desktop/Commands.h"
+#include "desktop/SystemDialogCommands.h"
+#include "desktop/fAbout.h"
 
 #include <QApplication>
 #include <QDir>

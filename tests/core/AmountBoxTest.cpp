@@ -1,4 +1,4 @@
-#include "core/AmountBox.h"
+#include "desktop/AmountBox.h"
 #include "TestSupport.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "core/FileCopy.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "core/sBeiFen.h"
+#include "desktop/sBeiFen.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "SystemDialogsSupport.h"
-#include "core/SystemDialogCommands.h"
+#include "desktop/SystemDialogCommands.h"
 #include "core/modGlobe.h"
-#include "core/sCngCZY.h"
+#include "desktop/sCngCZY.h"
 
 #include <QCheckBox>
 #include <QComboBox>

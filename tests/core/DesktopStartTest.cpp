@@ -1,4 +1,4 @@
-#include "core/DesktopStart.h"
+#include "desktop/DesktopStart.h"
 #include "TestSupport.h"
 #include "core/Seams.h"
 

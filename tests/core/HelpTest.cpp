@@ -1,9 +1,9 @@
-#include "core/Help.h"
+#include "desktop/Help.h"
 #include "SystemDialogsSupport.h"
 #include "TestSupport.h"
-#include "core/Commands.h"
-#include "core/HelpWindow.h"
-#include "core/fSetting.h"
+#include "desktop/Commands.h"
+#include "desktop/HelpWindow.h"
+#include "desktop/fSetting.h"
 
 #include <QAccessible>
 #include <QApplication>

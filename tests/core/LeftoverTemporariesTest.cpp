@@ -1,11 +1,11 @@
 #include "BackupTestSupport.h"
 #include "core/BackupService.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/FileCopy.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

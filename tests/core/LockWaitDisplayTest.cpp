@@ -1,7 +1,7 @@
-#include "core/LockWaitDisplay.h"
+#include "desktop/LockWaitDisplay.h"
 #include "LoggedInFixture.h"
 #include "core/Settings.h"
-#include "core/fSplash.h"
+#include "desktop/fSplash.h"
 #include "core/modGlobe.h"
 #include "engine/Presence.h"
 

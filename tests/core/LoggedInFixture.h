@@ -1,10 +1,10 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
-#include "core/fMain.h"
+#include "desktop/fMain.h"
 
 #include <gtest/gtest.h>
 #include <memory>

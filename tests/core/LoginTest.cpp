@@ -1,11 +1,11 @@
 #include "TestSupport.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
 #include "core/modGlobe.h"
 
 #include <QAction>

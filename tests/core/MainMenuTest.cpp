@@ -1,10 +1,10 @@
 #include "TestSupport.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
-#include "core/ListLook.h"
-#include "core/ListMenus.h"
-#include "core/ListWindow.h"
-#include "core/fMain.h"
+#include "desktop/ListLook.h"
+#include "desktop/ListMenus.h"
+#include "desktop/ListWindow.h"
+#include "desktop/fMain.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,16 +1,16 @@
 #include "LoggedInFixture.h"
 #include "TestSupport.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
-#include "core/Help.h"
-#include "core/KeyLocks.h"
+#include "desktop/Help.h"
+#include "desktop/KeyLocks.h"
 #include "core/ModSql.h"
 #include "core/MonthChange.h"
 #include "core/Password.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
 
 #include <QAction>
 #include <QApplication>

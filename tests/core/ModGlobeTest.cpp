@@ -3,7 +3,7 @@
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/Settings.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/EngineError.h"
 
 #include <QComboBox>

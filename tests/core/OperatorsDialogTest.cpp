@@ -1,8 +1,8 @@
 #include "SystemDialogsSupport.h"
-#include "core/SystemDialogCommands.h"
-#include "core/fSysUser.h"
+#include "desktop/SystemDialogCommands.h"
+#include "desktop/fSysUser.h"
 #include "core/modGlobe.h"
-#include "core/sAddUser.h"
+#include "desktop/sAddUser.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "SystemDialogsSupport.h"
-#include "core/SystemDialogCommands.h"
+#include "desktop/SystemDialogCommands.h"
 #include "core/SystemOptions.h"
-#include "core/fSetting.h"
+#include "desktop/fSetting.h"
 
 #include <QCheckBox>
 #include <QComboBox>

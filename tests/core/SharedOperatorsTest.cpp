@@ -1,7 +1,7 @@
 #include "SystemDialogsSupport.h"
-#include "core/fSysUser.h"
-#include "core/sAddUser.h"
-#include "core/sCngCZY.h"
+#include "desktop/fSysUser.h"
+#include "desktop/sAddUser.h"
+#include "desktop/sCngCZY.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
-#include "core/fSplash.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
+#include "desktop/fSplash.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Settings.h"
 #include "printing/PrintCommands.h"
 #include "printing/PrintOutput.h"

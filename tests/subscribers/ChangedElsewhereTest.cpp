@@ -2,7 +2,7 @@
 // holds it as shown: another workstation (a process of its own) edits, renumbers, or deletes and re-adds the
 // subscriber under the same number (the newcomer taking the same row id) between the read and the save.
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/SubscriberDocumentCommands.h"

@@ -1,11 +1,11 @@
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/DictionaryWindow.h"
 #include "subscribers/KeyText.h"
 #include "subscribers/fSFLX.h"
 
-#include "core/AmountBox.h"
+#include "desktop/AmountBox.h"
 #include "core/Money.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "FormKeys.h"
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "subscribers/DateBox.h"
 #include "subscribers/SubscriberCommands.h"

@@ -1,6 +1,6 @@
 #include "subscribers/fUser.h"
 #include "FakeListWindow.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "engine/Connection.h"
 
 #include <QTreeWidget>

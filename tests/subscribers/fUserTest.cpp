@@ -1,7 +1,7 @@
 #include "subscribers/fUser.h"
 #include "FakeListWindow.h"
-#include "core/Commands.h"
-#include "core/ListLook.h"
+#include "desktop/Commands.h"
+#include "desktop/ListLook.h"
 #include "subscribers/SubscriberListCommands.h"
 
 #include <QFile>

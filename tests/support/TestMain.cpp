@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/DesktopStart.h"
+#include "desktop/DesktopStart.h"
 
 #include <QApplication>
 #include <QSettings>

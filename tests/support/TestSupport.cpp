@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
 #include "DataFileMaker.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
-#include "core/Help.h"
-#include "core/HelpWindow.h"
+#include "desktop/Help.h"
+#include "desktop/HelpWindow.h"
 #include "core/ModSql.h"
 #include "core/Settings.h"
 #include "engine/Database.h"

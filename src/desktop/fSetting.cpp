@@ -1,11 +1,11 @@
 #include "fSetting.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 #include "Help.h"
-#include "Seams.h"
-#include "SystemOptions.h"
+#include "core/Seams.h"
+#include "core/SystemOptions.h"
 #include "fMain.h"
-#include "modGlobe.h"
+#include "core/modGlobe.h"
 #include "modGlobeForms.h"
 
 #include <QAction>

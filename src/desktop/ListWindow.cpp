@@ -2,7 +2,7 @@
 
 #include "Commands.h"
 #include "WaitCursor.h"
-#include "modGlobe.h"
+#include "core/modGlobe.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "ListMenus.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 #include "ListLook.h"
-#include "Seams.h"
+#include "core/Seams.h"
 #include "fMain.h"
 
 #include <QAction>

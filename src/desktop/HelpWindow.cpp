@@ -2,7 +2,7 @@
 
 #include "report/PdfFile.h"
 
-#include "Seams.h"
+#include "core/Seams.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,17 +1,17 @@
 #include "fEnter.h"
 
-#include "BackupService.h"
+#include "core/BackupService.h"
 
 #include "Commands.h"
-#include "Globals.h"
-#include "ModSql.h"
-#include "Password.h"
-#include "Paths.h"
-#include "Seams.h"
-#include "Settings.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
+#include "core/Password.h"
+#include "core/Paths.h"
+#include "core/Seams.h"
+#include "core/Settings.h"
 #include "fMain.h"
 #include "fSplash.h"
-#include "modGlobe.h"
+#include "core/modGlobe.h"
 #include "modGlobeForms.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Maintenance.h"
+#include "core/Maintenance.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "Help.h"
 
 #include "HelpWindow.h"
-#include "Paths.h"
-#include "Seams.h"
+#include "core/Paths.h"
+#include "core/Seams.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "sBeiFen.h"
 
-#include "BackupService.h"
-#include "Globals.h"
-#include "Maintenance.h"
-#include "Seams.h"
+#include "core/BackupService.h"
+#include "core/Globals.h"
+#include "core/Maintenance.h"
+#include "core/Seams.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "sAddUser.h"
 
-#include "Globals.h"
-#include "Password.h"
-#include "Seams.h"
+#include "core/Globals.h"
+#include "core/Password.h"
+#include "core/Seams.h"
 #include "fSysUser.h"
 #include "modGlobeForms.h"
 

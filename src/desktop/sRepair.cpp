@@ -1,8 +1,8 @@
 #include "sRepair.h"
 
-#include "Globals.h"
-#include "Maintenance.h"
-#include "Seams.h"
+#include "core/Globals.h"
+#include "core/Maintenance.h"
+#include "core/Seams.h"
 #include "WaitCursor.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "sCngCZY.h"
 
-#include "Globals.h"
-#include "ModSql.h"
-#include "Password.h"
-#include "Seams.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
+#include "core/Password.h"
+#include "core/Seams.h"
 #include "fMain.h"
-#include "modGlobe.h"
+#include "core/modGlobe.h"
 #include "modGlobeForms.h"
 
 #include <QAction>

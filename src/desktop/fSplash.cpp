@@ -1,9 +1,9 @@
 #include "fSplash.h"
 
 #include "Commands.h"
-#include "ModSql.h"
+#include "core/ModSql.h"
 #include "fMain.h"
-#include "modGlobe.h"
+#include "core/modGlobe.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Globals.h"
+#include "core/Globals.h"
 
 #include <QList>
 #include <QString>

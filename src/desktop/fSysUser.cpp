@@ -1,9 +1,9 @@
 #include "fSysUser.h"
 
-#include "Globals.h"
-#include "ModSql.h"
-#include "Seams.h"
-#include "modGlobe.h"
+#include "core/Globals.h"
+#include "core/ModSql.h"
+#include "core/Seams.h"
+#include "core/modGlobe.h"
 #include "modGlobeForms.h"
 #include "sAddUser.h"
 

@@ -1,9 +1,9 @@
 #include "modGlobeForms.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 #include "ListLook.h"
-#include "Seams.h"
-#include "SkipOnError.h"
+#include "core/Seams.h"
+#include "core/SkipOnError.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,6 +1,6 @@
 #include "LockWaitDisplay.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 #include "engine/Database.h"
 #include "fSplash.h"
 

@@ -1,6 +1,6 @@
 #include "AmountBox.h"
 
-#include "Seams.h"
+#include "core/Seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "SystemDialogCommands.h"
 
 #include "Commands.h"
-#include "Globals.h"
-#include "Seams.h"
+#include "core/Globals.h"
+#include "core/Seams.h"
 #include "fAbout.h"
 #include "fSetting.h"
 #include "fSysUser.h"
