@@ -102,9 +102,8 @@ TEST_F(LockWaitDisplayTest, TheWindowsStayPaintedWhileTheProgramWaits)
     engine::setLockWaitRefresh(&RepaintDuringLockWait);
 
     // The other workstation writes in a process of its own, and holds its transaction until it is told to commit.
-    testsupport::SecondProcess other(QStringLiteral("HoldDataFile"),
-        { { QStringLiteral("KARDU_HOLD_FILE"), path }, { QStringLiteral("KARDU_HOLD_MODE"), QStringLiteral("write") },
-            { QStringLiteral("KARDU_HOLD_VALUE"), QStringLiteral("7") } });
+    testsupport::SecondProcess other(
+        QStringLiteral("HoldWriteTransaction"), { { QStringLiteral("KARDU_WRITING_FILE"), path } });
     ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
     EXPECT_EQ(testsupport::engineErrorOf([] { dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 8")); }),
         engine::ErrLocked);
@@ -188,6 +187,20 @@ TEST(LockWaitSplash, TheSplashShowsTheWaitForAFileHeldElsewhereAndWhy)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // Once the other lets go, the program opens the file.
     EXPECT_EQ(testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword())->close(); }), 0);
+}
+
+// The workstation of the first test above, writing in a transaction it holds until it is told to commit.
+TEST(ChildProcess, HoldWriteTransaction)
+{
+    const QString path = qEnvironmentVariable("KARDU_WRITING_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of the test above";
+    auto db = engine::Database::open(path, databasePassword());
+    db->beginTrans();
+    db->execute(QStringLiteral("UPDATE System SET liushuihao = 7"));
+    testsupport::readyAndWait();
+    EXPECT_NO_THROW(db->commitTrans());
+    db->close();
 }
 
 // The workstation of the test above that holds the file for itself.
