@@ -4,7 +4,7 @@
 #include "charging/fCalc.h"
 #include "desktop/Commands.h"
 #include "core/Globals.h"
-#include "core/LoggedInFixture.h"
+#include "desktop/LoggedInFixture.h"
 #include "core/Settings.h"
 #include "desktop/fEnter.h"
 #include "desktop/fMain.h"
