@@ -3,10 +3,11 @@
 #include "PayLookup.h"
 #include "fPay.h"
 
-#include "desktop/Commands.h"
-#include "desktop/LongValues.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
+#include "desktop/Commands.h"
+#include "desktop/LongValues.h"
+#include "desktop/SeamDialogs.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,7 +1,8 @@
 #include "BackupCommands.h"
 
-#include "core/BackupService.h"
 #include "Commands.h"
+#include "SeamDialogs.h"
+#include "core/BackupService.h"
 #include "core/Globals.h"
 #include "core/Maintenance.h"
 #include "core/ModSql.h"

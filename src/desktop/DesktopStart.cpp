@@ -1,5 +1,7 @@
 #include "DesktopStart.h"
 
+#include "SeamDialogs.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QLibraryInfo>
@@ -69,6 +71,7 @@ QIcon ProgramIcon()
 void Prepare()
 {
     InstallChineseTexts();
+    Seams::InstallDialogs();
     const QIcon icon = ProgramIcon();
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);

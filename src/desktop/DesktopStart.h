@@ -11,7 +11,7 @@ namespace DesktopStart {
 bool InstallChineseTexts();
 // The program's own icon, drawn as SVG; null when the image plugin for SVG is missing.
 QIcon ProgramIcon();
-// Both of the above, and the icon as every window's default.
+// Both of the above, the icon as every window's default, and the real dialogs behind the seams.
 void Prepare();
 
 } // namespace DesktopStart

@@ -1,7 +1,8 @@
 #include "ListMenus.h"
 
-#include "core/Globals.h"
 #include "ListLook.h"
+#include "SeamDialogs.h"
+#include "core/Globals.h"
 #include "core/Seams.h"
 #include "fMain.h"
 

@@ -1,6 +1,7 @@
 #include "SystemDialogCommands.h"
 
 #include "Commands.h"
+#include "SeamDialogs.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
 #include "fAbout.h"

@@ -1,8 +1,9 @@
 #include "fToList.h"
 
-#include "desktop/ListWindow.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
+#include "desktop/ListWindow.h"
+#include "desktop/SeamDialogs.h"
 #include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 

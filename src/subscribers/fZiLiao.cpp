@@ -5,6 +5,7 @@
 #include "core/Money.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
+#include "desktop/SeamDialogs.h"
 #include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "desktop/DesktopStart.h"
+#include "desktop/SeamDialogs.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Ostrivan"));
     // Qt's own buttons and dialogs read as they do in the programs.
     DesktopStart::InstallChineseTexts();
+    // A test that answers no question sees the real dialogs, as the program would show them.
+    Seams::InstallDialogs();
     // Settings never touch the real user's store.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testsupport::tempFolder() + "/settings");
     ::testing::InitGoogleTest(&argc, argv);

@@ -150,11 +150,7 @@ int ScriptedSeams::message(const Seams::MessageRequest &request)
         return onMessage(request);
     if (!answers.isEmpty())
         return answers.takeFirst();
-    static const QList<QList<int>> byButtons { { Seams::Ok }, { Seams::Ok, Seams::Cancel },
-        { Seams::Abort, Seams::Retry, Seams::Ignore }, { Seams::Yes, Seams::No, Seams::Cancel },
-        { Seams::Yes, Seams::No }, { Seams::Retry, Seams::Cancel } };
-    const auto &set = byButtons.value(request.buttons, byButtons.first());
-    return set.value(qBound(1, request.defaultButton, int(set.size())) - 1);
+    return Seams::DefaultAnswer(request);
 }
 
 bool ScriptedSeams::input(const Seams::InputRequest &request, QString *text)
