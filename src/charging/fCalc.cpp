@@ -1,10 +1,11 @@
 #include "fCalc.h"
 
 #include "DeductionCommands.h"
-#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/MonthChange.h"
 #include "core/Seams.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
 #include "desktop/fMain.h"
 
 #include <QCoreApplication>

@@ -8,14 +8,15 @@
 #include "PayWorkOrder.h"
 #include "fPayFind.h"
 
-#include "desktop/AmountBox.h"
-#include "desktop/Commands.h"
-#include "desktop/ListWindow.h"
-#include "desktop/LongValues.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "desktop/WaitCursor.h"
 #include "core/modGlobe.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListWindow.h"
+#include "desktop/LongValues.h"
+#include "desktop/WaitCursor.h"
 #include "desktop/modGlobeForms.h"
 
 #include <QCloseEvent>

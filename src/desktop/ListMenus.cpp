@@ -1,5 +1,6 @@
 #include "ListMenus.h"
 
+#include "DesktopGlobals.h"
 #include "ListLook.h"
 #include "SeamDialogs.h"
 #include "core/Globals.h"

@@ -1,5 +1,6 @@
 #include "LockWaitDisplay.h"
 
+#include "DesktopGlobals.h"
 #include "core/Globals.h"
 #include "engine/Database.h"
 #include "fSplash.h"

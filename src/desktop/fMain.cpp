@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "Commands.h"
+#include "DesktopGlobals.h"
 #include "Help.h"
 #include "KeyLocks.h"
 #include "ListLook.h"

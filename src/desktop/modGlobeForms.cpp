@@ -1,7 +1,8 @@
 #include "modGlobeForms.h"
 
-#include "core/Globals.h"
+#include "DesktopGlobals.h"
 #include "ListLook.h"
+#include "core/Globals.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 

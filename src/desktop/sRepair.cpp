@@ -1,9 +1,10 @@
 #include "sRepair.h"
 
+#include "DesktopGlobals.h"
+#include "WaitCursor.h"
 #include "core/Globals.h"
 #include "core/Maintenance.h"
 #include "core/Seams.h"
-#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,12 +2,13 @@
 
 #include "modPrintOut.h"
 
+#include "core/Seams.h"
+#include "core/modGlobe.h"
 #include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
 #include "desktop/ListMenus.h"
 #include "desktop/ListWindow.h"
-#include "core/Seams.h"
 #include "desktop/fMain.h"
-#include "core/modGlobe.h"
 #include "desktop/modGlobeForms.h"
 #include "report/AbstractQueryBuilder.h"
 #include "report/ReportComponents.h"

@@ -1,12 +1,13 @@
 #include "fFindUser.h"
 
-#include "desktop/Commands.h"
-#include "desktop/ListMenus.h"
-#include "desktop/ListWindow.h"
 #include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListMenus.h"
+#include "desktop/ListWindow.h"
 #include "desktop/modGlobeForms.h"
 
 #include <QButtonGroup>

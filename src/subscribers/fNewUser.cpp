@@ -5,13 +5,14 @@
 #include "InputCheck.h"
 #include "KeyText.h"
 #include "SubscriberNumbering.h"
-#include "desktop/AmountBox.h"
-#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
 #include "desktop/modGlobeForms.h"
 
 #include <QApplication>

@@ -2,15 +2,16 @@
 
 #include "SubscriberSearch.h"
 #include "UserEntry.h"
-#include "desktop/Commands.h"
-#include "desktop/ListLook.h"
-#include "desktop/ListMenus.h"
-#include "desktop/ListWindow.h"
 #include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
-#include "desktop/WaitCursor.h"
 #include "core/modGlobe.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListLook.h"
+#include "desktop/ListMenus.h"
+#include "desktop/ListWindow.h"
+#include "desktop/WaitCursor.h"
 #include "desktop/modGlobeForms.h"
 
 #include <QHBoxLayout>

@@ -9,6 +9,7 @@
 #include "desktop/fEnter.h"
 #include "desktop/fMain.h"
 
+#include "desktop/DesktopGlobals.h"
 #include "engine/Connection.h"
 
 #include <QComboBox>

@@ -1,8 +1,9 @@
 #include "desktop/LockWaitDisplay.h"
 #include "LoggedInFixture.h"
 #include "core/Settings.h"
-#include "desktop/fSplash.h"
 #include "core/modGlobe.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/fSplash.h"
 #include "engine/Presence.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
-#include "desktop/Commands.h"
 #include "core/Globals.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
 #include "desktop/ListLook.h"
 #include "desktop/ListMenus.h"
 #include "desktop/ListWindow.h"

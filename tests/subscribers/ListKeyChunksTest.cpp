@@ -3,6 +3,7 @@
 #include "desktop/Commands.h"
 #include "engine/Connection.h"
 
+#include <QPointer>
 #include <QTreeWidget>
 #include <sqlcipher/sqlite3.h>
 

@@ -1,6 +1,7 @@
 #include "subscribers/fFindUser.h"
 #include "FakeListWindow.h"
 #include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
 #include "desktop/ListLook.h"
 #include "subscribers/SubscriberListCommands.h"
 
