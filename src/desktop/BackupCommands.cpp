@@ -1,6 +1,7 @@
 #include "BackupCommands.h"
 
 #include "Commands.h"
+#include "ProgressWindow.h"
 #include "SeamDialogs.h"
 #include "core/BackupService.h"
 #include "core/Globals.h"
@@ -61,7 +62,8 @@ bool loginCompact()
     if (!Maintenance::OptionAllowed())
         return false;
     const QString name = Maintenance::ChosenOperator();
-    const bool done = Maintenance::mnuCompar_Click(Seams::parentWidget());
+    ProgressWindow progress(Seams::parentWidget());
+    const bool done = Maintenance::mnuCompar_Click(&progress);
     if (dbData)
         ModSql::PositionOperator(name);
     return done;
@@ -93,7 +95,10 @@ void installBackupCommands()
     Maintenance::setProgramEndHandler(endProgram);
     Commands::set(QStringLiteral("sBeiFen.ExitBackup"), [] { return ExitBackup(); });
     Commands::set(QStringLiteral("sBeiFen"), showBackupDialog);
-    Commands::set(QStringLiteral("mnuCompar"), [] { return Maintenance::mnuCompar_Click(Seams::parentWidget()); });
+    Commands::set(QStringLiteral("mnuCompar"), [] {
+        ProgressWindow progress(Seams::parentWidget());
+        return Maintenance::mnuCompar_Click(&progress);
+    });
     Commands::set(QStringLiteral("fEnter.Option1"), loginRepair);
     Commands::set(QStringLiteral("fEnter.Option2"), loginRestore);
     Commands::set(QStringLiteral("fEnter.Option3"), loginCompact);
@@ -101,5 +106,6 @@ void installBackupCommands()
 
 bool ExitBackup()
 {
-    return Backup::ExitBackup(Seams::parentWidget()) == Backup::Result::Done;
+    ProgressWindow progress(Seams::parentWidget());
+    return Backup::ExitBackup(&progress) == Backup::Result::Done;
 }

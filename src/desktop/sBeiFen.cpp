@@ -1,5 +1,7 @@
 #include "sBeiFen.h"
 
+#include "ProgressWindow.h"
+
 #include "core/BackupService.h"
 #include "core/Globals.h"
 #include "core/Maintenance.h"
@@ -139,12 +141,14 @@ void sBeiFen::cmdAdd_Click()
     if (!cmdAdd->isEnabled())
         return;
     if (m_backup) {
-        if (Backup::BackupTo(m_folder, LblPath->text(), this))
+        ProgressWindow progress(this);
+        if (Backup::BackupTo(m_folder, LblPath->text(), &progress))
             accept();
         return;
     }
     bool touched = false;
-    Backup::RestoreFrom(Backup::BackupFileIn(m_folder), &touched, this);
+    ProgressWindow progress(this);
+    Backup::RestoreFrom(Backup::BackupFileIn(m_folder), &touched, &progress);
     if (!touched)
         return; // nothing was changed: the dialog stays for another folder
     m_restoreAttempted = true;
