@@ -65,7 +65,7 @@ fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
     txtMoney->setObjectName(QStringLiteral("txtMoney"));
     // The rule of every amount box: what is typed ("30元" keys as 30, full-width digits as digits) is cleaned as
     // it arrives, so the box always shows the amount that is stored.
-    AmountBox::install(txtMoney, AmountBox::amount(false, QStringLiteral("收费金额")));
+    AmountBox::install(txtMoney, AmountRule::amount(false, QStringLiteral("收费金额")));
     txtShuoMing = new QLineEdit(frame);
     txtShuoMing->setObjectName(QStringLiteral("txtShuoMing"));
     txtBeiZhu = new QLineEdit(frame);

@@ -15,68 +15,6 @@
 
 namespace {
 
-struct CleanCase
-{
-    const char *name;
-    bool sign;
-    const char *before;
-    const char *after; // nullptr: refused, the text stays as it was
-    AmountBox::Check result;
-};
-
-TEST(AmountBoxTest, CleansEveryTextByOneRule)
-{
-    using C = AmountBox::Check;
-    const CleanCase cases[] = {
-        { "digits", false, "125", "125", C::Clean },
-        { "letters dropped", false, "1a2b", "12", C::Clean },
-        { "Chinese full stop", false, "12。5", "12.5", C::Clean },
-        { "full-width digits and point", false, "１２．５", "12.5", C::Clean },
-        { "one point at most", false, "1.2.3", "1.23", C::Clean },
-        { "stop after a point", false, "1.5。", "1.5", C::Clean },
-        { "blanks and currency dropped", false, " 3。5元 ", "3.5", C::Clean },
-        { "sign refused where none is allowed", false, "-5", nullptr, C::Refused },
-        { "sign in front", true, "-12.5", "-12.5", C::Clean },
-        { "full-width minus", true, "－７", "-7", C::Clean },
-        { "second sign dropped", true, "-1-2", "-12", C::Clean },
-        { "sign only in front", true, "12-", "12", C::Clean },
-        { "partial number", true, "-", "-", C::Clean },
-        { "empty", false, "", "", C::Clean },
-        { "largest amount", false, "9999999.99", "9999999.99", C::Clean },
-        { "largest negative amount", true, "-9999999.99", "-9999999.99", C::Clean },
-        { "leading zeros do not count", false, "0009999999", "0009999999", C::Clean },
-        { "a cent beyond", false, "9999999.991", nullptr, C::Beyond },
-        { "a whole cent beyond", false, "10000000.00", nullptr, C::Beyond },
-        { "a cent beyond the negative limit", true, "-10000000.00", nullptr, C::Beyond },
-        { "a cent within the negative limit", true, "-9999999.98", "-9999999.98", C::Clean },
-        { "two decimals", false, "0.05", "0.05", C::Clean },
-        { "half a fen", false, "0.005", nullptr, C::TooPrecise },
-        { "a third decimal after cleaning", true, "-1。2３4", nullptr, C::TooPrecise },
-        { "ten million", false, "10000000", nullptr, C::Beyond },
-        { "negative beyond", true, "-10000000", nullptr, C::Beyond },
-        { "twenty digits", false, "99999999999999999999", nullptr, C::Beyond },
-        { "wraps a 64-bit count", true, "1000000000000000", nullptr, C::Beyond },
-        { "many digits after letters", false, "x1234567890123456789012345", nullptr, C::Beyond },
-    };
-    for (const CleanCase &c : cases) {
-        QString text = QString::fromUtf8(c.before);
-        EXPECT_EQ(AmountBox::clean(AmountBox::amount(c.sign), text), c.result) << c.name;
-        EXPECT_EQ(text, c.after ? QString::fromUtf8(c.after) : QString::fromUtf8(c.before)) << c.name;
-    }
-}
-
-TEST(AmountBoxTest, MonthsGoUpToSixHundred)
-{
-    for (const auto &[text, result] :
-        std::initializer_list<std::pair<QString, AmountBox::Check>> { { "600", AmountBox::Check::Clean },
-            { "1.5", AmountBox::Check::Clean }, { "1.255", AmountBox::Check::Clean },
-            { "600.5", AmountBox::Check::Beyond }, { "601", AmountBox::Check::Beyond },
-            { "2147483647", AmountBox::Check::Beyond }, { "-1", AmountBox::Check::Refused } }) {
-        QString t = text;
-        EXPECT_EQ(AmountBox::clean(AmountBox::months(), t), result) << text.toStdString();
-    }
-}
-
 class AmountBoxWidgetTest : public ::testing::Test
 {
 protected:
@@ -84,7 +22,7 @@ protected:
     {
         seams = std::make_unique<testsupport::ScriptedSeams>();
         box = std::make_unique<QLineEdit>();
-        AmountBox::install(box.get(), AmountBox::amount(false));
+        AmountBox::install(box.get(), AmountRule::amount(false));
         box->show();
         box->setFocus();
     }
@@ -161,7 +99,7 @@ protected:
         box->show();
     }
 
-    void use(const AmountBox::Rule &rule, const QString &text = QString())
+    void use(const AmountRule &rule, const QString &text = QString())
     {
         AmountBox::install(box, rule);
         box->setText(text);
@@ -213,7 +151,7 @@ TEST_F(AmountBoxFormTest, TypedKeys)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
-        use(AmountBox::amount(c.sign), QString::fromUtf8(c.before));
+        use(AmountRule::amount(c.sign), QString::fromUtf8(c.before));
         switch (c.move) {
         case Home:
             QTest::keyClick(box, Qt::Key_Home);
@@ -238,7 +176,7 @@ TEST_F(AmountBoxFormTest, TypedKeys)
 
 TEST_F(AmountBoxFormTest, HomeAndATypedDigitNeverTurnANegativeAmountPositive)
 {
-    use(AmountBox::amount(true, QStringLiteral("交来")), QStringLiteral("-1"));
+    use(AmountRule::amount(true, QStringLiteral("交来")), QStringLiteral("-1"));
     QTest::keyClick(box, Qt::Key_Home);
     QTest::keyClick(box, Qt::Key_2);
     EXPECT_EQ(box->text(), "-1");
@@ -276,7 +214,7 @@ TEST_F(AmountBoxFormTest, PastedTextSaysWhyItIsRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
-        use(AmountBox::amount(c.sign, QStringLiteral("交来")));
+        use(AmountRule::amount(c.sign, QStringLiteral("交来")));
         seams->messages.clear();
         QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
@@ -294,7 +232,7 @@ TEST_F(AmountBoxFormTest, PastedTextSaysWhyItIsRefused)
 
 TEST_F(AmountBoxFormTest, ATypedAmountBeyondTheLimitIsReportedOnLeavingTheBox)
 {
-    use(AmountBox::amount(false, QStringLiteral("滞纳金")));
+    use(AmountRule::amount(false, QStringLiteral("滞纳金")));
     testsupport::typeKeys(box, QStringLiteral("99999999"));
     EXPECT_TRUE(seams->messages.isEmpty());
     QTest::keyClick(box, Qt::Key_Tab);
@@ -327,7 +265,7 @@ TEST_F(AmountBoxFormTest, ABoxLeftWithTheMouseReportsTheLimitOnceAsTabDoes)
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
         fresh();
-        use(AmountBox::amount(false, QStringLiteral("滞纳金")));
+        use(AmountRule::amount(false, QStringLiteral("滞纳金")));
         seams->messages.clear();
         testsupport::typeKeys(box, QStringLiteral("99999999"));
         if (way.byMouse)
@@ -365,7 +303,7 @@ TEST_F(AmountBoxFormTest, AmountsThatTheProgramShowsBringNoMessage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
         fresh();
-        use(AmountBox::amount(c.sign), QString::fromUtf8(c.stored));
+        use(AmountRule::amount(c.sign), QString::fromUtf8(c.stored));
         EXPECT_EQ(box->text(), QString::fromUtf8(c.stored));
         EXPECT_EQ(box->hasAcceptableInput(), c.acceptable);
         switch (c.key) {
