@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -234,23 +233,6 @@ QChar FilterKey(QChar &key, const QString &allowed, bool allowBackspace)
 void InstallKeyFilter(QLineEdit *edit, const QString &allowed, bool allowBackspace)
 {
     edit->installEventFilter(new KeyFilter(edit, allowed, allowBackspace));
-}
-
-bool IsLetter(const QString &text)
-{
-    if (text.isEmpty())
-        engine::raise(5, QStringLiteral("无效的过程调用或参数"));
-    const QChar c = text.at(0).toUpper();
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-}
-
-void CancelPendingEdit(engine::Recordset *rs)
-{
-    try {
-        if (rs && rs->editMode() != engine::dbEditNone)
-            rs->cancelUpdate();
-    } catch (...) {
-    }
 }
 
 QString Tag(const QWidget *control)
@@ -486,24 +468,6 @@ void ScrollIntoView(QWidget *control)
         scroll->ensureVisible(x, y, xMargin, yMargin);
         return;
     }
-}
-
-bool FileExists(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    f.close();
-    return true;
-}
-
-bool IsWinNT()
-{
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return false;
-#endif
 }
 
 void WarnPendingEdit()

@@ -19,7 +19,7 @@ namespace engine {
 class Recordset;
 }
 
-// Helpers the record forms and list windows share.
+// Helpers the record forms and list windows share (those without a widget are in core/modGlobe.h).
 namespace modGlobe {
 
 // Clears the box and adds the named field of every row that is not Null, from the first row on; the recordset
@@ -33,12 +33,6 @@ void FillListFromRs(engine::Recordset *rs, QListWidget *box, const QString &fiel
 QChar FilterKey(QChar &key, const QString &allowed, bool allowBackspace);
 // Filters what is typed into edit with FilterKey; Enter, Tab, Escape and the cursor keys always pass.
 void InstallKeyFilter(QLineEdit *edit, const QString &allowed, bool allowBackspace = true);
-
-// True when the first character, in upper case, is a Latin letter A to Z. Throws for an empty text.
-bool IsLetter(const QString &text);
-
-// Cancels a pending new row or edit of rs; errors are ignored.
-void CancelPendingEdit(engine::Recordset *rs);
 
 // Enter-walk. The visit mark is the text "T" in the control's "Tag" property.
 // A visit: stops the walk at an input not yet visited (filling the default when one is given) and marks it.
@@ -94,11 +88,6 @@ QWidget *ScrollingBody(QWidget *form);
 // Scrolls the scrolling body that holds control so that control shows (a part of a combo or spin box: the whole box);
 // nothing when no scrolling body holds it.
 void ScrollIntoView(QWidget *control);
-
-// True when the file can be opened for reading.
-bool FileExists(const QString &path);
-// True on the Windows NT family (every Windows this program runs on); false elsewhere.
-bool IsWinNT();
 
 } // namespace modGlobe
 

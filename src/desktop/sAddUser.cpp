@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Password.h"
 #include "core/Seams.h"
+#include "core/modGlobe.h"
 #include "fSysUser.h"
 #include "modGlobeForms.h"
 

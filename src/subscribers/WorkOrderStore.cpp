@@ -7,7 +7,6 @@
 #include "core/SkipOnError.h"
 #include "core/StoredDate.h"
 #include "core/modGlobe.h"
-#include "desktop/modGlobeForms.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
