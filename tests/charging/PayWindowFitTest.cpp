@@ -1,3 +1,4 @@
+#include "DesktopTestSupport.h"
 #include "PayFixture.h"
 #include "charging/fPay.h"
 #include "charging/fPayFind.h"

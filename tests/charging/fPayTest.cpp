@@ -1,9 +1,10 @@
 #include "charging/fPay.h"
+#include "DesktopTestSupport.h"
 #include "PayFixture.h"
 #include "charging/PaymentCommands.h"
 #include "charging/fPayFind.h"
-#include "desktop/Commands.h"
 #include "core/Settings.h"
+#include "desktop/Commands.h"
 #include "desktop/modGlobeForms.h"
 #include "engine/EngineError.h"
 

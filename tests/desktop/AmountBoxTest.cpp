@@ -1,5 +1,5 @@
 #include "desktop/AmountBox.h"
-#include "TestSupport.h"
+#include "DesktopTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

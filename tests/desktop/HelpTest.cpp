@@ -1,6 +1,6 @@
 #include "desktop/Help.h"
+#include "DesktopTestSupport.h"
 #include "SystemDialogsSupport.h"
-#include "TestSupport.h"
 #include "desktop/Commands.h"
 #include "desktop/HelpWindow.h"
 #include "desktop/fSetting.h"

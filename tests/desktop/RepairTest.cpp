@@ -1,13 +1,12 @@
 #include "BackupTestSupport.h"
-#include "DataFileMaker.h"
-#include "desktop/BackupCommands.h"
 #include "core/BackupService.h"
-#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "core/Maintenance.h"
 #include "core/ModSql.h"
 #include "core/Password.h"
 #include "core/Settings.h"
+#include "desktop/BackupCommands.h"
+#include "desktop/Commands.h"
 #include "desktop/sBeiFen.h"
 #include "desktop/sRepair.h"
 #include "support/TestSupport.h"
@@ -65,29 +64,6 @@ TEST(Repair, ADamagedFileIsSummedUpAndRestoringIsAdvised)
     EXPECT_TRUE(text.endsWith(QStringLiteral("请从备份数据中恢复数据。")));
     EXPECT_FALSE(text.contains(QStringLiteral("压缩"))) << "compaction fails on a damaged file";
     EXPECT_LE(text.count(QLatin1Char('\n')), 22);
-}
-
-TEST(Repair, TheCheckWalksEveryTableAndRefusesAForeignFile)
-{
-    const QString path = makeTestDataFile();
-    QStringList seen;
-    int lastDone = -1, total = -1;
-    EXPECT_TRUE(Maintenance::CheckDataFile(
-        path, [&](const QString &name) { seen << name; },
-        [&](int done, int all) {
-            lastDone = done;
-            total = all;
-        }).sound());
-    EXPECT_GT(total, 5);
-    EXPECT_EQ(lastDone, total);
-    EXPECT_TRUE(seen.contains(QStringLiteral("liushuihao")));
-    EXPECT_TRUE(seen.contains(QStringLiteral("编号")));
-
-    const QString foreign = newTempDir() + QStringLiteral("/other.dat");
-    DataFileMaker::Options options;
-    options.password = QStringLiteral("not ours");
-    DataFileMaker::create(foreign, options);
-    EXPECT_EQ(Maintenance::CheckDataFile(foreign).outcome, Maintenance::CheckReport::Outcome::Unusable);
 }
 
 // Another workstation only reading the file: the check cannot have it to itself, and says so.

@@ -1,7 +1,7 @@
 #include "desktop/ListWindow.h"
 #include "DataFileFixture.h"
+#include "DesktopTestSupport.h"
 #include "ListTestSupport.h"
-#include "TestSupport.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "core/Settings.h"

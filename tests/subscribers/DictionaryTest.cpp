@@ -1,3 +1,4 @@
+#include "DesktopTestSupport.h"
 #include "SubscriberFixture.h"
 #include "desktop/Commands.h"
 #include "subscribers/DictionaryCommands.h"

@@ -1,3 +1,4 @@
+#include "DesktopTestSupport.h"
 #include "FormKeys.h"
 #include "SubscriberFixture.h"
 #include "core/Globals.h"

@@ -1,4 +1,5 @@
 #include "subscribers/fFindUser.h"
+#include "DesktopTestSupport.h"
 #include "FakeListWindow.h"
 #include "desktop/Commands.h"
 #include "desktop/DesktopGlobals.h"

@@ -1,4 +1,5 @@
 #include "subscribers/fNewUser.h"
+#include "DesktopTestSupport.h"
 #include "FormKeys.h"
 #include "SubscriberFixture.h"
 #include "desktop/Commands.h"

@@ -1,4 +1,5 @@
 #include "subscribers/fUser.h"
+#include "DesktopTestSupport.h"
 #include "FakeListWindow.h"
 #include "desktop/Commands.h"
 #include "desktop/DesktopGlobals.h"

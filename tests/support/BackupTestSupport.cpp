@@ -1,10 +1,13 @@
 #include "BackupTestSupport.h"
 
+#include "core/BackupService.h"
+#include "core/FileCopy.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace backuptest {
@@ -66,6 +69,41 @@ QStringList filesIn(const QString &folder)
 int logRows(const QString &action)
 {
     return dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM 上机日志 WHERE 操作 = ?"), { action }).toInt();
+}
+
+void BackupTest::SetUp()
+{
+    testsupport::clearSettings();
+    programDir = testsupport::newTempDir();
+    Backup::setProgramFolderForTests(programDir);
+    dataFile = testsupport::makeTestDataFile();
+    ASSERT_TRUE(testsupport::openAsDataFile(dataFile));
+    addAreas({ QStringLiteral("东区"), QStringLiteral("西区") });
+    backupDir = testsupport::newTempDir();
+    backupFile = backupDir + QStringLiteral("/sfBackUp.dat");
+}
+
+void BackupTest::TearDown()
+{
+    CloseDataFile();
+    Backup::setProgramFolderForTests(QString());
+    Backup::setAfterExportHook({});
+    FileCopy::setProgressHook({});
+}
+
+void BackupTest::takeFirstBackup()
+{
+    ASSERT_TRUE(Backup::BackupTo(backupDir, QDir::toNativeSeparators(backupDir)));
+    ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
+    seams.messages.clear();
+}
+
+QByteArray BackupTest::dataBytes()
+{
+    CloseDataFile();
+    const QByteArray bytes = bytesOf(dataFile);
+    EXPECT_TRUE(testsupport::openAsDataFile(dataFile));
+    return bytes;
 }
 
 } // namespace backuptest

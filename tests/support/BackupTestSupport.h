@@ -2,9 +2,12 @@
 
 // Helpers shared by the backup, restore, compaction and repair tests.
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace backuptest {
 
@@ -20,5 +23,21 @@ void damage(const QString &path);
 QStringList filesIn(const QString &folder);
 // Rows of 上机日志 with the action.
 int logRows(const QString &action);
+
+// A delivered data file with the areas 东区 and 西区, open as the program's data file; the program folder (daily
+// copy, exit backup) and the backup folder are fresh folders of their own.
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A first backup into backupDir, with the rows 东区 and 西区.
+    void takeFirstBackup();
+    // The data file's bytes with the file closed, then opened again.
+    QByteArray dataBytes();
+
+    testsupport::ScriptedSeams seams;
+    QString programDir, dataFile, backupDir, backupFile;
+};
 
 } // namespace backuptest
