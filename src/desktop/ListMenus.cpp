@@ -5,7 +5,6 @@
 #include "SeamDialogs.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
-#include "fMain.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -56,10 +55,12 @@ namespace modGlobe {
 
 namespace {
 
+QPointer<QMenu> g_listMenu;
+
 void tick(const char *item, bool on)
 {
-    if (fMain *m = fMain::instance())
-        if (QAction *a = m->menuItem(QString::fromLatin1(item)))
+    if (g_listMenu)
+        if (auto *a = g_listMenu->findChild<QAction *>(QString::fromLatin1(item), Qt::FindDirectChildrenOnly))
             a->setChecked(on);
 }
 
@@ -75,6 +76,11 @@ void pickListColor(QWidget *owner, QColor (*current)(const QTreeWidget *), void 
 }
 
 } // namespace
+
+void SetListMenu(QMenu *menu)
+{
+    g_listMenu = menu;
+}
 
 void SetCurrentList(QTreeWidget *list, const QString &tag)
 {
@@ -96,8 +102,8 @@ void SyncListMenus()
 
 void ShowListMenu(const QPoint &globalPos)
 {
-    if (fMain *m = fMain::instance())
-        m->mnuPopMenu->popup(globalPos);
+    if (g_listMenu)
+        g_listMenu->popup(globalPos);
 }
 
 void PickListBackColor(QWidget *owner)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
 class QPoint;
 class QWidget;
 
@@ -15,12 +16,15 @@ class QWidget;
 // list current when they are activated and show the menu when the right mouse button goes down in it.
 namespace modGlobe {
 
+// The main window's list popup menu, which the functions below tick and show (nothing while there is none).
+void SetListMenu(QMenu *menu);
+
 // Makes list the current list with its print title (the subscriber list "用户资料", the search "用户查询资料", the
 // saved queries "查询资料", the general list window its title).
 void SetCurrentList(QTreeWidget *list, const QString &tag);
 // Sets the ticks of 多行选择, 整行选择, 网格行 and 随意选择 from the current list.
 void SyncListMenus();
-// Shows the list popup menu at a global position (nothing without a main window).
+// Shows the list popup menu at a global position (nothing without a main window's menu).
 void ShowListMenu(const QPoint &globalPos);
 
 // The colour and font dialogs, preset from the current list; a cancel leaves the list as it was.

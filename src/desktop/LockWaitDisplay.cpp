@@ -1,9 +1,9 @@
 #include "LockWaitDisplay.h"
 
 #include "DesktopGlobals.h"
+#include "SplashNotices.h"
 #include "core/Globals.h"
 #include "engine/Database.h"
-#include "fSplash.h"
 
 #include <QApplication>
 #include <QBackingStore>

@@ -3,14 +3,13 @@
 #include "core/BackupService.h"
 
 #include "Commands.h"
+#include "SplashNotices.h"
 #include "core/Globals.h"
 #include "core/ModSql.h"
 #include "core/Password.h"
 #include "core/Paths.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "fMain.h"
-#include "fSplash.h"
 #include "core/modGlobe.h"
 #include "modGlobeForms.h"
 
@@ -39,7 +38,7 @@ QString optionCommand(int option)
 
 } // namespace
 
-fEnter::fEnter(fMain *main, QWidget *parent) : QDialog(parent), m_main(main)
+fEnter::fEnter(LoginHost *host, QWidget *parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("fEnter"));
     setWindowTitle(baseCaption());
@@ -193,8 +192,8 @@ void fEnter::doLoadDATA()
         CloseSplash();
         if (Seams::MsgBox(description + QStringLiteral("终止系统运行吗?"), Seams::YesNo, Seams::Exclamation)
             == Seams::Yes) {
-            if (m_main)
-                m_main->bUnload = true;
+            if (m_host)
+                m_host->loginAbandoned();
             reject();
             return;
         }
@@ -265,21 +264,17 @@ void fEnter::cmdOk_Click()
 void fEnter::login()
 {
     const QString name = cboCZY->currentText();
-    if (m_main && m_main->mnuCZY)
-        m_main->mnuCZY->setEnabled(name == kAdministrator);
     sOperator = name;
     rLog = dbData->openRecordset(QStringLiteral("上机日志"), engine::RecordsetType::Dynaset);
-    if (m_main && m_main->panel(3))
-        m_main->panel(3)->setText(name);
-    if (m_main)
-        m_main->bEnter = true;
+    if (m_host)
+        m_host->loggedIn(name);
     accept();
 }
 
 void fEnter::cmdCancel_Click()
 {
-    if (m_main)
-        m_main->bUnload = true;
+    if (m_host)
+        m_host->loginAbandoned();
     reject();
 }
 

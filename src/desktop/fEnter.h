@@ -8,7 +8,17 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class fMain;
+
+// The window the login dialog logs into: told of the operator who logged in, and of an operator who gave up.
+class LoginHost
+{
+public:
+    virtual ~LoginHost() = default;
+    // name logged in: the dialog is accepted next.
+    virtual void loggedIn(const QString &name) = 0;
+    // The operator gave up (or chose to end the program): the program is to end.
+    virtual void loginAbandoned() = 0;
+};
 
 // The login dialog "系统登录". doLoadDATA locates and opens the data file and fills the operator list; the dialog
 // is then shown modally by the main window. The maintenance options 1 to 3 (repair, restore, compaction) are
@@ -20,10 +30,10 @@ class fEnter : public QDialog
     Q_OBJECT
 
 public:
-    explicit fEnter(fMain *main, QWidget *parent = nullptr);
+    explicit fEnter(LoginHost *host, QWidget *parent = nullptr);
 
-    // Locates and opens the data file and fills the operator list; sets bUnload on the main window (and closes
-    // the dialog) when the operator gives up.
+    // Locates and opens the data file and fills the operator list; tells the host (and closes the dialog) when the
+    // operator gives up.
     void doLoadDATA();
 
     // The caption before any hint: "系统登录".
@@ -60,5 +70,5 @@ private:
     void setExpanded(bool expanded);
     void login();
 
-    fMain *m_main = nullptr;
+    LoginHost *m_host = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "ListWindow.h"
 #include "MenuHighlight.h"
 #include "SeamDialogs.h"
+#include "SplashNotices.h"
 #include "WaitCursor.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
@@ -20,7 +21,6 @@
 #include "core/Settings.h"
 #include "core/modGlobe.h"
 #include "fEnter.h"
-#include "fSplash.h"
 #include "modGlobeForms.h"
 
 #include <QAction>
@@ -91,6 +91,20 @@ fEnter *fMain::loginDialog()
     if (!m_enter)
         m_enter = new fEnter(this, this);
     return m_enter;
+}
+
+void fMain::loggedIn(const QString &name)
+{
+    if (mnuCZY)
+        mnuCZY->setEnabled(name == kAdministrator);
+    if (QLabel *p = panel(3))
+        p->setText(name);
+    bEnter = true;
+}
+
+void fMain::loginAbandoned()
+{
+    bUnload = true;
 }
 
 QLabel *fMain::panel(int index) const
@@ -231,6 +245,7 @@ void fMain::buildMenus()
     mnuPopMenu->setObjectName(QStringLiteral("mnuPopMenu"));
     hookHints(mnuPopMenu);
     buildListMenu();
+    modGlobe::SetListMenu(mnuPopMenu);
 
     // Hints in the first status panel for the highlighted menu item.
     const QList<std::pair<const char *, QString>> hints {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fEnter.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
@@ -15,7 +17,6 @@ class QProgressBar;
 class QStatusBar;
 class QTimer;
 class QToolBar;
-class fEnter;
 
 // The multiple-document main window. startUp() is its load: it finds and opens the data file through the login
 // dialog, logs an operator in, applies the started state and runs the month-change check.
@@ -33,7 +34,7 @@ class fEnter;
 //
 // The list popup menu mnuPopMenu acts on the current list (pCurList, see ListMenus.h); it prints, previews and
 // exports it through the list print module (ListOutput in ListWindow.h).
-class fMain : public QMainWindow
+class fMain : public QMainWindow, public LoginHost
 {
     Q_OBJECT
 
@@ -49,6 +50,10 @@ public:
 
     // The login dialog the start-up uses; created on demand.
     fEnter *loginDialog();
+    // What the login tells the window: the operator's name in panel 3, the operators command for the
+    // administrator alone, bEnter; or bUnload when the operator gave up.
+    void loggedIn(const QString &name) override;
+    void loginAbandoned() override;
 
     // The program must end: start-up stops and closing asks nothing.
     bool bUnload = false;

@@ -1,5 +1,7 @@
 #include "fSplash.h"
 
+#include "SplashNotices.h"
+
 #include "Commands.h"
 #include "core/ModSql.h"
 #include "fMain.h"
@@ -9,20 +11,18 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVersionNumber>
 
 namespace {
-QPointer<fSplash> g_splash;
 const QString kStarting = QStringLiteral("正在启动 ...");
 } // namespace
 
 fSplash::fSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    g_splash = this;
+    RegisterSplash(this, [this](const QString &waiting, const QString &reason) { showWait(waiting, reason); });
     setObjectName(QStringLiteral("fSplash"));
     resize(420, 260);
     setAutoFillBackground(true);
@@ -122,22 +122,14 @@ void fSplash::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void ShowSplashWait(const QString &waiting, const QString &reason)
+void fSplash::showWait(const QString &waiting, const QString &reason)
 {
-    if (!g_splash || !g_splash->isVisible())
-        return;
-    g_splash->lblStarting->setText(waiting.isEmpty() ? kStarting : waiting);
-    g_splash->lblStarting->adjustSize();
-    g_splash->lblWaitReason->setText(reason);
-    g_splash->lblWaitReason->setVisible(!waiting.isEmpty());
+    lblStarting->setText(waiting.isEmpty() ? kStarting : waiting);
+    lblStarting->adjustSize();
+    lblWaitReason->setText(reason);
+    lblWaitReason->setVisible(!waiting.isEmpty());
     // The main window is shown before the data file opens, over the splash, and cannot paint itself until the
     // wait is over: the splash comes to the front, where it can be read.
     if (!waiting.isEmpty())
-        g_splash->raise();
-}
-
-void CloseSplash()
-{
-    if (g_splash && g_splash->isVisible())
-        g_splash->close();
+        raise();
 }

@@ -6,8 +6,9 @@ class QLabel;
 class QTimer;
 class fMain;
 
-// The borderless start-up window. Its timer's first tick loads the login dialog and the main window, whose
-// start-up does the rest; a click or a key before that tick ends the program.
+// The borderless start-up window (the steps after it reach it through SplashNotices.h). Its timer's first tick loads
+// the login dialog and the main window, whose start-up does the rest; a click or a key before that tick ends the
+// program.
 class fSplash : public QWidget
 {
     Q_OBJECT
@@ -40,12 +41,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What the start-up waits for and why (SplashNotices.h); an empty waiting text puts "正在启动 ..." back.
+    void showWait(const QString &waiting, const QString &reason);
+
     fMain *m_main = nullptr;
     bool m_ticked = false;
 };
-
-// Closes the splash window when one is showing (the start-up does so before its first question).
-void CloseSplash();
-// While the start-up waits for another workstation, the splash shows what it waits for and why; an empty waiting
-// text puts "正在启动 ..." back. Nothing happens when no splash is showing.
-void ShowSplashWait(const QString &waiting, const QString &reason);
