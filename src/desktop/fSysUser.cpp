@@ -254,7 +254,7 @@ void fSysUser::operatorGone()
 void fSysUser::cmdNewSysUser_Click()
 {
     {
-        sAddUser dialog(this);
+        sAddUser dialog(this, this);
         dialog.exec();
     }
     restoreChosenRow();

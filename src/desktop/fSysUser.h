@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sAddUser.h"
+
 #include <QDialog>
 #include <array>
 
@@ -10,7 +12,7 @@ class QPushButton;
 // The operators dialog "系统操作员权限": the administrator chooses an operator and ticks his rights, adds
 // operators (sAddUser) and deletes them. It works on the standing recordset rSysUser itself and puts it back on the
 // logged-in operator's row when it closes. Counts as an open window while it exists.
-class fSysUser : public QDialog
+class fSysUser : public QDialog, public OperatorList
 {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ public:
     // Refills the list of names from rSysUser; no operator is chosen afterwards.
     void fillNames();
     // Adds a name to the list (after sAddUser saved the row) without choosing it.
-    void appendName(const QString &name);
+    void appendName(const QString &name) override;
     // Puts rSysUser back on the chosen operator's row (after a row was added through it).
     void restoreChosenRow();
 

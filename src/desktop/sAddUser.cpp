@@ -4,7 +4,6 @@
 #include "core/Password.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
-#include "fSysUser.h"
 #include "modGlobeForms.h"
 
 #include <QGridLayout>
@@ -21,9 +20,9 @@ const QString kContact = QStringLiteral("如有问题，请与程序开发商联
 
 } // namespace
 
-sAddUser::sAddUser(fSysUser *owner)
+sAddUser::sAddUser(QWidget *owner, OperatorList *list)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_owner(owner)
+      m_list(list)
 {
     setObjectName(QStringLiteral("sAddUser"));
     setWindowTitle(QStringLiteral("操作员"));
@@ -115,8 +114,8 @@ void sAddUser::CmdAdd_Click()
         reject();
         return;
     }
-    if (m_owner)
-        m_owner->appendName(name);
+    if (m_list)
+        m_list->appendName(name);
     accept();
 }
 

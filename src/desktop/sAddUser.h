@@ -4,7 +4,15 @@
 
 class QLineEdit;
 class QPushButton;
-class fSysUser;
+
+// A window that lists the operators: it shows the one the add-operator dialog stored.
+class OperatorList
+{
+public:
+    virtual ~OperatorList() = default;
+    // Adds a name to the list without choosing it.
+    virtual void appendName(const QString &name) = 0;
+};
 
 // The add-operator dialog "操作员": a name and a password typed twice; the new row goes through the operators
 // dialog's recordset with the password in its stored form and the rights the table gives a new row.
@@ -13,7 +21,8 @@ class sAddUser : public QDialog
     Q_OBJECT
 
 public:
-    explicit sAddUser(fSysUser *owner);
+    // Opens over owner; list (the operators dialog) shows the operator once he is stored.
+    sAddUser(QWidget *owner, OperatorList *list);
 
     QLineEdit *TxtUser = nullptr;
     QLineEdit *txtPWD = nullptr;
@@ -29,5 +38,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    fSysUser *m_owner = nullptr;
+    OperatorList *m_list = nullptr;
 };

@@ -225,7 +225,7 @@ TEST_F(OperatorsFixture, NewOperatorIsCheckedBeforeItIsAdded)
     for (const AddCase &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         seams.messages.clear();
-        sAddUser dialog(&owner);
+        sAddUser dialog(&owner, &owner);
         dialog.show();
         add(dialog, c.name, c.pw, c.pw2);
         ASSERT_EQ(seams.messages.size(), 1);
@@ -244,7 +244,7 @@ TEST_F(OperatorsFixture, NewOperatorIsStoredAsTypedWithAHashedPassword)
     fSysUser owner;
     choose(owner, "张三");
     {
-        sAddUser dialog(&owner);
+        sAddUser dialog(&owner, &owner);
         EXPECT_EQ(dialog.txtPWD->echoMode(), QLineEdit::Password);
         EXPECT_EQ(dialog.txtPWD2->echoMode(), QLineEdit::Password);
         add(dialog, "x y  ", "秘密 1", "秘密 1");
@@ -275,7 +275,7 @@ TEST_F(OperatorsFixture, DuplicateNameCancelsTheAddition)
     fSysUser owner;
     const int listed = owner.cboSysUser->count();
     {
-        sAddUser dialog(&owner);
+        sAddUser dialog(&owner, &owner);
         dialog.show();
         add(dialog, "李四", "p", "p");
         EXPECT_FALSE(dialog.isVisible());

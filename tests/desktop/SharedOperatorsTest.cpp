@@ -82,7 +82,7 @@ TEST_F(SharedOperatorsFixture, AnOperatorAddedAfterADeletionIsListedOnce)
     ScriptedSeams seams;
     other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
     fSysUser rights;
-    sAddUser add(&rights);
+    sAddUser add(&rights, &rights);
     add.TxtUser->setText(QStringLiteral("孙七"));
     add.txtPWD->setText(QStringLiteral("sq"));
     add.txtPWD2->setText(QStringLiteral("sq"));
