@@ -315,7 +315,7 @@ void fPay::buildUi()
         setInputEnabled(w, false);
 
     connect(cmdPay, &QPushButton::clicked, this, &fPay::cmdPay_Click);
-    connect(cmdPaiGong, &QPushButton::clicked, this, [this] { PayWorkOrder::NewOrder(*this); });
+    connect(cmdPaiGong, &QPushButton::clicked, this, [this] { PayWorkOrder::NewOrder(txtBanHao, lblName, rUser); });
     connect(cmdDangAn, &QPushButton::clicked, this, [this] {
         // The subscriber shown, whatever the number box has been given since.
         const QString number = m_loadedNumber;
@@ -791,6 +791,10 @@ void fPay::Lookup()
                 break;
         chooser->rUser = rUser;
         chooser->bTagPaiGong = false;
+        chooser->showInPayment = [pay = QPointer<fPay>(this)] {
+            if (pay)
+                pay->SetText();
+        };
         chooser->SelectFirst();
         chooser->exec();
         if (chooser->sName.isEmpty()) {

@@ -1,7 +1,6 @@
 #include "fPayFind.h"
 
 #include "PayLookup.h"
-#include "fPay.h"
 
 #include "core/Seams.h"
 #include "core/modGlobe.h"
@@ -124,10 +123,8 @@ void fPayFind::EntryClicked(QTreeWidgetItem *item)
     }
     QTreeWidgetItem *selected = Lst->currentItem() ? Lst->currentItem() : item;
     sName = selected->toolTip(0);
-    if (!bTagPaiGong) {
-        if (fPay *pay = fPay::instance())
-            pay->SetText();
-    }
+    if (!bTagPaiGong && showInPayment)
+        showInPayment();
 }
 
 void fPayFind::showEvent(QShowEvent *event)
