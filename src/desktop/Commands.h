@@ -7,7 +7,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
-// The main window lives in the core, the windows it opens in the libraries above it. Each library registers
+// The main window lives in the desktop, the windows it opens in the libraries above it. Each library registers
 // what it opens under a name; the program's main installs them all, and a test only what it needs.
 namespace Commands {
 

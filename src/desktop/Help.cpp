@@ -20,7 +20,7 @@ namespace {
 QString g_file;
 QPointer<HelpWindow> g_window;
 
-// The windows with a context of their own, by class name: the core cannot see the classes of the libraries above
+// The windows with a context of their own, by class name: the desktop cannot see the classes of the libraries above
 // it, and naming them here keeps every window's topic in one place.
 struct WindowTopic
 {

@@ -22,7 +22,7 @@ class QToolBar;
 // dialog, logs an operator in, applies the started state and runs the month-change check.
 //
 // Every menu command runs its window through the command registry (Commands::run) under these names, so the
-// libraries above the core only register what they open:
+// libraries above the desktop only register what they open:
 //   sBeiFen (backup dialog, bBackUp already set), fSysUser (operators, modal), sCngCZY (change of operator),
 //   fSetting (options), fAZRY, fQiYi, fYHLX, fSFLX (dictionaries), fNewUser, fPaiGongDan, fUser, fFindUser,
 //   fPay, fViewMoney, fRPDangBanToravex, fQuery, fAbout, the lists mnuNoStop, mnuStopCalc, mnuUserY, mnuUserW,
