@@ -1,5 +1,6 @@
 #include "core/LockWaitDisplay.h"
 #include "LoggedInFixture.h"
+#include "Workstations.h"
 #include "core/Settings.h"
 #include "core/fSplash.h"
 #include "core/modGlobe.h"
@@ -102,13 +103,10 @@ TEST_F(LockWaitDisplayTest, TheWindowsStayPaintedWhileTheProgramWaits)
     engine::setLockWaitRefresh(&RepaintDuringLockWait);
 
     // The other workstation writes in a process of its own, and holds its transaction until it is told to commit.
-    testsupport::SecondProcess other(QStringLiteral("HoldDataFile"),
-        { { QStringLiteral("KARDU_HOLD_FILE"), path }, { QStringLiteral("KARDU_HOLD_MODE"), QStringLiteral("write") },
-            { QStringLiteral("KARDU_HOLD_VALUE"), QStringLiteral("7") } });
-    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    const auto other = testsupport::holdOpen({ "Writer", "HoldDataFile", "write", 7 }, path);
     EXPECT_EQ(testsupport::engineErrorOf([] { dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 8")); }),
         engine::ErrLocked);
-    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    EXPECT_EQ(other->finish(), 0) << other->output().toStdString();
     EXPECT_GE(paintedAtStart, 1) << "painted as the wait began";
     EXPECT_GT(counter.paints, paintedAtStart) << "painted again while it lasted";
 }
