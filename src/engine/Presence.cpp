@@ -321,6 +321,11 @@ int ExclusiveUse::handle() const
     return m_presence ? m_presence->fd : -1;
 }
 
+FileIdentity ExclusiveUse::identity() const
+{
+    return m_presence ? m_presence->identity : FileIdentity();
+}
+
 void ExclusiveUse::release()
 {
     if (m_db) {

@@ -239,6 +239,41 @@ TEST_P(ReplaceTargetTest, ARestoreNeverReplacesTheDataFileWhileAnotherWorkstatio
 INSTANTIATE_TEST_SUITE_P(SecondWorkstation, ReplaceTargetTest, ::testing::ValuesIn(testsupport::kOpenHolders),
     [](const ::testing::TestParamInfo<Holder> &info) { return std::string(info.param.name); });
 
+// While the question whether to replace the data file is open, another workstation backs up into the folder the
+// compacted copy went to, and its backup takes the copy's name. Its data never becomes this workstation's data file:
+// the replacement is refused and says why, the data file is the one it was, and the other's backup stays as written.
+class CompactionOutputTest : public BackupFixture
+{
+};
+
+TEST_F(CompactionOutputTest, AnOutputReplacedWhileTheQuestionIsOpenNeverReplacesTheDataFile)
+{
+    const engine::FileIdentity dataIdentity = engine::identityOf(dataFile);
+    bool backedUp = false;
+    seams.files = { backupFile };
+    seams.onMessage = [&](const Seams::MessageRequest &r) {
+        if (r.prompt.startsWith(kReplaceQuestion)) {
+            SecondProcess other(
+                QStringLiteral("KarduBacksUpInto"), { { QStringLiteral("KARDU_BACKUP_FOLDER"), backupDir } });
+            EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+            backedUp = true;
+        }
+        return r.buttons == Seams::YesNo ? int(Seams::Yes) : int(Seams::Ok);
+    };
+    EXPECT_FALSE(Maintenance::mnuCompar_Click());
+    ASSERT_TRUE(backedUp) << seams.prompts().join('\n').toStdString();
+    ASSERT_EQ(seams.prompts().size(), 3) << seams.prompts().join('\n').toStdString();
+    EXPECT_EQ(seams.prompts()[2],
+        QStringLiteral("压缩后的数据 '") + native(backupFile)
+            + QStringLiteral("' 已被其他程序替换、移走或删除，没有替换现有数据。\n数据文件没有被改动。"));
+    ASSERT_TRUE(dbData && dbData->isOpen()) << "the old data file opened again";
+    EXPECT_EQ(engine::identityOf(dataFile), dataIdentity);
+    EXPECT_EQ(openAreas(), QStringList { QStringLiteral("东区") });
+    EXPECT_EQ(logRows(QStringLiteral("压缩数据")), 0);
+    EXPECT_EQ(filesIn(QFileInfo(dataFile).absolutePath()), QStringList { QStringLiteral("kardu.dat") });
+    EXPECT_EQ(areasIn(backupFile), QStringList { QStringLiteral("B区") });
+}
+
 // A backup this user may not write (a read-only file in a folder it may write) can still be replaced by a rename;
 // it is only looked at, and still refused while another program has it open. Run as a user without root's rights.
 TEST(ReplaceTargetReadOnly, AFileThisUserMayNotWriteIsRefusedWhileOpenElsewhere)
@@ -261,6 +296,25 @@ TEST(ReplaceTargetReadOnly, AFileThisUserMayNotWriteIsRefusedWhileOpenElsewhere)
             db->close();
     }
     QDir(folder).removeRecursively();
+}
+
+// kardu on another workstation, logged in on a data file of its own that holds the area B区, backs up into a folder
+// from its dialog and answers 是 to writing over the backup there.
+TEST(ChildProcess, KarduBacksUpInto)
+{
+    const QString folder = qEnvironmentVariable("KARDU_BACKUP_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of a test";
+    ScriptedSeams seams;
+    seams.answers = { Seams::Yes };
+    Backup::setProgramFolderForTests(newTempDir());
+    sOperator = QStringLiteral("管理员");
+    ASSERT_TRUE(openAsDataFile(makeTestDataFile()));
+    addAreas({ QStringLiteral("B区") });
+    EXPECT_TRUE(Backup::BackupTo(folder, native(folder)));
+    EXPECT_EQ(seams.prompts().value(1),
+        QStringLiteral("备份数据：") + native(Backup::BackupFileIn(folder)) + QStringLiteral("成功!"));
+    CloseDataFile();
 }
 
 TEST(ChildProcess, HoldsForReplacementWithoutWriteRight)
