@@ -42,7 +42,8 @@ engine::FileIdentity compactInto(const QString &target, engine::Database *held)
         QString why;
         bool inUse = false;
         if (!FileCopy::replaceFile(temp, target, &why, &inUse))
-            throw engine::EngineError(inUse ? 70 : int(engine::ErrGeneral), inUse ? Backup::InUseText() : why);
+            throw engine::EngineError(
+                inUse ? Backup::kInUseError : int(engine::ErrGeneral), inUse ? Backup::InUseText() : why);
         return written;
     } catch (...) {
         QFile::remove(temp);
@@ -79,10 +80,10 @@ Replacement replaceDataFile(const QString &source, const engine::FileIdentity &c
 {
     std::unique_ptr<engine::ExclusiveUse> sourceHeld;
     try {
-        sourceHeld = engine::holdForReplacement(source, databasePassword());
+        sourceHeld = Backup::HoldTarget(source);
     } catch (const engine::EngineError &e) {
-        if (e.number() == engine::ErrFileInUse)
-            return notReplaced(Backup::InUseText(), Seams::Critical);
+        if (e.number() == Backup::kInUseError)
+            return notReplaced(e.description(), Seams::Critical);
         return notReplaced(e.description(), Seams::Exclamation, true);
     }
     const QString unchanged = QStringLiteral("没有替换现有数据。\n数据文件没有被改动。");
@@ -151,13 +152,10 @@ bool mnuCompar_Click(QWidget *owner)
         return false;
     std::unique_ptr<engine::ExclusiveUse> targetHeld;
     try {
-        targetHeld = engine::holdForReplacement(target, databasePassword());
+        targetHeld = Backup::HoldTarget(target);
     } catch (const engine::EngineError &e) {
         hold.reset();
-        if (e.number() == engine::ErrFileInUse)
-            Seams::MsgBox(Backup::InUseText(), Seams::OkOnly, Seams::Critical);
-        else
-            modGlobe::ReportError(e);
+        Backup::TellNotHeld(e, [](const engine::EngineError &other) { modGlobe::ReportError(other); });
         return false;
     }
 
