@@ -22,6 +22,7 @@ void CloseSplash()
 
 void ShowSplashWait(const QString &waiting, const QString &reason)
 {
-    if (g_splash && g_splash->isVisible() && g_showWait)
+    // The end of a wait reaches the splash even once it is hidden: it puts back what it hid for the wait.
+    if (g_splash && (g_splash->isVisible() || waiting.isEmpty()) && g_showWait)
         g_showWait(waiting, reason);
 }

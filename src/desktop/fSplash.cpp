@@ -4,8 +4,8 @@
 
 #include "Commands.h"
 #include "core/ModSql.h"
-#include "fMain.h"
 #include "core/modGlobe.h"
+#include "fMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -124,12 +124,24 @@ void fSplash::closeEvent(QCloseEvent *event)
 
 void fSplash::showWait(const QString &waiting, const QString &reason)
 {
+    // The main window is shown before the data file opens and cannot paint itself until the wait is over: under a
+    // window manager it would stand black, the size of the screen. It goes for as long as the wait lasts, and the
+    // splash, at the front, is all there is to see.
+    if (waiting.isEmpty() && m_hiddenForWait) {
+        m_hiddenForWait->show();
+        m_hiddenForWait.clear();
+    }
+    if (!isVisible())
+        return;
     lblStarting->setText(waiting.isEmpty() ? kStarting : waiting);
     lblStarting->adjustSize();
     lblWaitReason->setText(reason);
     lblWaitReason->setVisible(!waiting.isEmpty());
-    // The main window is shown before the data file opens, over the splash, and cannot paint itself until the
-    // wait is over: the splash comes to the front, where it can be read.
-    if (!waiting.isEmpty())
-        raise();
+    if (waiting.isEmpty())
+        return;
+    if (QWidget *main = mainWindow(); main && main->isVisible()) {
+        m_hiddenForWait = main;
+        main->hide();
+    }
+    raise();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -46,4 +47,5 @@ private:
 
     fMain *m_main = nullptr;
     bool m_ticked = false;
+    QPointer<QWidget> m_hiddenForWait; // the main window, while the splash shows the wait in its place
 };

@@ -3,6 +3,7 @@
 // Helpers shared by the backup, restore, compaction and repair tests.
 
 #include "TestSupport.h"
+#include "Workstations.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,20 @@
 #include <gtest/gtest.h>
 
 namespace backuptest {
+
+using testsupport::Holder;
+
+// The administrator logged in on a fresh data file with the area 东区, a program folder of the test's own (the day's
+// copy goes there) and an empty backup folder; a restore ends no program.
+class BackupFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    testsupport::ScriptedSeams seams;
+    QString programDir, dataFile, backupDir, backupFile;
+};
 
 // The rows of table 区域 of a closed data file, opened with the database password, in order.
 QStringList areasIn(const QString &path);
