@@ -215,6 +215,56 @@ TEST_F(DictionaryTest, DeletingATypeRemovesExactlyItsRowAndLeavesSubscribersAlon
     EXPECT_EQ(dbData->scalar("SELECT 用户类型 FROM 用户资料 WHERE 编号 = '0001'").toString(), QStringLiteral("家庭"));
 }
 
+// An older file may hold values that differ only in letter case. The delete takes the value chosen, written as it is
+// chosen, never its twin; one renamed elsewhere only in letter case is no longer there, and that is said.
+TEST_F(DictionaryTest, ADeleteTakesTheValueAsWrittenNeverItsLetterCaseTwin)
+{
+    struct Case
+    {
+        const char *chosen;
+        const char *otherStation; // run after the list was filled, or none
+        QStringList fileAfter; // in row order
+        QStringList listAfter;
+        bool said;
+    };
+    const Case cases[] = {
+        { "vip", nullptr, { "家庭", "VIP", "Vip" }, { "家庭", "VIP", "Vip" }, false },
+        { "VIP", nullptr, { "家庭", "vip", "Vip" }, { "家庭", "vip", "Vip" }, false },
+        { "Vip", nullptr, { "家庭", "VIP", "vip" }, { "家庭", "VIP", "vip" }, false },
+        { "vip", "UPDATE 用户类型 SET 用户类型 = 'VIp' WHERE 用户类型 = 'vip' COLLATE BINARY",
+            { "家庭", "VIP", "VIp", "Vip" }, { "家庭", "VIP", "VIp", "Vip" }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dbData->execute("DELETE FROM 用户类型");
+        dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES ('家庭'), ('VIP'), ('vip'), ('Vip')");
+        fYHLX *w = load<fYHLX>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        if (c.otherStation)
+            otherStationRuns(QString::fromUtf8(c.otherStation));
+        const QList<QListWidgetItem *> found = w->Lst->findItems(QString::fromUtf8(c.chosen), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        w->Lst->scrollToItem(found.first());
+        QTest::mouseClick(
+            w->Lst->viewport(), Qt::LeftButton, Qt::NoModifier, w->Lst->visualItemRect(found.first()).center());
+        ASSERT_TRUE(w->cmdDelete->isEnabled());
+        seams.messages.clear();
+        seams.answers = { Seams::Yes, Seams::Ok };
+        QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+        ASSERT_EQ(seams.messages.size(), c.said ? 2 : 1);
+        EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("真的删除类型 '%1'吗?").arg(QString::fromUtf8(c.chosen)));
+        if (c.said) {
+            EXPECT_EQ(seams.messages[1].prompt,
+                QStringLiteral("类型 '%1' 已不存在（可能已被其他工作站删除或修改），没有删除任何记录。列表已刷新。")
+                    .arg(QString::fromUtf8(c.chosen)));
+        }
+        EXPECT_EQ(rows(QStringLiteral("用户类型"), QStringLiteral("用户类型")), c.fileAfter);
+        EXPECT_EQ(entries(w->Lst), c.listAfter) << "the list shows the file";
+        delete w;
+    }
+}
+
 TEST_F(DictionaryTest, TwinValuesLoseTheirFirstRowAndTheSelectedEntry)
 {
     dbData->execute("INSERT INTO 区域 (区域) VALUES ('甲'), ('乙'), ('甲')");
