@@ -5,6 +5,7 @@
 #include "core/StoredDate.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
+#include "subscribers/SubscriberStore.h"
 
 namespace PaymentSave {
 
@@ -24,12 +25,6 @@ QDate StoredPaidUntil(engine::Database &db, const QString &subscriber)
     if (rs->eof())
         engine::raise(engine::ErrNoCurrentRecord, subscriber);
     return storedDate(rs->value(0));
-}
-
-QStringList FieldsPaymentsChange()
-{
-    return { QStringLiteral("当前余额"), QStringLiteral("优惠金额"), QStringLiteral("终止日期"),
-        QStringLiteral("滞纳金") };
 }
 
 namespace {
@@ -73,7 +68,7 @@ Figures CheckSubscriber(engine::Database &db, const engine::RowImage &asRead)
 {
     auto rs = db.openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
     try {
-        rs->returnTo(asRead, FieldsPaymentsChange());
+        rs->returnTo(asRead, subscribers::FieldsPaymentsChange());
     } catch (const engine::EngineError &e) {
         if (e.number() != engine::ErrRowChanged)
             throw;

@@ -30,6 +30,12 @@ FieldValues withCleanNumber(FieldValues values)
 }
 } // namespace
 
+QStringList FieldsPaymentsChange()
+{
+    return { QStringLiteral("当前余额"), QStringLiteral("优惠金额"), QStringLiteral("终止日期"),
+        QStringLiteral("滞纳金") };
+}
+
 SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db) : m_db(std::move(db)) { }
 
 std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const

@@ -2,6 +2,7 @@
 
 #include "KeyText.h"
 #include "SubscriberSearch.h"
+#include "SubscriberStore.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
@@ -18,10 +19,14 @@ namespace subscribers {
 
 namespace {
 
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
 QString text(const engine::Recordset &rs, const QString &field)
 {
-    const QVariant v = rs.value(field);
-    return v.isNull() ? QString() : v.toString();
+    return text(rs.value(field));
 }
 
 QDate date(const engine::Recordset &rs, const QString &field)
@@ -226,19 +231,24 @@ void WorkOrderStore::requireSubscriber(const QString &number)
     // the order is applied to.
     if (m_foundKey >= 0 && m_found.isValid() && !number.isEmpty()) {
         // The row the lookup showed, holding every value it showed: a row id handed to a newcomer, a renumber or
-        // an edit elsewhere since then refuses the order.
+        // an edit elsewhere since then refuses the order. A payment or the monthly deduction does not: the order
+        // neither shows nor writes those fields as read, and a resumption reads the balance here, in the unit.
         try {
-            rYongHu->returnTo(m_found);
+            rYongHu->returnTo(m_found, FieldsPaymentsChange());
         } catch (const engine::EngineError &e) {
             if (e.number() != engine::ErrRowChanged)
                 throw;
-            std::optional<QString> holder;
-            engine::Cursor rows(*dbData, QStringLiteral("SELECT 名称 FROM 用户资料 WHERE 编号 = ?"), { number });
-            if (rows.next())
-                holder = rows.value(0).toString();
-            if (!holder)
+            const QString foundName = text(m_found.value(QStringLiteral("名称")));
+            engine::Cursor rows(
+                *dbData, QStringLiteral("SELECT rowid, 名称 FROM 用户资料 WHERE 编号 = ? ORDER BY rowid"), { number });
+            if (!rows.next())
                 throw SubscriberGone(number);
-            throw SubscriberGone::changed(number, m_found.value(QStringLiteral("名称")).toString(), *holder);
+            const QString holder = text(rows.value(1));
+            // Still the found row under the same number and name: the subscriber's record was changed, it has no
+            // new holder.
+            if (rows.value(0).toLongLong() == m_found.key && holder == foundName)
+                throw SubscriberGone::edited(number, foundName);
+            throw SubscriberGone::changed(number, foundName, holder);
         }
         if (text(*rYongHu, QStringLiteral("编号")) != number)
             throw SubscriberGone(number);

@@ -30,6 +30,14 @@ public:
                 + QStringLiteral("'，工单没有保存！请重新查找用户，核对后再保存。"),
             true);
     }
+    // The subscriber found as foundName still holds number, but another workstation changed its record since the
+    // lookup (not the payment fields, which an order neither shows nor writes as read).
+    static SubscriberGone edited(const QString &number, const QString &foundName)
+    {
+        return SubscriberGone(QStringLiteral("编号为 '") + number + QStringLiteral("' 的用户 '") + foundName
+                + QStringLiteral("' 的资料在查找之后已被其他工作站修改，工单没有保存！请重新查找用户，核对后再保存。"),
+            true);
+    }
     // What the operator is told.
     QString message() const { return QString::fromStdString(what()); }
 

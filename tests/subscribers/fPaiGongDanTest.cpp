@@ -1287,7 +1287,7 @@ TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorD
 }
 
 // 0004 is the last subscriber added. The operator starts an order for it; another workstation deletes 0004 and adds
-// 王五 under 0004 (the file gives 王五 the same row id), or changes 0004's phone; the operator saves.
+// 王五 under 0004 (the file gives 王五 the same row id), or changes 0004's phone or name; the operator saves.
 TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
 {
     struct Case
@@ -1299,6 +1299,8 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
     };
     const QString replaced = "编号为 '0004' 的用户（查找时为 '乙四'）在查找之后已被其他工作站修改或删除，编号 '0004' "
                              "现在的用户是 '王五'，工单没有保存！请重新查找用户，核对后再保存。";
+    const QString edited = "编号为 '0004' 的用户 '乙四' 的资料在查找之后已被其他工作站修改，工单没有保存！"
+                           "请重新查找用户，核对后再保存。";
     const char *replace = "DELETE FROM 用户资料 WHERE 编号 = '0004';"
                           "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
                           "VALUES ('0004', '王五', '北街9号', '6609999', '家庭', '10.0.0.9', 80, 160, 0)";
@@ -1306,9 +1308,15 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
         { "replaced, then a transfer", 4, replace, replaced },
         { "replaced, then a suspension", 3, replace, replaced },
         { "replaced, then a resumption", 2, replace, replaced },
-        { "phone changed, then a transfer", 4, "UPDATE 用户资料 SET 电话 = '6601111' WHERE 编号 = '0004'",
+        // Still 乙四 under 0004: no new holder is claimed.
+        { "phone changed, then a transfer", 4, "UPDATE 用户资料 SET 电话 = '6601111' WHERE 编号 = '0004'", edited },
+        { "paid and its phone changed, then a suspension", 3,
+            "UPDATE 用户资料 SET 当前余额 = 250, 终止日期 = '2009-01-31', 滞纳金 = 0, 电话 = '6601111' "
+            "WHERE 编号 = '0004'",
+            edited },
+        { "renamed, then a resumption", 2, "UPDATE 用户资料 SET 名称 = '乙四四' WHERE 编号 = '0004'",
             "编号为 '0004' 的用户（查找时为 '乙四'）在查找之后已被其他工作站修改或删除，编号 '0004' "
-            "现在的用户是 '乙四'，工单没有保存！请重新查找用户，核对后再保存。" },
+            "现在的用户是 '乙四四'，工单没有保存！请重新查找用户，核对后再保存。" },
     };
     const qint64 rowid = dbData->scalar("SELECT rowid FROM 用户资料 WHERE 编号 = '0004'").toLongLong();
     for (const Case &c : cases) {
