@@ -36,6 +36,24 @@ void select(QListWidget *list, int row)
     list->setCurrentRow(row);
 }
 
+// A click on the entry of the list, in a window shown.
+void clickEntry(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    ASSERT_TRUE(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    ASSERT_EQ(list->currentRow(), row);
+}
+
+// What the operator types over a box's value, as an input method commits it.
+void retype(QLineEdit *box, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    testsupport::commitText(box, text);
+    ASSERT_EQ(box->text(), text);
+}
+
 // Leaves the adding state of the fee-type window without saving.
 void ClosePendingAdd(fSFLX *w)
 {
@@ -245,9 +263,7 @@ TEST_F(DictionaryTest, ADeleteTakesTheValueAsWrittenNeverItsLetterCaseTwin)
             otherStationRuns(QString::fromUtf8(c.otherStation));
         const QList<QListWidgetItem *> found = w->Lst->findItems(QString::fromUtf8(c.chosen), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
-        w->Lst->scrollToItem(found.first());
-        QTest::mouseClick(
-            w->Lst->viewport(), Qt::LeftButton, Qt::NoModifier, w->Lst->visualItemRect(found.first()).center());
+        ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, w->Lst->row(found.first())));
         ASSERT_TRUE(w->cmdDelete->isEnabled());
         seams.messages.clear();
         seams.answers = { Seams::Yes, Seams::Ok };
@@ -641,11 +657,13 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
 TEST_F(FeeTypeTest, EditsOneAfterAnotherOfTheEntryShownEachStore)
 {
     fSFLX *w = open();
-    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("迁移费"))));
     for (const char *amount : { "31", "32", "33" }) {
-        w->cmdEdit->click();
-        w->txtMoney->setText(QString::fromUtf8(amount));
-        w->cmdEdit->click();
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(retype(w->txtMoney, QString::fromUtf8(amount)));
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
         EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("迁移费")).value(0).toDouble(), QString::fromUtf8(amount).toDouble());
     }
@@ -655,22 +673,25 @@ TEST_F(FeeTypeTest, TheBlankStoredAfterTheTextsIsNotShownSoSavesDoNotAddMore)
 {
     dbData->execute("UPDATE 收费类型 SET 说明 = '跨区 ', 备注 = '旧 ' WHERE 类型名称 = '迁移费'");
     fSFLX *w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     for (int save = 0; save < 3; ++save) {
         SCOPED_TRACE(save);
-        select(w->Lst, -1);
-        select(w->Lst, row(w, QStringLiteral("迁移费")));
+        // Shown afresh from the file: another entry, then this one again.
+        ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("报停费"))));
+        ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("迁移费"))));
         EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral("跨区"));
         EXPECT_EQ(w->txtBeiZhu->text(), QStringLiteral("旧"));
-        w->cmdEdit->click();
-        w->cmdEdit->click();
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
         EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("跨区 "));
         EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("旧 "));
     }
     // Delivered rows hold one blank: an empty box, stored as one blank again.
-    select(w->Lst, row(w, QStringLiteral("报停费")));
+    ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("报停费"))));
     EXPECT_EQ(w->txtShuoMing->text(), QString());
-    w->cmdEdit->click();
-    w->cmdEdit->click();
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
     EXPECT_EQ(stored(QStringLiteral("报停费")).value(1).toString(), QStringLiteral(" "));
 }
 
@@ -833,7 +854,9 @@ TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSays
             dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 20, '旧 ')");
             const qint64 rowid = dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong();
             fSFLX *w = open();
-            select(w->Lst, row(w, QStringLiteral("移机费")));
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("移机费"))));
             seams.messages.clear();
             if (deleting) {
                 seams.onMessage = [&](const Seams::MessageRequest &request) {
@@ -841,13 +864,13 @@ TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSays
                         otherStationRuns(QString::fromUtf8(c.sql));
                     return int(Seams::Yes);
                 };
-                w->cmdDelete->click();
+                QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
                 seams.onMessage = nullptr;
             } else {
-                w->cmdEdit->click();
-                w->txtMoney->setText(QStringLiteral("25"));
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+                ASSERT_NO_FATAL_FAILURE(retype(w->txtMoney, QStringLiteral("25")));
                 otherStationRuns(QString::fromUtf8(c.sql));
-                w->cmdEdit->click();
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
             }
             if (QString::fromUtf8(c.name) == "deletedAndAnotherAdded") {
                 EXPECT_EQ(dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong(), rowid);
