@@ -114,16 +114,8 @@ TEST_F(WorkOrderAfterPaymentTest, AnOrderIsSavedAfterAPaymentOrTheDeductionElsew
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Subscriber s;
-        s.number = "A001";
-        s.name = "张三";
-        s.address = "东街1号";
-        s.rent = 100;
-        s.balance = 140.0;
-        s.lateFee = 5;
-        s.paidUntil = QDate(2008, 5, 15);
-        s.billed = c.billed;
-        addSubscriber(s);
+        addA001(); // rent 100, late fee 5, paid until 2008-05-15
+        dbData->execute("UPDATE 用户资料 SET 当前余额 = 140, 计费状态 = ? WHERE 编号 = 'A001'", { c.billed });
         ASSERT_NO_FATAL_FAILURE(beginOrder("A001", QString::fromUtf8(c.businessType)));
         if (c.payment) {
             ASSERT_NO_FATAL_FAILURE(payFromAnotherWorkstation("A001", "1"));
