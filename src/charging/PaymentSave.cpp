@@ -102,10 +102,11 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
     engine::Transaction tx(db);
     // The subscriber confirmed, still as read: the transaction holds the write lock, so it stays so until commit.
     const bool byRow = payment.asRead.isValid();
+    std::optional<Figures> now;
     if (byRow) {
-        const Figures now = CheckSubscriber(db, payment.asRead);
-        if (payment.decidedOn && !payment.months && !(now == *payment.decidedOn))
-            throw FiguresChanged(*payment.decidedOn, now);
+        now = CheckSubscriber(db, payment.asRead);
+        if (payment.decidedOn && !payment.months && !(*now == *payment.decidedOn))
+            throw FiguresChanged(*payment.decidedOn, *now);
     }
     const QString where = byRow ? QStringLiteral("rowid = ?") : QStringLiteral("编号 = ?");
     const QVariant which = byRow ? QVariant(payment.asRead.key) : QVariant(payment.subscriber);
@@ -126,9 +127,11 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
         const Money raise = payment.due - payment.lateFee - payment.extraFee;
         QDate paidUntil = payment.paidUntil;
         if (payment.months) {
-            // The transaction holds the write lock: the date read now is the one the new date follows.
-            const QDate stored
-                = storedDate(db.scalar(QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE %1").arg(where), { which }));
+            // The transaction holds the write lock: the date read in it, by the check or now, is the one the new
+            // date follows.
+            const QDate stored = now
+                ? now->paidUntil
+                : storedDate(db.scalar(QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE %1").arg(where), { which }));
             outcome.periodBase = stored.isValid() ? stored : payment.payDate;
             paidUntil = FeeStatus::PaidUntil(outcome.periodBase, payment.months->toPlainString());
         }
