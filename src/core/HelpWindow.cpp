@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include "core/Paths.h"
 #include "report/PdfFile.h"
 
 #include "Seams.h"
@@ -365,8 +366,9 @@ bool HelpWindow::printTopicTo(const QString &pdfFile)
 bool HelpWindow::printTopic()
 {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // Proposed where every save is proposed.
         QString path = Seams::GetSaveFileName(
-            QStringLiteral("打印到文件"), QDir::homePath(), QStringLiteral("PDF 文件 (*.pdf)"));
+            QStringLiteral("打印到文件"), exportFolder(), QStringLiteral("PDF 文件 (*.pdf)"));
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -376,6 +378,7 @@ bool HelpWindow::printTopic()
                 Seams::OkOnly, Seams::Exclamation);
             return false;
         }
+        rememberExportFolder(path);
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "core/Commands.h"
 #include "core/HelpWindow.h"
+#include "core/Paths.h"
 #include "core/fSetting.h"
 
 #include <QAccessible>
@@ -588,9 +589,20 @@ TEST_F(HelpFixture, ATopicPrintsToAFileWithoutAPrinter)
     HelpWindow *w = Help::showContext(main.get(), Help::OptionsAndCharges);
     ASSERT_NE(w, nullptr);
     ScriptedSeams seams;
-    const QString pdf = testsupport::newTempDir() + QStringLiteral("/topic");
+    // Proposed where every save is: here, the program's folder not writable, where the last export went; the next
+    // save is proposed where the topic went.
+    setExecutableFolderForTests(testsupport::newTempDir(), false);
+    const QString exported = testsupport::newTempDir();
+    rememberExportFolder(exported + QStringLiteral("/日志.xlsx"));
+    const QString folder = testsupport::newTempDir();
+    const QString pdf = folder + QStringLiteral("/topic");
     seams.files << pdf;
     ASSERT_TRUE(w->printTopic());
+    ASSERT_EQ(seams.fileRequests.size(), 1);
+    EXPECT_EQ(QDir(seams.fileRequests[0].directory), QDir(exported));
+    EXPECT_EQ(QDir(exportFolder()), QDir(folder));
+    setExecutableFolderForTests(QString(), false);
+    rememberExportFolder(QString());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { pdf + QStringLiteral(".pdf"), QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished());
