@@ -124,10 +124,15 @@ TEST_F(PrintJobTest, ThePrintStateKeepsItsOwnCopyOfTheContent)
     EXPECT_EQ(basPrintTv::cPrintContent[1].toString(), QStringLiteral("张三网吧"));
 }
 
+// The file is proposed where every save is: here, the program's folder not writable, where the last export went;
+// the next save is proposed where the PDF went.
 TEST_F(PrintJobTest, PrintingWithoutAPrinterWritesThePdfFileTheOperatorNames)
 {
     if (PrintOutput::HasPrinter())
         GTEST_SKIP() << "this machine has a printer";
+    setExecutableFolderForTests(testsupport::newTempDir(), false);
+    const QString exported = testsupport::newTempDir();
+    rememberExportFolder(exported + QStringLiteral("/日志.xlsx"));
     const QString path = testsupport::newTempDir() + "/receipt"; // the suffix is added
     seams.files << path;
     TblPrint job;
@@ -140,6 +145,10 @@ TEST_F(PrintJobTest, PrintingWithoutAPrinterWritesThePdfFileTheOperatorNames)
     EXPECT_EQ(seams.fileRequests[0].kind, Seams::FileDialogKind::Save);
     EXPECT_EQ(seams.fileRequests[0].caption, QStringLiteral("打印到文件"));
     EXPECT_TRUE(seams.fileRequests[0].filter.contains("*.pdf"));
+    EXPECT_EQ(QDir(seams.fileRequests[0].directory), QDir(exported));
+    EXPECT_EQ(QDir(exportFolder()), QDir(QFileInfo(path).absolutePath()));
+    setExecutableFolderForTests(QString(), false);
+    rememberExportFolder(QString());
     QFile pdf(path + ".pdf");
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
@@ -147,31 +156,6 @@ TEST_F(PrintJobTest, PrintingWithoutAPrinterWritesThePdfFileTheOperatorNames)
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { "receipt.pdf" })
         << "nothing but the document is left behind";
     EXPECT_EQ(basPrintTv::pPrintDevice, nullptr) << "no surface of a finished job stays in the state";
-}
-
-// Saves propose one place: the PDF of a form printed without a printer is proposed where the last export went (the
-// program's folder not writable), and the next save is proposed where the PDF went.
-TEST_F(PrintJobTest, APdfIsProposedWhereTheLastSaveWentAndTheNextSaveWhereItWent)
-{
-    if (PrintOutput::HasPrinter())
-        GTEST_SKIP() << "this machine has a printer";
-    setExecutableFolderForTests(testsupport::newTempDir(), false);
-    const QString exported = testsupport::newTempDir();
-    rememberExportFolder(exported + QStringLiteral("/日志.xlsx"));
-    const QString printed = testsupport::newTempDir();
-    seams.files << printed + QStringLiteral("/receipt");
-    TblPrint job;
-    job.cContent = receiptContent();
-    job.iPrintTvMode = 30;
-    job.bWithPrinter = true;
-    job.doPrint(0);
-    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join("|").toStdString();
-    ASSERT_EQ(seams.fileRequests.size(), 1);
-    EXPECT_EQ(QDir(seams.fileRequests[0].directory), QDir(exported));
-    EXPECT_TRUE(QFile::exists(printed + QStringLiteral("/receipt.pdf")));
-    EXPECT_EQ(QDir(exportFolder()), QDir(printed));
-    setExecutableFolderForTests(QString(), false);
-    rememberExportFolder(QString());
 }
 
 TEST_F(PrintJobTest, CancellingTheFileChoicePrintsNothingAndSaysNothing)
