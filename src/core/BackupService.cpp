@@ -167,15 +167,31 @@ QString InUseText()
     return QStringLiteral("数据已被写保护!确认没有其它用户打开原有数据!");
 }
 
+std::unique_ptr<engine::ExclusiveUse> HoldTarget(const QString &path)
+{
+    try {
+        return engine::holdForReplacement(path, databasePassword());
+    } catch (const engine::EngineError &e) {
+        if (e.number() == engine::ErrFileInUse)
+            throw engine::EngineError(kInUseError, InUseText());
+        throw;
+    }
+}
+
+void TellNotHeld(const engine::EngineError &e, const std::function<void(const engine::EngineError &)> &otherError)
+{
+    if (e.number() == engine::ErrFileInUse || e.number() == kInUseError)
+        Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Critical);
+    else
+        otherError(e);
+}
+
 std::unique_ptr<engine::ExclusiveUse> HoldDataFile(const std::function<void(const engine::EngineError &)> &otherError)
 {
     try {
         return std::make_unique<engine::ExclusiveUse>(sDataPath, databasePassword());
     } catch (const engine::EngineError &e) {
-        if (e.number() == engine::ErrFileInUse)
-            Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Critical);
-        else
-            otherError(e);
+        TellNotHeld(e, otherError);
     }
     return nullptr;
 }
@@ -254,16 +270,9 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
 
         // Whoever has the old backup or the day's copy open (as a data file, in the checker) would lose what they
         // save in it: both are held before anything is written, and nothing is written while anybody has either.
-        std::unique_ptr<engine::ExclusiveUse> targetHeld, dailyHeld;
-        try {
-            targetHeld = engine::holdForReplacement(target, databasePassword());
-            if (!dailyIsDataFile)
-                dailyHeld = engine::holdForReplacement(dailyCopy, databasePassword());
-        } catch (const engine::EngineError &e) {
-            if (e.number() != engine::ErrFileInUse)
-                throw;
-            return Report { Result::Error, kPermissionDenied, InUseText() };
-        }
+        std::unique_ptr<engine::ExclusiveUse> targetHeld = HoldTarget(target), dailyHeld;
+        if (!dailyIsDataFile)
+            dailyHeld = HoldTarget(dailyCopy);
         if (!dailyIsDataFile)
             removeIfThere(dailyCopy);
 

@@ -69,10 +69,20 @@ Result ExitBackup(QWidget *owner = nullptr);
 // file was closed for the replacement (whether or not it succeeded), after which the program ends.
 Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *owner = nullptr);
 
-// What a restore or a compaction says when another program has the data file open.
+// What a restore, a backup or a compaction says when another program has open the file it would replace.
 QString InUseText();
+// The error that carries InUseText().
+constexpr int kInUseError = 70;
+// A file about to be replaced or written over (a backup, the day's copy, a compaction's output, the copy that
+// replaces the data file), held for this program alone until that is done; null when there is no such file (see
+// engine::holdForReplacement). When another program has it open it throws kInUseError with InUseText(); other
+// errors go on as they are.
+std::unique_ptr<engine::ExclusiveUse> HoldTarget(const QString &path);
+// Tells the operator why a file could not be held: InUseText() when another program has it open (as the engine or
+// HoldTarget says), otherwise as otherError shows it.
+void TellNotHeld(const engine::EngineError &e, const std::function<void(const engine::EngineError &)> &otherError);
 // The data file held for this program alone while it is replaced. Null after the operator was told why it cannot
-// be: InUseText() when another program has it open, otherwise as otherError shows it.
+// be (TellNotHeld).
 std::unique_ptr<engine::ExclusiveUse> HoldDataFile(const std::function<void(const engine::EngineError &)> &otherError);
 
 // The safety copy a restore keeps of the data file: beside it, named after it with the date and time.

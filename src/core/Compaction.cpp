@@ -23,8 +23,9 @@ QString shown(const QString &path)
 }
 
 // The compacted copy, checked, into target; an earlier file of that name is kept until the copy has passed. The
-// copy is read through the data file's exclusive connection when it opened as a data file.
-void compactInto(const QString &target, engine::Database *held)
+// copy is read through the data file's exclusive connection when it opened as a data file. Returns the file written,
+// told from the temporary only this program knows, never from a name that another program may use meanwhile.
+engine::FileIdentity compactInto(const QString &target, engine::Database *held)
 {
     FileCopy::removeLeftoverTemporaries(target);
     const Backup::TemporaryNote note(target);
@@ -37,10 +38,13 @@ void compactInto(const QString &target, engine::Database *held)
         const QStringList problems = Backup::VerifyDataFile(temp);
         if (!problems.isEmpty())
             throw engine::EngineError(engine::ErrCorrupt, ProblemSummary(problems));
+        const engine::FileIdentity written = engine::identityOf(temp);
         QString why;
         bool inUse = false;
         if (!FileCopy::replaceFile(temp, target, &why, &inUse))
-            throw engine::EngineError(inUse ? 70 : int(engine::ErrGeneral), inUse ? Backup::InUseText() : why);
+            throw engine::EngineError(
+                inUse ? Backup::kInUseError : int(engine::ErrGeneral), inUse ? Backup::InUseText() : why);
+        return written;
     } catch (...) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
@@ -57,7 +61,8 @@ QString diskFullText(const QString &folder, const QString &notDone)
 
 // What became of replacing the data file by source, to be told once the data file is no longer held. The data file
 // is replaced in one step: a copy stopped halfway leaves it as it was. Whoever opened the compacted copy meanwhile
-// keeps it from being read for the replacement.
+// keeps it from being read for the replacement, and so does a file that took its name meanwhile (another
+// workstation's backup into the same folder): only the very file compacted may become the data file.
 struct Replacement
 {
     bool done = false;
@@ -71,18 +76,27 @@ Replacement notReplaced(const QString &message, Seams::Icon icon = Seams::Exclam
     return { false, message, icon, reported };
 }
 
-Replacement replaceDataFile(const QString &source, QWidget *owner)
+Replacement replaceDataFile(const QString &source, const engine::FileIdentity &compacted, QWidget *owner)
 {
     std::unique_ptr<engine::ExclusiveUse> sourceHeld;
     try {
-        sourceHeld = engine::holdForReplacement(source, databasePassword());
+        sourceHeld = Backup::HoldTarget(source);
     } catch (const engine::EngineError &e) {
-        if (e.number() == engine::ErrFileInUse)
-            return notReplaced(Backup::InUseText(), Seams::Critical);
+        if (e.number() == Backup::kInUseError)
+            return notReplaced(e.description(), Seams::Critical);
         return notReplaced(e.description(), Seams::Exclamation, true);
     }
+    const QString unchanged = QStringLiteral("没有替换现有数据。\n数据文件没有被改动。");
+    if (!sourceHeld && engine::identityOf(source) == compacted)
+        return notReplaced(engine::readOnlyReasonFor(source) + QLatin1Char('\n') + unchanged);
+    if (!sourceHeld || sourceHeld->identity() != compacted)
+        return notReplaced(QStringLiteral("压缩后的数据 '") + shown(source)
+            + QStringLiteral("' 已被其他程序替换、移走或删除，") + unchanged);
+    // Read through the hold's own descriptor: the file held is the file compacted, whatever the name stands for by
+    // now, and closing another descriptor after the copy would end the engine's lock on it.
     const QString temp = FileCopy::tempNameBeside(sDataPath);
-    const FileCopy::Outcome copied = FileCopy::copyFile(source, temp, QStringLiteral("压缩数据"), owner);
+    const FileCopy::Outcome copied
+        = FileCopy::copyFile(sourceHeld->handle(), source, temp, QStringLiteral("压缩数据"), owner);
     if (!copied.ok()) {
         if (copied.diskFull)
             return notReplaced(diskFullText(QFileInfo(sDataPath).absolutePath(),
@@ -138,22 +152,20 @@ bool mnuCompar_Click(QWidget *owner)
         return false;
     std::unique_ptr<engine::ExclusiveUse> targetHeld;
     try {
-        targetHeld = engine::holdForReplacement(target, databasePassword());
+        targetHeld = Backup::HoldTarget(target);
     } catch (const engine::EngineError &e) {
         hold.reset();
-        if (e.number() == engine::ErrFileInUse)
-            Seams::MsgBox(Backup::InUseText(), Seams::OkOnly, Seams::Critical);
-        else
-            modGlobe::ReportError(e);
+        Backup::TellNotHeld(e, [](const engine::EngineError &other) { modGlobe::ReportError(other); });
         return false;
     }
 
     CloseDataFile();
     bool compacted = false;
+    engine::FileIdentity compactedFile; // the output as compactInto left it, until the replacement reads it
     {
         WaitCursor wait;
         try {
-            compactInto(target, hold->database().get());
+            compactedFile = compactInto(target, hold->database().get());
             compacted = true;
         } catch (const engine::EngineError &e) {
             targetHeld.reset();
@@ -174,7 +186,7 @@ bool mnuCompar_Click(QWidget *owner)
                    + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"),
                Seams::YesNo, Seams::Information)
             == Seams::Yes) {
-        const Replacement replacement = replaceDataFile(target, owner);
+        const Replacement replacement = replaceDataFile(target, compactedFile, owner);
         hold.reset(); // others may open the file again while the message is read
         replaced = replacement.done;
         if (replaced)

@@ -67,8 +67,19 @@ bool PositionOperator(const QString &name)
 {
     if (!rSysUser)
         return false;
-    rSysUser->findFirst(QStringLiteral("Name"), name);
+    try {
+        rSysUser->findFirst(QStringLiteral("Name"), name);
+    } catch (const engine::EngineError &e) {
+        if (OperatorRowGone(e))
+            return false;
+        throw;
+    }
     return !rSysUser->noMatch();
+}
+
+bool OperatorRowGone(const engine::EngineError &e)
+{
+    return e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord;
 }
 
 } // namespace ModSql

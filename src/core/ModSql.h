@@ -3,6 +3,10 @@
 #include <QString>
 #include <functional>
 
+namespace engine {
+class EngineError;
+}
+
 namespace ModSql {
 
 // Opens the data file at sDataPath with its standing recordsets and upgrades the schema when needed.
@@ -17,7 +21,13 @@ void UpgradeDataBase();
 // Runs before the upgrade's first message, so that the splash window can get out of its way.
 void SetBeforeUpgradeMessage(std::function<void()> hook);
 
-// Puts rSysUser back on the named operator's row; false when there is no such operator.
+// Puts rSysUser back on the named operator's row; false when there is no such operator, also when another
+// workstation deleted the row since it was read (OperatorRowGone). Any other error (a file that cannot be read) is
+// thrown.
 bool PositionOperator(const QString &name);
+
+// True when e says that the operator's row read earlier is gone: another workstation deleted it meanwhile. A save
+// into the row says so as well as a positioning.
+bool OperatorRowGone(const engine::EngineError &e);
 
 } // namespace ModSql

@@ -855,7 +855,7 @@ void fMain::mnuChangId_Click()
         rSysUser->update();
     } catch (const engine::EngineError &e) {
         modGlobe::CancelPendingEdit(rSysUser.get());
-        if (e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord)
+        if (ModSql::OperatorRowGone(e))
             Seams::MsgBox(deleted, Seams::OkOnly, Seams::Critical);
         else
             modGlobe::ReportError(e);

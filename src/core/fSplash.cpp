@@ -16,6 +16,7 @@
 
 namespace {
 QPointer<fSplash> g_splash;
+QPointer<QWidget> g_hiddenForWait; // the main window, while the splash shows the wait in its place
 const QString kStarting = QStringLiteral("正在启动 ...");
 } // namespace
 
@@ -124,16 +125,26 @@ void fSplash::closeEvent(QCloseEvent *event)
 
 void ShowSplashWait(const QString &waiting, const QString &reason)
 {
+    // The main window is shown before the data file opens and cannot paint itself until the wait is over: under a
+    // window manager it would stand black, the size of the screen. It goes for as long as the wait lasts, and the
+    // splash, at the front, is all there is to see.
+    if (waiting.isEmpty() && g_hiddenForWait) {
+        g_hiddenForWait->show();
+        g_hiddenForWait.clear();
+    }
     if (!g_splash || !g_splash->isVisible())
         return;
     g_splash->lblStarting->setText(waiting.isEmpty() ? kStarting : waiting);
     g_splash->lblStarting->adjustSize();
     g_splash->lblWaitReason->setText(reason);
     g_splash->lblWaitReason->setVisible(!waiting.isEmpty());
-    // The main window is shown before the data file opens, over the splash, and cannot paint itself until the
-    // wait is over: the splash comes to the front, where it can be read.
-    if (!waiting.isEmpty())
-        g_splash->raise();
+    if (waiting.isEmpty())
+        return;
+    if (QWidget *main = g_splash->mainWindow(); main && main->isVisible()) {
+        g_hiddenForWait = main;
+        main->hide();
+    }
+    g_splash->raise();
 }
 
 void CloseSplash()

@@ -46,6 +46,7 @@ private:
 
 // Closes the splash window when one is showing (the start-up does so before its first question).
 void CloseSplash();
-// While the start-up waits for another workstation, the splash shows what it waits for and why; an empty waiting
-// text puts "正在启动 ..." back. Nothing happens when no splash is showing.
+// While the start-up waits for another workstation, the splash shows what it waits for and why, and the main window,
+// which cannot paint itself meanwhile, is hidden; an empty waiting text puts "正在启动 ..." and the main window back.
+// Nothing else happens when no splash is showing.
 void ShowSplashWait(const QString &waiting, const QString &reason);

@@ -163,13 +163,8 @@ void fSysUser::cboSysUser_Click()
     try {
         modGlobe::CancelPendingEdit(rSysUser.get());
         found = ModSql::PositionOperator(name);
-    } catch (const engine::EngineError &e) {
-        // Only a row that is gone means the operator was deleted; a file that cannot be read says why.
-        if (e.number() != engine::ErrRecordDeleted && e.number() != engine::ErrNoCurrentRecord) {
-            modGlobe::ReportError(e);
-            return;
-        }
     } catch (...) {
+        // A row that is gone is no error here (the operator was deleted); a file that cannot be read says why.
         modGlobe::ReportError();
         return;
     }
@@ -223,7 +218,7 @@ void fSysUser::rightToggled(int index, bool on)
         rSysUser->update();
     } catch (const engine::EngineError &e) {
         modGlobe::CancelPendingEdit(rSysUser.get());
-        if (e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord) {
+        if (ModSql::OperatorRowGone(e)) {
             operatorGone();
             return;
         }

@@ -121,14 +121,8 @@ void sCngCZY::CboCaoYuoYuan_Click()
     bool found = false;
     try {
         found = ModSql::PositionOperator(name);
-    } catch (const engine::EngineError &e) {
-        // Only a row that is gone means the operator was deleted; a file that cannot be read says why.
-        if (e.number() != engine::ErrRecordDeleted && e.number() != engine::ErrNoCurrentRecord) {
-            CmdOk->setEnabled(false);
-            modGlobe::ReportError(e);
-            return;
-        }
     } catch (...) {
+        // A row that is gone is no error here (the operator was deleted); a file that cannot be read says why.
         CmdOk->setEnabled(false);
         modGlobe::ReportError();
         return;

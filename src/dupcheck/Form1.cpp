@@ -41,6 +41,15 @@ void appendItems(QComboBox *box, const QStringList &items)
 
 const QString kWaitingCaption = QStringLiteral("正在等待其他工作站… ");
 
+// The wait in a few words: the caption is the checker's only feedback, and a title bar as wide as the fixed window
+// cuts a longer one in the middle, where it says who has the file.
+QString waitCaption(engine::LockWaitKind kind)
+{
+    return kWaitingCaption
+        + (kind == engine::LockWaitKind::WholeFile ? QStringLiteral("数据文件正被独占使用")
+                                                   : QStringLiteral("数据文件正被写入"));
+}
+
 constexpr int kListWidth = 480;
 constexpr int kListHeight = 240;
 constexpr int kListColumns = 3;
@@ -74,7 +83,7 @@ void Form1::showLockWait(bool waiting)
     if (waiting) {
         m_captionBeforeWait = windowTitle();
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        setWindowTitle(kWaitingCaption + engine::describeLockWait());
+        setWindowTitle(waitCaption(engine::lockWaitKind()));
         paintDuringLockWait();
     } else {
         QGuiApplication::restoreOverrideCursor();

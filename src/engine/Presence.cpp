@@ -84,14 +84,21 @@ FileIdentity identityOfDescriptor(int fd)
     return { quint64(st.st_dev), quint64(st.st_ino), true };
 }
 
-// 0 when the lock is set, else the errno: EAGAIN (or EACCES) while another description holds a conflicting one.
-int setLock(int fd, short type)
+// A lock of type on the presence byte, as the calls below set it or ask for it.
+struct flock presenceLock(short type)
 {
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kPresenceByte;
     fl.l_len = 1;
+    return fl;
+}
+
+// 0 when the lock is set, else the errno: EAGAIN (or EACCES) while another description holds a conflicting one.
+int setLock(int fd, short type)
+{
+    struct flock fl = presenceLock(type);
 #ifdef F_OFD_SETLK
     const int rc = ::fcntl(fd, F_OFD_SETLK, &fl);
 #else
@@ -109,11 +116,7 @@ bool heldByAnother(int err)
 // descriptor that may only read, which cannot take the exclusive lock.
 bool lockedByAnyone(int fd)
 {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kPresenceByte;
-    fl.l_len = 1;
+    struct flock fl = presenceLock(F_WRLCK);
 #ifdef F_OFD_GETLK
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
 #else
@@ -319,6 +322,11 @@ ExclusiveUse::~ExclusiveUse()
 int ExclusiveUse::handle() const
 {
     return m_presence ? m_presence->fd : -1;
+}
+
+FileIdentity ExclusiveUse::identity() const
+{
+    return m_presence ? m_presence->identity : FileIdentity();
 }
 
 void ExclusiveUse::release()

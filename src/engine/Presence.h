@@ -73,6 +73,9 @@ public:
     // A descriptor of the file for reading a copy of it while it is held: a descriptor opened and closed for the
     // copy would end the engine's own locks on the file when it closes. -1 when the file is missing.
     int handle() const;
+    // The file held, as it stands on its disk (invalid when nothing is held): the file the name stood for when the
+    // hold was taken, whatever the name stands for since.
+    FileIdentity identity() const;
     // Ends the hold (the engine's connection first); the object may then go.
     void release();
 

@@ -67,7 +67,7 @@ bool sendToPdf(const RecordingSurface &document)
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
 
-    const bool written = report::writePdfFile(path, QStringLiteral("Ostrivan"), [&](QPdfWriter &writer) {
+    const auto draw = [&](QPdfWriter &writer) {
         writer.setPageLayout(PageLayout());
         QPainter painter;
         if (!painter.begin(&writer))
@@ -80,9 +80,12 @@ bool sendToPdf(const RecordingSurface &document)
             throw;
         }
         return painter.end();
-    });
+    };
+    QString why;
+    const bool written = report::writePdfFile(path, QStringLiteral("Ostrivan"), draw, &why);
     if (!written)
-        throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path));
+        throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path)
+            + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）")));
     rememberExportFolder(path);
     return true;
 }

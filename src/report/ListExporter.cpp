@@ -1,6 +1,7 @@
 #include "ListExporter.h"
 
 #include "ComponentError.h"
+#include "PdfFile.h"
 
 #include "engine/Database.h"
 #include "engine/Presence.h"
@@ -328,8 +329,8 @@ void ListExporter::writeFile(const ListTable &table, const QString &path, const 
     std::unique_ptr<engine::ExclusiveUse> held;
     try {
         held = engine::holdForReplacement(path);
-    } catch (const engine::EngineError &) {
-        cannotWrite(path, QStringLiteral("该文件正被本系统的程序作为数据文件打开"));
+    } catch (const engine::EngineError &e) {
+        cannotWrite(path, e.number() == engine::ErrFileInUse ? openAsDataFileText() : e.description());
     }
     if (suffix == QLatin1String("csv"))
         writeCsv(table, path);

@@ -172,14 +172,19 @@ void ListPrinter::printToPdf(int copies) const
         path += QStringLiteral(".pdf");
 
     bool written = false;
+    QString why;
     try {
-        written = writePdfFile(path, m_title, [&](QPdfWriter &writer) {
+        const auto draw = [&](QPdfWriter &writer) {
             paintCopies(&writer, copies);
             return true;
-        });
+        };
+        written = writePdfFile(path, m_title, draw, &why);
     } catch (const ComponentError &) {
         // What went wrong on the pages reaches the operator as the file that could not be written.
     }
+    if (!written && !why.isEmpty())
+        throw ComponentError(
+            QStringLiteral("打印失败：不能写入文件“%1”（%2）。").arg(QDir::toNativeSeparators(path), why));
     if (!written)
         throw ComponentError(QStringLiteral("打印失败：不能写入文件“%1”。").arg(QDir::toNativeSeparators(path)));
 }

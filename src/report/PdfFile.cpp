@@ -10,8 +10,16 @@
 
 namespace report {
 
-bool writePdfFile(const QString &path, const QString &title, const std::function<bool(QPdfWriter &)> &paint)
+QString openAsDataFileText()
 {
+    return QStringLiteral("该文件正被本系统的程序作为数据文件打开");
+}
+
+bool writePdfFile(
+    const QString &path, const QString &title, const std::function<bool(QPdfWriter &)> &paint, QString *why)
+{
+    if (why)
+        why->clear();
     const QString partial = path + QStringLiteral(".part");
     bool ok = false;
     try {
@@ -32,8 +40,10 @@ bool writePdfFile(const QString &path, const QString &title, const std::function
             std::filesystem::rename(QDir::toNativeSeparators(partial).toStdU16String(),
                 QDir::toNativeSeparators(path).toStdU16String(), ec);
             ok = !ec;
-        } catch (const engine::EngineError &) {
+        } catch (const engine::EngineError &e) {
             ok = false;
+            if (why)
+                *why = e.number() == engine::ErrFileInUse ? openAsDataFileText() : e.description();
         }
     }
     if (!ok)

@@ -1,6 +1,9 @@
 #include "BackupTestSupport.h"
 
+#include "core/BackupService.h"
+#include "core/FileCopy.h"
 #include "core/Globals.h"
+#include "core/Maintenance.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -8,6 +11,31 @@
 #include <gtest/gtest.h>
 
 namespace backuptest {
+
+void BackupFixture::SetUp()
+{
+    testsupport::clearSettings();
+    iOpenForms = 0;
+    sOperator = QStringLiteral("管理员");
+    programDir = testsupport::newTempDir();
+    Backup::setProgramFolderForTests(programDir);
+    dataFile = testsupport::makeTestDataFile();
+    ASSERT_TRUE(testsupport::openAsDataFile(dataFile));
+    rSysUser->findFirst(QStringLiteral("Name"), sOperator);
+    addAreas({ QStringLiteral("东区") });
+    backupDir = testsupport::newTempDir();
+    backupFile = Backup::BackupFileIn(backupDir);
+    Maintenance::setProgramEndHandler([](bool) {});
+}
+
+void BackupFixture::TearDown()
+{
+    CloseDataFile();
+    sOperator.clear();
+    Backup::setProgramFolderForTests(QString());
+    Maintenance::setProgramEndHandler({});
+    FileCopy::setProgressHook({});
+}
 
 QStringList areasIn(const QString &path)
 {

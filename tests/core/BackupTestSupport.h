@@ -2,11 +2,29 @@
 
 // Helpers shared by the backup, restore, compaction and repair tests.
 
+#include "support/TestSupport.h"
+#include "support/Workstations.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace backuptest {
+
+using testsupport::Holder;
+
+// The administrator logged in on a fresh data file with the area 东区, a program folder of the test's own (the day's
+// copy goes there) and an empty backup folder; a restore ends no program.
+class BackupFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    testsupport::ScriptedSeams seams;
+    QString programDir, dataFile, backupDir, backupFile;
+};
 
 // The rows of table 区域 of a closed data file, opened with the database password, in order.
 QStringList areasIn(const QString &path);

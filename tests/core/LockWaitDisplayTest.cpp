@@ -1,13 +1,21 @@
 #include "core/LockWaitDisplay.h"
 #include "LoggedInFixture.h"
+#include "Workstations.h"
+#include "core/Commands.h"
+#include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/fEnter.h"
+#include "core/fMain.h"
 #include "core/fSplash.h"
 #include "core/modGlobe.h"
 #include "engine/Presence.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -102,13 +110,10 @@ TEST_F(LockWaitDisplayTest, TheWindowsStayPaintedWhileTheProgramWaits)
     engine::setLockWaitRefresh(&RepaintDuringLockWait);
 
     // The other workstation writes in a process of its own, and holds its transaction until it is told to commit.
-    testsupport::SecondProcess other(QStringLiteral("HoldDataFile"),
-        { { QStringLiteral("KARDU_HOLD_FILE"), path }, { QStringLiteral("KARDU_HOLD_MODE"), QStringLiteral("write") },
-            { QStringLiteral("KARDU_HOLD_VALUE"), QStringLiteral("7") } });
-    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+    const auto other = testsupport::holdOpen({ "Writer", "HoldDataFile", "write", 7 }, path);
     EXPECT_EQ(testsupport::engineErrorOf([] { dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 8")); }),
         engine::ErrLocked);
-    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    EXPECT_EQ(other->finish(), 0) << other->output().toStdString();
     EXPECT_GE(paintedAtStart, 1) << "painted as the wait began";
     EXPECT_GT(counter.paints, paintedAtStart) << "painted again while it lasted";
 }
@@ -188,6 +193,75 @@ TEST(LockWaitSplash, TheSplashShowsTheWaitForAFileHeldElsewhereAndWhy)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // Once the other lets go, the program opens the file.
     EXPECT_EQ(testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword())->close(); }), 0);
+}
+
+// Under a window manager the main window, shown before the data file opens, would stand black over the screen while
+// the start-up waits (it cannot paint itself): it is hidden for as long as the splash shows the wait, and is back,
+// maximised, once the wait is over and the login asks for the operator.
+TEST(LockWaitSplash, TheMainWindowIsHiddenWhileTheStartUpWaits)
+{
+    testsupport::clearSettings();
+    Commands::clear();
+    Commands::set(QStringLiteral("CreateListPrinter"), [] { return true; });
+    const QString path = testsupport::makeTestDataFile();
+    SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
+    testsupport::ScriptedSeams seams;
+    engine::setLockWaitNotice(50);
+    installLockWaitDisplay();
+    auto other = holdFileForItself(path);
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
+
+    fSplash splash;
+    QList<bool> mainShownWhileWaiting;
+    PaintWatch watch;
+    watch.onPaint = [&] {
+        if (!splash.lblWaitReason->isVisible())
+            return;
+        mainShownWhileWaiting << (splash.mainWindow() && splash.mainWindow()->isVisible());
+        if (mainShownWhileWaiting.size() == 3) {
+            EXPECT_EQ(other.finish(), 0) << other.output().toStdString(); // the other lets go: the start-up goes on
+        }
+    };
+    splash.installEventFilter(&watch);
+    // The login that follows the wait is cancelled, which ends the program.
+    bool loginShown = false, mainShownAtLogin = false, maximisedAtLogin = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *login = qobject_cast<fEnter *>(w);
+            if (!login || !login->isVisible() || loginShown)
+                continue;
+            loginShown = true;
+            fMain *main = splash.mainWindow();
+            mainShownAtLogin = main && main->isVisible();
+            maximisedAtLogin = main && main->isMaximized();
+            login->cmdCancel->click();
+        }
+    });
+    poll.start(10);
+    QEventLoop running;
+    QObject::connect(&splash, &fSplash::programEnded, &running, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(30000, &running, &QEventLoop::quit);
+    splash.show();
+    running.exec();
+    poll.stop();
+    splash.removeEventFilter(&watch);
+    engine::setLockWaitObserver({});
+    engine::setLockWaitRefresh({});
+    engine::setLockWaitNotice(1000);
+
+    ASSERT_GE(mainShownWhileWaiting.size(), 3) << "the splash showed the wait";
+    EXPECT_EQ(mainShownWhileWaiting, QList<bool>(mainShownWhileWaiting.size(), false));
+    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(mainShownAtLogin);
+    EXPECT_TRUE(maximisedAtLogin);
+    if (fMain *main = splash.mainWindow()) {
+        main->bUnload = true;
+        delete main;
+    }
+    CloseDataFile();
+    Commands::clear();
+    testsupport::clearSettings();
 }
 
 // The workstation of the test above that holds the file for itself.

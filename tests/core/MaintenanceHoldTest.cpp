@@ -28,33 +28,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-class MaintenanceHoldTest : public ::testing::Test
+class MaintenanceHoldTest : public BackupFixture
 {
 protected:
     void SetUp() override
     {
-        clearSettings();
-        iOpenForms = 0;
-        sOperator = QStringLiteral("管理员");
-        programDir = newTempDir();
-        Backup::setProgramFolderForTests(programDir);
-        dataFile = makeTestDataFile();
-        ASSERT_TRUE(openAsDataFile(dataFile));
-        rSysUser->findFirst(QStringLiteral("Name"), sOperator);
-        addAreas({ QStringLiteral("东区"), QStringLiteral("西区") });
-        Maintenance::setProgramEndHandler([](bool) {});
+        BackupFixture::SetUp();
+        addAreas({ QStringLiteral("西区") });
     }
-    void TearDown() override
-    {
-        CloseDataFile();
-        sOperator.clear();
-        Backup::setProgramFolderForTests(QString());
-        Maintenance::setProgramEndHandler({});
-        FileCopy::setProgressHook({});
-    }
-
-    ScriptedSeams seams;
-    QString programDir, dataFile;
 };
 
 // While the operator reads whether the compacted copy should replace the data file, the file stays held: another
@@ -87,9 +68,7 @@ TEST_F(MaintenanceHoldTest, TheFileStaysHeldWhileTheReplaceQuestionIsOpen)
 // the old file and goes with it to its safety copy; the restored file has none beside it.
 TEST_F(MaintenanceHoldTest, ARestoreOverAFileThatDoesNotOpenPutsItsJournalBesideTheSafetyCopy)
 {
-    const QString backupDir = newTempDir();
     ASSERT_TRUE(Backup::BackupTo(backupDir, QDir::toNativeSeparators(backupDir)));
-    const QString backupFile = Backup::BackupFileIn(backupDir);
     ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
     CloseDataFile();
 
@@ -158,7 +137,6 @@ TEST_F(MaintenanceHoldTest, ACopyWhoseSourceChangesSizeFailsAndLeavesNoTarget)
 // being written, so one younger than a day stays; an older one is a leftover and goes with the next backup.
 TEST_F(MaintenanceHoldTest, OwnerlessTemporariesYoungerThanADayStay)
 {
-    const QString backupDir = newTempDir();
     const struct
     {
         const char *name;

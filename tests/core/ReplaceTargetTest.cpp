@@ -4,20 +4,12 @@
 #include "core/Globals.h"
 #include "core/Maintenance.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
-#include "dupcheck/CheckerSettings.h"
-#include "dupcheck/Form1.h"
 #include "engine/Presence.h"
 #include "support/TestSupport.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QUuid>
 #include <csignal>
 #include <functional>
@@ -40,52 +32,11 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Another workstation that has a file open: kardu logged in on it as its data file, or the checker.
-struct Holder
-{
-    const char *name;
-    const char *body;
-};
-
-const Holder kHolders[] = {
-    { "KarduAtItsLogin", "KarduOpensAtItsLogin" },
-    { "Dorvane", "DorvaneOpens" },
-};
-
 // Each of the paths that writes over a file, run against a file that the holder has open.
-class ReplaceTargetTest : public ::testing::TestWithParam<Holder>
+class ReplaceTargetTest : public BackupFixture, public ::testing::WithParamInterface<Holder>
 {
 protected:
-    void SetUp() override
-    {
-        clearSettings();
-        iOpenForms = 0;
-        sOperator = QStringLiteral("管理员");
-        programDir = newTempDir();
-        Backup::setProgramFolderForTests(programDir);
-        dataFile = makeTestDataFile();
-        ASSERT_TRUE(openAsDataFile(dataFile));
-        rSysUser->findFirst(QStringLiteral("Name"), sOperator);
-        addAreas({ QStringLiteral("东区") });
-        backupDir = newTempDir();
-        backupFile = Backup::BackupFileIn(backupDir);
-        Maintenance::setProgramEndHandler([](bool) {});
-    }
-    void TearDown() override
-    {
-        CloseDataFile();
-        sOperator.clear();
-        Backup::setProgramFolderForTests(QString());
-        Maintenance::setProgramEndHandler({});
-    }
-
-    std::unique_ptr<SecondProcess> holdOpen(const QString &path)
-    {
-        auto other = std::make_unique<SecondProcess>(QString::fromLatin1(GetParam().body),
-            QList<std::pair<QString, QString>> { { QStringLiteral("KARDU_HELD_FILE"), path } });
-        EXPECT_TRUE(other->waitUntilReady()) << other->output().toStdString();
-        return other;
-    }
+    std::unique_ptr<SecondProcess> holdOpen(const QString &path) { return testsupport::holdOpen(GetParam(), path); }
 
     // The refused path changed nothing: the held file is the same file with the same bytes, and the folders hold
     // what they held.
@@ -130,9 +81,6 @@ protected:
         EXPECT_TRUE(openAsDataFile(dataFile));
         return result;
     }
-
-    ScriptedSeams seams;
-    QString programDir, dataFile, backupDir, backupFile;
 };
 
 TEST_P(ReplaceTargetTest, ACompactionNeverWritesItsOutputOverAFileAnotherWorkstationHasOpen)
@@ -288,8 +236,43 @@ TEST_P(ReplaceTargetTest, ARestoreNeverReplacesTheDataFileWhileAnotherWorkstatio
     EXPECT_NE(engine::identityOf(dataFile), before.identity);
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondWorkstation, ReplaceTargetTest, ::testing::ValuesIn(kHolders),
+INSTANTIATE_TEST_SUITE_P(SecondWorkstation, ReplaceTargetTest, ::testing::ValuesIn(testsupport::kOpenHolders),
     [](const ::testing::TestParamInfo<Holder> &info) { return std::string(info.param.name); });
+
+// While the question whether to replace the data file is open, another workstation backs up into the folder the
+// compacted copy went to, and its backup takes the copy's name. Its data never becomes this workstation's data file:
+// the replacement is refused and says why, the data file is the one it was, and the other's backup stays as written.
+class CompactionOutputTest : public BackupFixture
+{
+};
+
+TEST_F(CompactionOutputTest, AnOutputReplacedWhileTheQuestionIsOpenNeverReplacesTheDataFile)
+{
+    const engine::FileIdentity dataIdentity = engine::identityOf(dataFile);
+    bool backedUp = false;
+    seams.files = { backupFile };
+    seams.onMessage = [&](const Seams::MessageRequest &r) {
+        if (r.prompt.startsWith(kReplaceQuestion)) {
+            SecondProcess other(
+                QStringLiteral("KarduBacksUpInto"), { { QStringLiteral("KARDU_BACKUP_FOLDER"), backupDir } });
+            EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+            backedUp = true;
+        }
+        return r.buttons == Seams::YesNo ? int(Seams::Yes) : int(Seams::Ok);
+    };
+    EXPECT_FALSE(Maintenance::mnuCompar_Click());
+    ASSERT_TRUE(backedUp) << seams.prompts().join('\n').toStdString();
+    ASSERT_EQ(seams.prompts().size(), 3) << seams.prompts().join('\n').toStdString();
+    EXPECT_EQ(seams.prompts()[2],
+        QStringLiteral("压缩后的数据 '") + native(backupFile)
+            + QStringLiteral("' 已被其他程序替换、移走或删除，没有替换现有数据。\n数据文件没有被改动。"));
+    ASSERT_TRUE(dbData && dbData->isOpen()) << "the old data file opened again";
+    EXPECT_EQ(engine::identityOf(dataFile), dataIdentity);
+    EXPECT_EQ(openAreas(), QStringList { QStringLiteral("东区") });
+    EXPECT_EQ(logRows(QStringLiteral("压缩数据")), 0);
+    EXPECT_EQ(filesIn(QFileInfo(dataFile).absolutePath()), QStringList { QStringLiteral("kardu.dat") });
+    EXPECT_EQ(areasIn(backupFile), QStringList { QStringLiteral("B区") });
+}
 
 // A backup this user may not write (a read-only file in a folder it may write) can still be replaced by a rename;
 // it is only looked at, and still refused while another program has it open. Run as a user without root's rights.
@@ -315,6 +298,25 @@ TEST(ReplaceTargetReadOnly, AFileThisUserMayNotWriteIsRefusedWhileOpenElsewhere)
     QDir(folder).removeRecursively();
 }
 
+// kardu on another workstation, logged in on a data file of its own that holds the area B区, backs up into a folder
+// from its dialog and answers 是 to writing over the backup there.
+TEST(ChildProcess, KarduBacksUpInto)
+{
+    const QString folder = qEnvironmentVariable("KARDU_BACKUP_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of a test";
+    ScriptedSeams seams;
+    seams.answers = { Seams::Yes };
+    Backup::setProgramFolderForTests(newTempDir());
+    sOperator = QStringLiteral("管理员");
+    ASSERT_TRUE(openAsDataFile(makeTestDataFile()));
+    addAreas({ QStringLiteral("B区") });
+    EXPECT_TRUE(Backup::BackupTo(folder, native(folder)));
+    EXPECT_EQ(seams.prompts().value(1),
+        QStringLiteral("备份数据：") + native(Backup::BackupFileIn(folder)) + QStringLiteral("成功!"));
+    CloseDataFile();
+}
+
 TEST(ChildProcess, HoldsForReplacementWithoutWriteRight)
 {
     const QString path = qEnvironmentVariable("KARDU_READONLY_TARGET");
@@ -323,39 +325,6 @@ TEST(ChildProcess, HoldsForReplacementWithoutWriteRight)
     ASSERT_FALSE(QFileInfo(path).isWritable());
     EXPECT_EQ(engineErrorOf([&] { engine::holdForReplacement(path, databasePassword()); }),
         qEnvironmentVariableIntValue("KARDU_READONLY_EXPECT"));
-}
-
-// kardu on another workstation, at its login dialog with the file as its data file.
-TEST(ChildProcess, KarduOpensAtItsLogin)
-{
-    const QString path = qEnvironmentVariable("KARDU_HELD_FILE");
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs only as the second workstation of the tests above";
-    ScriptedSeams seams;
-    SaveSetting(QStringLiteral("App"), QStringLiteral("DataPath"), path);
-    auto main = std::make_unique<fMain>();
-    main->loginDialog()->doLoadDATA();
-    ASSERT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('\n').toStdString();
-    ASSERT_TRUE(dbData && dbData->isOpen());
-    ASSERT_EQ(main->loginDialog()->cboCZY->count(), 1);
-    readyAndWait();
-    main->bUnload = true;
-    main.reset();
-    CloseDataFile();
-}
-
-// The duplicate checker on another workstation, with the file opened from its window.
-TEST(ChildProcess, DorvaneOpens)
-{
-    const QString path = qEnvironmentVariable("KARDU_HELD_FILE");
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs only as the second workstation of the tests above";
-    Form1 form;
-    form.txtpath->setText(path);
-    form.txtCanShu->setText(QString::fromLatin1(dupcheck::kDefaultPassword));
-    QTest::mouseClick(form.cmdOpen, Qt::LeftButton);
-    ASSERT_EQ(form.windowTitle(), QStringLiteral("已打开数据库!"));
-    readyAndWait();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
+#include "Workstations.h"
 #include "core/Commands.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
@@ -211,6 +212,40 @@ TEST_F(PrintJobTest, AnOutputThatCannotBeWrittenIsReportedAndLeavesNoFile)
     EXPECT_TRUE(seams.messages[0].prompt.contains("receipt.pdf"));
     EXPECT_FALSE(QDir(dir).exists("missing-folder"));
 }
+
+// A document printed to a PDF file never writes over a file that another workstation has open as its data file
+// (kardu at its login, the checker), whatever it is called: the file stays as it was, and the message says why.
+class PrintOverHeldFileTest : public PrintJobTest, public ::testing::WithParamInterface<testsupport::Holder>
+{
+};
+
+TEST_P(PrintOverHeldFileTest, AnOutputOpenElsewhereAsADataFileIsNotWrittenOverAndTheMessageSaysWhy)
+{
+    if (PrintOutput::HasPrinter())
+        GTEST_SKIP() << "this machine has a printer";
+    const QString path = testsupport::makeTestDataFile(false, QStringLiteral("receipt.pdf"));
+    const auto holder = testsupport::holdOpen(GetParam(), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    seams.files << path;
+    TblPrint job;
+    job.cContent = receiptContent();
+    job.iPrintTvMode = 30;
+    job.bWithPrinter = true;
+    job.doPrint(0);
+    EXPECT_EQ(seams.prompts(),
+        QStringList { QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path)
+            + QStringLiteral("（该文件正被本系统的程序作为数据文件打开）") });
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { "receipt.pdf" });
+    EXPECT_EQ(holder->finish(), 0) << holder->output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondWorkstation, PrintOverHeldFileTest, ::testing::ValuesIn(testsupport::kOpenHolders),
+    [](const ::testing::TestParamInfo<testsupport::Holder> &info) { return std::string(info.param.name); });
 
 TEST_F(PrintJobTest, ValuesPrintAsTheCounterPrintersPrintedThem)
 {

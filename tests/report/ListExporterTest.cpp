@@ -1,10 +1,12 @@
 #include "report/ListExporter.h"
 #include "TestSupport.h"
+#include "Workstations.h"
 #include "XlsxReader.h"
 #include "core/Settings.h"
 #include "engine/Database.h"
 #include "engine/Presence.h"
 #include "report/ComponentError.h"
+#include "report/ListPrinter.h"
 #include "report/PdfFile.h"
 
 #include <QDir>
@@ -12,10 +14,12 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinterInfo>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using report::ListExporter;
+using report::ListPrinter;
 using report::ListTable;
 
 namespace {
@@ -384,13 +388,17 @@ TEST_F(ExportFixture, AFileOpenAsADataFileIsNeverWrittenOver)
         { QStringLiteral("data.xlsx"), QStringLiteral("data.csv"), QStringLiteral("data.pdf") }) {
         const QString path = testsupport::makeTestDataFile(false, name);
         const bool pdf = name.endsWith(QStringLiteral(".pdf"));
+        QString why;
         const auto write = [&] {
             if (pdf)
-                return report::writePdfFile(path, QStringLiteral("x"), [](QPdfWriter &writer) {
-                    QPainter painter(&writer);
-                    painter.drawText(100, 100, QStringLiteral("用户资料"));
-                    return painter.end();
-                });
+                return report::writePdfFile(
+                    path, QStringLiteral("x"),
+                    [](QPdfWriter &writer) {
+                        QPainter painter(&writer);
+                        painter.drawText(100, 100, QStringLiteral("用户资料"));
+                        return painter.end();
+                    },
+                    &why);
             answer = path;
             messages.clear();
             return exportList() == ListExporter::Exported;
@@ -401,6 +409,8 @@ TEST_F(ExportFixture, AFileOpenAsADataFileIsNeverWrittenOver)
         EXPECT_FALSE(write()) << name.toStdString();
         if (!pdf) {
             EXPECT_EQ(messages.size(), 1) << name.toStdString();
+        } else {
+            EXPECT_EQ(why, report::openAsDataFileText());
         }
         EXPECT_EQ(readAll(path), before) << name.toStdString();
         EXPECT_EQ(engine::identityOf(path), identity) << name.toStdString();
@@ -411,6 +421,74 @@ TEST_F(ExportFixture, AFileOpenAsADataFileIsNeverWrittenOver)
         EXPECT_NE(readAll(path), before) << name.toStdString();
     }
 }
+
+// A file that another workstation has open as its data file (kardu at its login, the checker), whatever it is
+// called, is never written over by an export or by a list printed to a PDF file: it stays the same file with the
+// same bytes, and the message says why. Once that workstation lets go, the file is written over as any file.
+class HeldOutputTest : public ExportFixture, public ::testing::WithParamInterface<testsupport::Holder>
+{
+protected:
+    void TearDown() override { ListPrinter::setDefaultFileChooser(nullptr); }
+};
+
+TEST_P(HeldOutputTest, AFileOpenElsewhereAsADataFileIsNeverWrittenOverAndTheMessageSaysWhy)
+{
+    const bool toPdf = QPrinterInfo::availablePrinterNames().isEmpty(); // else the list goes to the printer
+    ListPrinter printer;
+    printer.SetListView(&list);
+    printer.SetLayoutKind(1);
+    printer.SetPreview(false);
+    printer.SetTitle(QStringLiteral("用户资料"));
+    printer.SetHeaderFooter({ QVariant(), QDate(2026, 12, 17), QString() }, { QVariant() });
+    ASSERT_TRUE(printer.LoadList());
+    printer.PageSetup(true, nullptr, QStringLiteral("用户资料"));
+    ListPrinter::setDefaultFileChooser([&](const QString &, const QString &, const QString &) { return answer; });
+
+    const QString held = QStringLiteral("（该文件正被本系统的程序作为数据文件打开）。");
+    const struct
+    {
+        const char *name;
+        QString refused; // the message, %1 the file
+    } cases[] = {
+        { "data.xlsx", QStringLiteral("导出失败：无法写入文件“%1”") + held + QLatin1Char('\n') + kErrorText },
+        { "data.csv", QStringLiteral("导出失败：无法写入文件“%1”") + held + QLatin1Char('\n') + kErrorText },
+        { "data.pdf", QStringLiteral("打印失败：不能写入文件“%1”") + held },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool pdf = QByteArray(c.name).endsWith(".pdf");
+        if (pdf && !toPdf)
+            continue;
+        const QString path = testsupport::makeTestDataFile(false, QString::fromLatin1(c.name));
+        // What the operator reads; empty when the file was written.
+        const auto write = [&] {
+            answer = path;
+            messages.clear();
+            if (!pdf)
+                return exportList() == ListExporter::Exported ? QString() : messages.join('\n');
+            try {
+                printer.PrintOut(1);
+            } catch (const report::ComponentError &e) {
+                return e.description();
+            }
+            return QString();
+        };
+        const auto holder = testsupport::holdOpen(GetParam(), path);
+        const QByteArray before = readAll(path);
+        const engine::FileIdentity identity = engine::identityOf(path);
+        EXPECT_EQ(write(), c.refused.arg(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(engine::identityOf(path), identity);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QString::fromLatin1(c.name) });
+        EXPECT_EQ(holder->finish(), 0) << holder->output().toStdString();
+        EXPECT_EQ(write(), QString());
+        EXPECT_NE(readAll(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondWorkstation, HeldOutputTest, ::testing::ValuesIn(testsupport::kOpenHolders),
+    [](const ::testing::TestParamInfo<testsupport::Holder> &info) { return std::string(info.param.name); });
 
 TEST_F(ExportFixture, NoListOrAWrongCodeFailsWithAMessage)
 {
