@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include "core/Paths.h"
 #include "report/PdfFile.h"
 
 #include "core/Seams.h"
@@ -59,6 +60,36 @@ QString foldWidth(const QString &text)
             c = QChar(char16_t(u - 0xFEE0));
     }
     return folded;
+}
+
+// The index lists the keywords that hold what was typed, both read as the search tab reads them (foldWidth, letter
+// case aside): "Ｆ１" lists what "F1" lists, and "工具栏按钮:" what "工具栏按钮：" lists. The list is the engine's own,
+// so the keywords it does not list are hidden, not taken out; the one chosen is the first that begins with what
+// was typed, or is it.
+void filterIndex(QHelpIndexWidget *list, const QString &typed)
+{
+    const QString wanted = foldWidth(typed);
+    const QAbstractItemModel *model = list->model();
+    if (!model)
+        return;
+    int first = -1, good = -1, perfect = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString keyword = foldWidth(model->index(row, 0).data().toString());
+        const bool shown = keyword.contains(wanted, Qt::CaseInsensitive);
+        list->setRowHidden(row, !shown);
+        if (!shown)
+            continue;
+        if (first < 0)
+            first = row;
+        if (good < 0 && keyword.startsWith(wanted, Qt::CaseInsensitive))
+            good = row;
+        if (perfect < 0 && keyword.compare(wanted, Qt::CaseInsensitive) == 0)
+            perfect = row;
+    }
+    if (wanted.isEmpty())
+        return;
+    const int chosen = perfect >= 0 ? perfect : good >= 0 ? good : first;
+    list->setCurrentIndex(chosen >= 0 ? model->index(chosen, 0) : QModelIndex());
 }
 
 } // namespace
@@ -180,7 +211,11 @@ void HelpWindow::buildIndexTab()
     auto *show = new QPushButton(QStringLiteral("显示(&D)"));
     layout->addWidget(show);
 
-    connect(m_indexBox, &QLineEdit::textChanged, list, [list](const QString &text) { list->filterIndices(text); });
+    connect(m_indexBox, &QLineEdit::textChanged, list, [list](const QString &text) { filterIndex(list, text); });
+    // A list made again (the index read anew) shows every keyword: what was typed still applies.
+    if (list->model())
+        connect(list->model(), &QAbstractItemModel::modelReset, m_indexBox,
+            [this, list] { filterIndex(list, m_indexBox->text()); });
     connect(m_indexBox, &QLineEdit::returnPressed, list, &QHelpIndexWidget::activateCurrentItem);
     connect(show, &QPushButton::clicked, list, &QHelpIndexWidget::activateCurrentItem);
     connect(list, &QHelpIndexWidget::documentActivated, this,
@@ -331,8 +366,9 @@ bool HelpWindow::printTopicTo(const QString &pdfFile)
 bool HelpWindow::printTopic()
 {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // Proposed where every save is proposed.
         QString path = Seams::GetSaveFileName(
-            QStringLiteral("打印到文件"), QDir::homePath(), QStringLiteral("PDF 文件 (*.pdf)"));
+            QStringLiteral("打印到文件"), exportFolder(), QStringLiteral("PDF 文件 (*.pdf)"));
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -342,6 +378,7 @@ bool HelpWindow::printTopic()
                 Seams::OkOnly, Seams::Exclamation);
             return false;
         }
+        rememberExportFolder(path);
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -163,10 +163,9 @@ QSize ValueLabel::sizeHint() const
 
 QSize ValueLabel::minimumSizeHint() const
 {
-    const QFontMetrics fm(font());
-    const QSize hint = sizeHint();
-    return { qMin(hint.width(), fm.horizontalAdvance(QLatin1Char('0')) * 4 + 2 * (frameWidth() + margin())),
-        hint.height() };
+    // The label keeps the room it was laid out with: a window smaller than its layout scrolls instead of cutting
+    // an ordinary date or phone number to a few characters.
+    return sizeHint();
 }
 
 namespace {

@@ -13,7 +13,7 @@ class QLineEdit;
 namespace LongValues {
 
 // A bordered label showing one value on one line. Its size follows the number of characters it was laid out for,
-// never its value; text() is always the whole value.
+// never its value, and it is never squeezed below that size; text() is always the whole value.
 class ValueLabel : public QLabel
 {
 public:

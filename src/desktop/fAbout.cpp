@@ -3,7 +3,6 @@
 #include "modGlobeForms.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
@@ -30,21 +28,10 @@ bool playWithSystemPlayer(const QString &file)
     return false;
 }
 
-bool openWithDesktop(const QString &address)
-{
-    return QDesktopServices::openUrl(QUrl(address));
-}
-
 std::function<bool(const QString &)> &soundPlayer()
 {
     static std::function<bool(const QString &)> player = playWithSystemPlayer;
     return player;
-}
-
-std::function<bool(const QString &)> &urlOpener()
-{
-    static std::function<bool(const QString &)> opener = openWithDesktop;
-    return opener;
 }
 
 // The product name drawn three times with small offsets, so that it looks shadowed.
@@ -98,28 +85,16 @@ fAbout::fAbout(QWidget *parent)
     lblWarning->setObjectName(QStringLiteral("lblWarning"));
     lblWarning->setWordWrap(true);
     lblWarning->setStyleSheet(QStringLiteral("color: #404040;"));
-    QStringList addresses;
-    for (const QString &address : { infoAddress(), contactAddress() })
-        if (!address.isEmpty())
-            addresses << address;
-    lblLink = new QLabel(addresses.join(QLatin1Char('\n')), this);
-    lblLink->setObjectName(QStringLiteral("lblLink"));
-    lblLink->setAlignment(Qt::AlignCenter);
-    lblLink->setStyleSheet(QStringLiteral("color: #404040; text-decoration: underline;"));
-    lblLink->setCursor(Qt::PointingHandCursor);
-    lblLink->setVisible(!infoAddress().isEmpty());
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle);
     layout->addWidget(lblVer);
     layout->addWidget(lblWarning);
-    layout->addWidget(lblLink);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(360);
     lblWarning->setFixedWidth(340);
 
     lblWarning->installEventFilter(this);
-    lblLink->installEventFilter(this);
 
     // The load: the sound first, then the version, at every opening.
     PlaySound();
@@ -129,11 +104,6 @@ fAbout::fAbout(QWidget *parent)
 void fAbout::setSoundPlayer(std::function<bool(const QString &)> player)
 {
     soundPlayer() = player ? std::move(player) : playWithSystemPlayer;
-}
-
-void fAbout::setUrlOpener(std::function<bool(const QString &)> opener)
-{
-    urlOpener() = opener ? std::move(opener) : openWithDesktop;
 }
 
 QString fAbout::versionText()
@@ -150,17 +120,6 @@ QString fAbout::soundFile()
     if (windows.isEmpty())
         return QString();
     return QDir(windows).filePath(QStringLiteral("Media/The Microsoft Sound.wav"));
-}
-
-// The provider has no web page or mail address for this product: the box shows none rather than a made-up one.
-QString fAbout::infoAddress()
-{
-    return QString();
-}
-
-QString fAbout::contactAddress()
-{
-    return QString();
 }
 
 QString fAbout::warningText()
@@ -194,18 +153,9 @@ void fAbout::mousePressEvent(QMouseEvent *event)
 
 bool fAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == lblLink && !infoAddress().isEmpty()) {
-            try {
-                urlOpener()(infoAddress());
-            } catch (...) {
-            }
-            return true;
-        }
-        if (watched == lblWarning) {
-            accept();
-            return true;
-        }
+    if (event->type() == QEvent::MouseButtonPress && watched == lblWarning) {
+        accept();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

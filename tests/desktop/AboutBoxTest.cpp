@@ -30,10 +30,6 @@ protected:
             played << file;
             return true;
         });
-        fAbout::setUrlOpener([this](const QString &address) {
-            opened << address;
-            return false; // a failure is ignored
-        });
     }
     void TearDown() override
     {
@@ -41,7 +37,6 @@ protected:
         if (!windir.isEmpty())
             qputenv("WINDIR", windir);
         fAbout::setSoundPlayer(nullptr);
-        fAbout::setUrlOpener(nullptr);
         Commands::clear();
     }
 
@@ -55,7 +50,6 @@ protected:
     QString version;
     QByteArray windir;
     QStringList played;
-    QStringList opened;
 };
 
 TEST_F(AboutFixture, ShowsTheProductAndTheVersionOfEachOpening)
@@ -75,8 +69,8 @@ TEST_F(AboutFixture, ShowsTheProductAndTheVersionOfEachOpening)
             EXPECT_FALSE(label->text().contains(QStringLiteral("example"))) << label->text().toStdString();
             EXPECT_FALSE(label->text().contains(QLatin1Char('@'))) << label->text().toStdString();
             EXPECT_FALSE(label->text().contains(QStringLiteral("http"))) << label->text().toStdString();
+            EXPECT_NE(label->cursor().shape(), Qt::PointingHandCursor) << label->objectName().toStdString();
         }
-        EXPECT_TRUE(box.lblLink->isHidden());
     }
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     fAbout again;
@@ -115,14 +109,11 @@ TEST_F(AboutFixture, StartUpSoundIsPlayedOnlyWhenItsFileExists)
     EXPECT_TRUE(seams.messages.isEmpty());
 }
 
-TEST_F(AboutFixture, ClicksCloseTheBoxOrOpenTheLink)
+TEST_F(AboutFixture, ClicksCloseTheBox)
 {
     ScriptedSeams seams;
     fAbout box;
     box.show();
-    // There is no address to open: the link label is not shown, so no click reaches it.
-    EXPECT_TRUE(box.lblLink->isHidden());
-    EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(box.isVisible());
     click(box.lblWarning);
     EXPECT_FALSE(box.isVisible());

@@ -1,6 +1,8 @@
 #include "desktop/Help.h"
 #include "DesktopTestSupport.h"
 #include "SystemDialogsSupport.h"
+#include "TestSupport.h"
+#include "core/Paths.h"
 #include "desktop/Commands.h"
 #include "desktop/HelpWindow.h"
 #include "desktop/fSetting.h"
@@ -458,6 +460,61 @@ TEST_F(HelpFixture, FullWidthLettersAndDigitsFindWhatHalfWidthOnesFind)
     EXPECT_TRUE(hits.first().snippet.contains(QStringLiteral("F4"))) << hits.first().snippet.toStdString();
 }
 
+// The index reads what is typed as the search does: full-width letters, digits and signs list the keywords their
+// half-width forms list, either way round, and Enter opens the same topic.
+TEST_F(HelpFixture, TheIndexReadsFullWidthLettersAndDigitsAsTheSearchDoes)
+{
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showIndex(main.get());
+    ASSERT_NE(w, nullptr);
+    QHelpIndexWidget *index = w->engine()->indexWidget();
+    ASSERT_TRUE(settle([index] { return index->model() && index->model()->rowCount() > 0; }));
+    const auto listed = [&](const QString &typed) {
+        QTest::keyClick(w->indexBox(), Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            QTest::keyClick(w->indexBox(), Qt::Key_Delete);
+        else
+            testsupport::commitText(w->indexBox(), typed);
+        EXPECT_EQ(w->indexBox()->text(), typed);
+        QStringList shown;
+        for (int row = 0; row < index->model()->rowCount(); ++row)
+            if (!index->isRowHidden(row))
+                shown << index->model()->index(row, 0).data().toString();
+        return shown;
+    };
+    const auto opened = [&] {
+        QTest::keyClick(w->indexBox(), Qt::Key_Return);
+        return w->currentPage().fileName();
+    };
+    struct Case
+    {
+        QString fullWidth;
+        QString halfWidth;
+        QString keyword; // one of those listed
+    };
+    const Case cases[] = {
+        { QStringLiteral("Ｆ１"), QStringLiteral("F1"), QStringLiteral("F1 帮助") },
+        { QStringLiteral("ｆ５"), QStringLiteral("F5"), QStringLiteral("F5 清空") },
+        { QStringLiteral("ＥＸＣＥＬ"), QStringLiteral("excel"), QStringLiteral("Excel") },
+        { QStringLiteral("ＰＤＦ"), QStringLiteral("pdf"), QStringLiteral("打印到 PDF 文件") },
+        { QStringLiteral("ａｌｔ＋"), QStringLiteral("Alt+"), QStringLiteral("Alt+空格") },
+        // The keywords themselves hold full-width signs: typed half width, they are found as well.
+        { QStringLiteral("工具栏按钮：收费"), QStringLiteral("工具栏按钮:收费"), QStringLiteral("工具栏按钮：收费") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.halfWidth.toStdString());
+        const QStringList half = listed(c.halfWidth);
+        EXPECT_TRUE(half.contains(c.keyword)) << half.join('|').toStdString();
+        const QString halfPage = opened();
+        EXPECT_FALSE(halfPage.isEmpty());
+        EXPECT_EQ(listed(c.fullWidth), half);
+        EXPECT_EQ(opened(), halfPage);
+    }
+    // Nothing that reads as no keyword lists nothing; emptied, the box lists every keyword again.
+    EXPECT_TRUE(listed(QStringLiteral("ＸＹＺ没有")).isEmpty());
+    EXPECT_EQ(listed(QString()).size(), index->model()->rowCount());
+}
+
 TEST_F(HelpFixture, AMissingHelpFileIsToldInChinese)
 {
     loggedIn(QStringLiteral("管理员"));
@@ -533,9 +590,20 @@ TEST_F(HelpFixture, ATopicPrintsToAFileWithoutAPrinter)
     HelpWindow *w = Help::showContext(main.get(), Help::OptionsAndCharges);
     ASSERT_NE(w, nullptr);
     ScriptedSeams seams;
-    const QString pdf = testsupport::newTempDir() + QStringLiteral("/topic");
+    // Proposed where every save is: here, the program's folder not writable, where the last export went; the next
+    // save is proposed where the topic went.
+    setExecutableFolderForTests(testsupport::newTempDir(), false);
+    const QString exported = testsupport::newTempDir();
+    rememberExportFolder(exported + QStringLiteral("/日志.xlsx"));
+    const QString folder = testsupport::newTempDir();
+    const QString pdf = folder + QStringLiteral("/topic");
     seams.files << pdf;
     ASSERT_TRUE(w->printTopic());
+    ASSERT_EQ(seams.fileRequests.size(), 1);
+    EXPECT_EQ(QDir(seams.fileRequests[0].directory), QDir(exported));
+    EXPECT_EQ(QDir(exportFolder()), QDir(folder));
+    setExecutableFolderForTests(QString(), false);
+    rememberExportFolder(QString());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { pdf + QStringLiteral(".pdf"), QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished());
