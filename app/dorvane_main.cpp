@@ -1,4 +1,4 @@
-#include "core/DesktopStart.h"
+#include "dupcheck/CheckerStart.h"
 #include "dupcheck/Form1.h"
 
 #include <QApplication>
@@ -7,7 +7,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvane"));
-    DesktopStart::Prepare();
+    CheckerStart::Prepare();
     Form1 form;
     form.show();
     return app.exec();

@@ -2,8 +2,8 @@
 #include "Raw.h"
 #include "charging/DeductionCommands.h"
 #include "charging/MonthlyDeduction.h"
-#include "core/Commands.h"
-#include "core/fMain.h"
+#include "desktop/Commands.h"
+#include "desktop/fMain.h"
 
 #include <stdexcept>
 

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "core/MonthChange.h"
 #include "core/Password.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "fRPDangBanToravex.h"
 #include "fViewMoney.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 
 void installChargeWindowCommands()
 {

@@ -1,5 +1,5 @@
 #pragma once
 
 // Registers "fViewMoney" (the charge-record browser, not modal, owned by the main window) and
-// "fRPDangBanToravex" (the charge statistics, modal) with Commands (see core/Commands.h).
+// "fRPDangBanToravex" (the charge statistics, modal) with Commands (see desktop/Commands.h).
 void installChargeWindowCommands();

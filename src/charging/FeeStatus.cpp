@@ -3,7 +3,7 @@
 #include "BoxValue.h"
 #include "basMoney.h"
 
-#include "core/AmountBox.h"
+#include "core/AmountRule.h"
 
 namespace FeeStatus {
 
@@ -14,7 +14,7 @@ Result JiaoFeiStatus(const Boxes &boxes, const QString &feeFormula)
         = boxValue(boxes.rent).times(boxValue(boxes.months)) + boxValue(boxes.lateFee) + boxValue(boxes.extraFee);
     r.dueText = exact.toString(1);
     r.due = boxValue(r.dueText);
-    r.dueBeyond = !AmountBox::withinLimit(AmountBox::amount(true), r.due);
+    r.dueBeyond = !AmountRule::amount(true).withinLimit(r.due);
     r.discountText = boxes.discount;
     if (!r.due.isZero()) {
         r.enablePrint = true;
@@ -39,7 +39,7 @@ QString ChangeText(const QString &handedOver, const QString &collected)
 {
     // A sum handed over beyond what the box takes is refused when the cashier leaves the box: no change is owed on it.
     const Money given = boxValue(handedOver);
-    if (!AmountBox::withinLimit(AmountBox::amount(true), given))
+    if (!AmountRule::amount(true).withinLimit(given))
         return QString();
     return (given - boxValue(collected)).toString(2);
 }
@@ -48,7 +48,7 @@ QDate PaidUntil(const QDate &base, const QString &monthsText)
 {
     const Money months = boxValue(monthsText);
     // Beyond the months box's limit there is no paid-until date worth showing (and no int to hold the count).
-    if (!base.isValid() || !AmountBox::withinLimit(AmountBox::months(), months))
+    if (!base.isValid() || !AmountRule::months().withinLimit(months))
         return QDate();
     const Money sum = Money::fromInt(base.month() + 1) + months;
     const int64_t month = sum.rounded(0, Money::Rounding::HalfEven).units() / Money::Scale;

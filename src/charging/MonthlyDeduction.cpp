@@ -5,7 +5,6 @@
 #include "core/Seams.h"
 #include "core/StoredDate.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
 
 #include <limits>
 #include <optional>

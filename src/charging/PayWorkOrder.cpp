@@ -1,6 +1,5 @@
 #include "PayWorkOrder.h"
 
-#include "fPay.h"
 #include "fPayFind.h"
 
 #include "engine/Recordset.h"
@@ -8,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 namespace PayWorkOrder {
 
@@ -27,7 +27,7 @@ QString field(const RecordsetPtr &rs, const QString &name)
 
 } // namespace
 
-void NewOrder(fPay &pay)
+void NewOrder(const QLineEdit *number, const QLabel *name, const RecordsetPtr &rUser)
 {
     fPaiGongDan *w = nullptr;
     try {
@@ -36,8 +36,8 @@ void NewOrder(fPay &pay)
     }
     if (!w)
         return;
-    w->newOrderFromPayment(pay.txtBanHao->text(), pay.lblName->text(), field(pay.rUser, QStringLiteral("电话")),
-        field(pay.rUser, QStringLiteral("用户类型")), field(pay.rUser, QStringLiteral("地址")));
+    w->newOrderFromPayment(number->text(), name->text(), field(rUser, QStringLiteral("电话")),
+        field(rUser, QStringLiteral("用户类型")), field(rUser, QStringLiteral("地址")));
 }
 
 void installChooser()

@@ -3,7 +3,7 @@
 #include "PayWorkOrder.h"
 #include "fPay.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 
 void installPaymentCommands()
 {

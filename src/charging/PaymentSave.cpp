@@ -5,6 +5,7 @@
 #include "core/StoredDate.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
+#include "subscribers/SubscriberStore.h"
 
 namespace PaymentSave {
 
@@ -24,12 +25,6 @@ QDate StoredPaidUntil(engine::Database &db, const QString &subscriber)
     if (rs->eof())
         engine::raise(engine::ErrNoCurrentRecord, subscriber);
     return storedDate(rs->value(0));
-}
-
-QStringList FieldsPaymentsChange()
-{
-    return { QStringLiteral("当前余额"), QStringLiteral("优惠金额"), QStringLiteral("终止日期"),
-        QStringLiteral("滞纳金") };
 }
 
 namespace {
@@ -73,7 +68,7 @@ Figures CheckSubscriber(engine::Database &db, const engine::RowImage &asRead)
 {
     auto rs = db.openRecordset(QStringLiteral("用户资料"), engine::RecordsetType::Table);
     try {
-        rs->returnTo(asRead, FieldsPaymentsChange());
+        rs->returnTo(asRead, subscribers::FieldsPaymentsChange());
     } catch (const engine::EngineError &e) {
         if (e.number() != engine::ErrRowChanged)
             throw;
@@ -107,10 +102,11 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
     engine::Transaction tx(db);
     // The subscriber confirmed, still as read: the transaction holds the write lock, so it stays so until commit.
     const bool byRow = payment.asRead.isValid();
+    std::optional<Figures> now;
     if (byRow) {
-        const Figures now = CheckSubscriber(db, payment.asRead);
-        if (payment.decidedOn && !payment.months && !(now == *payment.decidedOn))
-            throw FiguresChanged(*payment.decidedOn, now);
+        now = CheckSubscriber(db, payment.asRead);
+        if (payment.decidedOn && !payment.months && !(*now == *payment.decidedOn))
+            throw FiguresChanged(*payment.decidedOn, *now);
     }
     const QString where = byRow ? QStringLiteral("rowid = ?") : QStringLiteral("编号 = ?");
     const QVariant which = byRow ? QVariant(payment.asRead.key) : QVariant(payment.subscriber);
@@ -131,9 +127,11 @@ Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &paymen
         const Money raise = payment.due - payment.lateFee - payment.extraFee;
         QDate paidUntil = payment.paidUntil;
         if (payment.months) {
-            // The transaction holds the write lock: the date read now is the one the new date follows.
-            const QDate stored
-                = storedDate(db.scalar(QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE %1").arg(where), { which }));
+            // The transaction holds the write lock: the date read in it, by the check or now, is the one the new
+            // date follows.
+            const QDate stored = now
+                ? now->paidUntil
+                : storedDate(db.scalar(QStringLiteral("SELECT 终止日期 FROM 用户资料 WHERE %1").arg(where), { which }));
             outcome.periodBase = stored.isValid() ? stored : payment.payDate;
             paidUntil = FeeStatus::PaidUntil(outcome.periodBase, payment.months->toPlainString());
         }

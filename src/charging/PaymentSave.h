@@ -87,9 +87,6 @@ using Hook = std::function<void()>;
 // and the error is thrown.
 Outcome Save(engine::Database &db, DocumentNumber &number, const Payment &payment, const Hook &afterChargeRow = {});
 
-// The fields a payment or the monthly deduction changes: another workstation's payment leaves the subscriber the
-// one the cashier confirmed.
-QStringList FieldsPaymentsChange();
 // The subscriber's stored figures, once its row is found to hold the subscriber as read (see Payment::asRead);
 // otherwise SubscriberChanged. Called inside the payment's transaction, the answer holds for the payment.
 Figures CheckSubscriber(engine::Database &db, const engine::RowImage &asRead);

@@ -1,11 +1,12 @@
 #include "fCalc.h"
 
 #include "DeductionCommands.h"
-#include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/MonthChange.h"
 #include "core/Seams.h"
-#include "core/fMain.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/fMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,15 +8,17 @@
 #include "PayWorkOrder.h"
 #include "fPayFind.h"
 
-#include "core/AmountBox.h"
-#include "core/Commands.h"
-#include "core/ListWindow.h"
-#include "core/LongValues.h"
+#include "core/AmountRule.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
-#include "core/WaitCursor.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListWindow.h"
+#include "desktop/LongValues.h"
+#include "desktop/WaitCursor.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -313,7 +315,7 @@ void fPay::buildUi()
         setInputEnabled(w, false);
 
     connect(cmdPay, &QPushButton::clicked, this, &fPay::cmdPay_Click);
-    connect(cmdPaiGong, &QPushButton::clicked, this, [this] { PayWorkOrder::NewOrder(*this); });
+    connect(cmdPaiGong, &QPushButton::clicked, this, [this] { PayWorkOrder::NewOrder(txtBanHao, lblName, rUser); });
     connect(cmdDangAn, &QPushButton::clicked, this, [this] {
         // The subscriber shown, whatever the number box has been given since.
         const QString number = m_loadedNumber;
@@ -380,11 +382,11 @@ void fPay::buildUi()
     // The window sees every key before its controls.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
-    AmountBox::install(txtMonth, AmountBox::months());
-    AmountBox::install(txtXNJ, AmountBox::amount(false, QStringLiteral("滞纳金")));
-    AmountBox::install(txtYouHui, AmountBox::amount(false, QStringLiteral("优惠金额")));
-    AmountBox::install(txtAddFei, AmountBox::amount(true, QStringLiteral("增加收费")));
-    AmountBox::install(txtJiaoLai, AmountBox::amount(true, QStringLiteral("交来")));
+    AmountBox::install(txtMonth, AmountRule::months());
+    AmountBox::install(txtXNJ, AmountRule::amount(false, QStringLiteral("滞纳金")));
+    AmountBox::install(txtYouHui, AmountRule::amount(false, QStringLiteral("优惠金额")));
+    AmountBox::install(txtAddFei, AmountRule::amount(true, QStringLiteral("增加收费")));
+    AmountBox::install(txtJiaoLai, AmountRule::amount(true, QStringLiteral("交来")));
 }
 
 void fPay::load()
@@ -660,7 +662,7 @@ void fPay::feeKindChanged()
 void fPay::reportDueBeyond()
 {
     if (m_due == Due::Beyond)
-        Seams::MsgBox(AmountBox::amount(true, kDue).limitMessage, Seams::OkOnly, Seams::Exclamation);
+        Seams::MsgBox(AmountRule::amount(true, kDue).limitMessage(), Seams::OkOnly, Seams::Exclamation);
 }
 
 void fPay::extraFeeChanged()
@@ -789,6 +791,10 @@ void fPay::Lookup()
                 break;
         chooser->rUser = rUser;
         chooser->bTagPaiGong = false;
+        chooser->showInPayment = [pay = QPointer<fPay>(this)] {
+            if (pay)
+                pay->SetText();
+        };
         chooser->SelectFirst();
         chooser->exec();
         if (chooser->sName.isEmpty()) {
@@ -998,20 +1004,20 @@ bool fPay::amountsWithinLimits()
     };
     for (QLineEdit *box : { txtMonth, txtXNJ, txtYouHui, txtAddFei, txtJiaoLai }) {
         if (AmountBox::beyondLimit(box))
-            return refuse(AmountBox::ruleOf(box)->limitMessage, box);
+            return refuse(AmountBox::ruleOf(box)->limitMessage(), box);
     }
     const auto beyond = [](const QString &text) {
         QString t = text;
-        return AmountBox::clean(AmountBox::amount(true), t) == AmountBox::Check::Beyond;
+        return AmountRule::amount(true).clean(t) == AmountRule::Check::Beyond;
     };
     if (m_due != Due::Ok || beyond(txtYingJiao->text()))
-        return refuse(AmountBox::amount(true, kDue).limitMessage, nullptr);
+        return refuse(AmountRule::amount(true, kDue).limitMessage(), nullptr);
     QString rentName = lblYiCiFeiYong->text();
     rentName.remove(QLatin1Char(':'));
     if (beyond(lblYueZu->text()))
-        return refuse(AmountBox::amount(true, rentName).limitMessage, nullptr);
+        return refuse(AmountRule::amount(true, rentName).limitMessage(), nullptr);
     if (beyond(lblShiJiao->text()))
-        return refuse(AmountBox::amount(true, kCollected).limitMessage, nullptr);
+        return refuse(AmountRule::amount(true, kCollected).limitMessage(), nullptr);
     return true;
 }
 

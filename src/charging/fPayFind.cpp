@@ -1,12 +1,12 @@
 #include "fPayFind.h"
 
 #include "PayLookup.h"
-#include "fPay.h"
 
-#include "core/Commands.h"
-#include "core/LongValues.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
+#include "desktop/Commands.h"
+#include "desktop/LongValues.h"
+#include "desktop/SeamDialogs.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -123,10 +123,8 @@ void fPayFind::EntryClicked(QTreeWidgetItem *item)
     }
     QTreeWidgetItem *selected = Lst->currentItem() ? Lst->currentItem() : item;
     sName = selected->toolTip(0);
-    if (!bTagPaiGong) {
-        if (fPay *pay = fPay::instance())
-            pay->SetText();
-    }
+    if (!bTagPaiGong && showInPayment)
+        showInPayment();
 }
 
 void fPayFind::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,6 +41,8 @@ public:
     RecordsetPtr rUser;
     bool bTagPaiGong = false;
     QString sName;
+    // What the payment window does with each pick while bTagPaiGong is False: it shows the subscriber at once.
+    std::function<void()> showInPayment;
 
 protected:
     void showEvent(QShowEvent *event) override;

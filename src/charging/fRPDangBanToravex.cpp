@@ -1,10 +1,10 @@
 #include "fRPDangBanToravex.h"
 
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "core/Seams.h"
-#include "core/fMain.h"
+#include "desktop/fMain.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
-#include "core/Help.h"
-#include "core/ListWindow.h"
+#include "desktop/Help.h"
+#include "desktop/ListWindow.h"
 #include "core/Seams.h"
-#include "core/fMain.h"
+#include "desktop/fMain.h"
 #include "core/modGlobe.h"
 
 #include <QGridLayout>

@@ -254,7 +254,7 @@ void setAfterExportHook(std::function<void(const QString &)> hook)
     g_afterExport = std::move(hook);
 }
 
-Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, QWidget *owner)
+Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, ProgressDisplay *progress)
 {
     QString temp;
     try {
@@ -298,7 +298,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
             FileCopy::removeLeftoverTemporaries(dailyCopy);
             const TemporaryNote dailyNote(dailyCopy);
             const QString dailyTemp = FileCopy::tempNameBeside(dailyCopy);
-            const FileCopy::Outcome copied = FileCopy::copyFile(temp, dailyTemp, QStringLiteral("数据备份"), owner);
+            const FileCopy::Outcome copied = FileCopy::copyFile(temp, dailyTemp, QStringLiteral("数据备份"), progress);
             if (!copied.ok()) {
                 QFile::remove(temp);
                 if (copied.diskFull)
@@ -334,7 +334,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
     }
 }
 
-bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
+bool BackupTo(const QString &folder, const QString &folderLabel, ProgressDisplay *progress)
 {
     const QString target = BackupFileIn(folder);
     if (SameFile(target, sDataPath, Qt::CaseInsensitive)) {
@@ -352,7 +352,7 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
             != Seams::Yes)
             return false;
     }
-    const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), true, owner);
+    const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), true, progress);
     switch (report.result) {
     case Result::Done:
         Seams::MsgBox(
@@ -374,7 +374,7 @@ bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner)
     }
 }
 
-Result ExitBackup(QWidget *owner)
+Result ExitBackup(ProgressDisplay *progress)
 {
     if (!GetSettingBool(QStringLiteral("System"), QStringLiteral("AutoBackUp"), false))
         return Result::Refused;
@@ -385,7 +385,7 @@ Result ExitBackup(QWidget *owner)
         Seams::MsgBox(kSameFolder, Seams::OkOnly, Seams::Exclamation);
         return Result::Refused;
     }
-    const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), false, owner);
+    const Report report = TakeBackup(target, DailyCopyPath(Seams::today()), false, progress);
     switch (report.result) {
     case Result::Done:
         Seams::MsgBox(QStringLiteral("备份数据至：") + shown(target) + QStringLiteral("完成。按确定后您可以退出了。"),
@@ -413,7 +413,7 @@ Result ExitBackup(QWidget *owner)
     return report.result;
 }
 
-Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *owner)
+Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, ProgressDisplay *progress)
 {
     if (dataFileTouched)
         *dataFileTouched = false;
@@ -460,7 +460,7 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
         // another one, closed after the copy, would end the engine's lock.
         const QString safetyTemp = FileCopy::tempNameBeside(sDataPath);
         const FileCopy::Outcome kept
-            = FileCopy::copyFile(hold->handle(), sDataPath, safetyTemp, QStringLiteral("恢复数据"), owner);
+            = FileCopy::copyFile(hold->handle(), sDataPath, safetyTemp, QStringLiteral("恢复数据"), progress);
         if (!kept.ok())
             return stop(stopped(kept), kept.diskFull ? restoreDiskFullText(QString()) : QString());
         safety = SafetyCopyPath(sDataPath, Seams::now());
@@ -471,7 +471,7 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *ow
         }
     }
     const QString temp = FileCopy::tempNameBeside(sDataPath);
-    const FileCopy::Outcome copied = FileCopy::copyFile(backupFile, temp, QStringLiteral("恢复数据"), owner);
+    const FileCopy::Outcome copied = FileCopy::copyFile(backupFile, temp, QStringLiteral("恢复数据"), progress);
     if (!copied.ok())
         return stop(stopped(copied), copied.diskFull ? restoreDiskFullText(safety) : QString());
     if (!VerifyDataFile(temp).isEmpty() || !FileCopy::replaceFile(temp, sDataPath)) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
+class ProgressDisplay;
 
 namespace engine {
 class EngineError;
@@ -15,7 +15,8 @@ class ExclusiveUse;
 
 // Backup and restore of the data file. A backup is the engine's consistent export of the data file, checked
 // before it replaces the previous one; a restore checks the backup first and replaces the data file in one step,
-// after keeping the current file as a dated safety copy. Every question and message goes through the seams.
+// after keeping the current file as a dated safety copy. Every question and message goes through the seams; the
+// copies show their progress on the display the caller hands over.
 namespace Backup {
 
 QString BackupFileName(); // "sfBackUp.dat"
@@ -55,19 +56,20 @@ struct Report
 // Writes a checked backup of the data file into target (the open file when there is one, else the closed file
 // at sDataPath) through dailyCopy, which is removed afterwards unless keepDailyCopy. The previous target stays as
 // it was unless the result is Done. Shows nothing.
-Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, QWidget *owner = nullptr);
+Report TakeBackup(
+    const QString &target, const QString &dailyCopy, bool keepDailyCopy, ProgressDisplay *progress = nullptr);
 
 // The backup dialog's OK: backup into folder with its questions and messages. folderLabel is what the dialog
 // shows as the folder. True when the dialog is done (closes), false when it stays open.
-bool BackupTo(const QString &folder, const QString &folderLabel, QWidget *owner = nullptr);
+bool BackupTo(const QString &folder, const QString &folderLabel, ProgressDisplay *progress = nullptr);
 
 // The backup when the main window closes after a login (the data file is closed by then): only when the
 // setting AutoBackUp is on and the operator agrees.
-Result ExitBackup(QWidget *owner = nullptr);
+Result ExitBackup(ProgressDisplay *progress = nullptr);
 
 // The restore dialog's OK: replaces the data file with backupFile. *dataFileTouched tells the caller that the data
 // file was closed for the replacement (whether or not it succeeded), after which the program ends.
-Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, QWidget *owner = nullptr);
+Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, ProgressDisplay *progress = nullptr);
 
 // What a restore, a backup or a compaction says when another program has open the file it would replace.
 QString InUseText();

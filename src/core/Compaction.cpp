@@ -2,9 +2,9 @@
 #include "FileCopy.h"
 #include "Globals.h"
 #include "Maintenance.h"
+#include "ProgressDisplay.h"
 #include "Seams.h"
 #include "Settings.h"
-#include "WaitCursor.h"
 #include "modGlobe.h"
 
 #include "engine/Presence.h"
@@ -76,7 +76,7 @@ Replacement notReplaced(const QString &message, Seams::Icon icon = Seams::Exclam
     return { false, message, icon, reported };
 }
 
-Replacement replaceDataFile(const QString &source, const engine::FileIdentity &compacted, QWidget *owner)
+Replacement replaceDataFile(const QString &source, const engine::FileIdentity &compacted, ProgressDisplay *progress)
 {
     std::unique_ptr<engine::ExclusiveUse> sourceHeld;
     try {
@@ -96,7 +96,7 @@ Replacement replaceDataFile(const QString &source, const engine::FileIdentity &c
     // now, and closing another descriptor after the copy would end the engine's lock on it.
     const QString temp = FileCopy::tempNameBeside(sDataPath);
     const FileCopy::Outcome copied
-        = FileCopy::copyFile(sourceHeld->handle(), source, temp, QStringLiteral("压缩数据"), owner);
+        = FileCopy::copyFile(sourceHeld->handle(), source, temp, QStringLiteral("压缩数据"), progress);
     if (!copied.ok()) {
         if (copied.diskFull)
             return notReplaced(diskFullText(QFileInfo(sDataPath).absolutePath(),
@@ -118,7 +118,7 @@ Replacement replaceDataFile(const QString &source, const engine::FileIdentity &c
 
 } // namespace
 
-bool mnuCompar_Click(QWidget *owner)
+bool mnuCompar_Click(ProgressDisplay *progress)
 {
     if (Seams::MsgBox(
             QStringLiteral("经压缩优化的数据可以使数据得以修复并使文件减小。是否继续?"), Seams::YesNo, Seams::Question)
@@ -163,14 +163,14 @@ bool mnuCompar_Click(QWidget *owner)
     bool compacted = false;
     engine::FileIdentity compactedFile; // the output as compactInto left it, until the replacement reads it
     {
-        WaitCursor wait;
+        ProgressDisplay::Busy busy(progress);
         try {
             compactedFile = compactInto(target, hold->database().get());
             compacted = true;
         } catch (const engine::EngineError &e) {
             targetHeld.reset();
             hold.reset(); // others may open the file again while the message is read
-            wait.restore();
+            busy.end();
             if (e.number() == engine::ErrDiskFull)
                 Seams::MsgBox(diskFullText(QFileInfo(target).absolutePath(), QStringLiteral("压缩数据没有完成。")),
                     Seams::OkOnly, Seams::Exclamation);
@@ -186,7 +186,7 @@ bool mnuCompar_Click(QWidget *owner)
                    + QStringLiteral("',该数据大小已减小并已得到优化，要替换现在数据吗?"),
                Seams::YesNo, Seams::Information)
             == Seams::Yes) {
-        const Replacement replacement = replaceDataFile(target, compactedFile, owner);
+        const Replacement replacement = replaceDataFile(target, compactedFile, progress);
         hold.reset(); // others may open the file again while the message is read
         replaced = replacement.done;
         if (replaced)

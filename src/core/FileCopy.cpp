@@ -1,12 +1,13 @@
 #include "FileCopy.h"
 
-#include <QApplication>
+#include "ProgressDisplay.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
@@ -71,7 +72,8 @@ void setProgressHook(ProgressHook hook)
 
 namespace {
 
-Outcome copyFrom(QFile &in, const QString &source, const QString &target, const QString &title, QWidget *owner)
+Outcome copyFrom(
+    QFile &in, const QString &source, const QString &target, const QString &title, ProgressDisplay *progress)
 {
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("目标文件已存在: ") + QDir::toNativeSeparators(target));
@@ -80,18 +82,8 @@ Outcome copyFrom(QFile &in, const QString &source, const QString &target, const 
         return fail(out.errorString());
 
     const qint64 total = in.size();
-    // Percent steps keep the bar's range inside int for any file size.
-    std::unique_ptr<QProgressDialog> progress;
-    if (qApp) {
-        progress
-            = std::make_unique<QProgressDialog>(QFileInfo(source).fileName(), QStringLiteral("取消"), 0, 100, owner);
-        progress->setWindowTitle(title);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(300);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        progress->setValue(0);
-    }
+    if (progress)
+        progress->begin(title, QFileInfo(source).fileName());
 
     Outcome outcome { Result::Done, QString() };
     QByteArray block;
@@ -109,11 +101,9 @@ Outcome copyFrom(QFile &in, const QString &source, const QString &target, const 
             break;
         }
         done += block.size();
-        if (progress) {
-            progress->setValue(total > 0 ? int(done * 100 / total) : 100);
-            QApplication::processEvents();
-        }
-        if ((progress && progress->wasCanceled()) || (g_hook && !g_hook(done, total))) {
+        // Percent steps keep the share inside int for any file size.
+        const bool stopped = progress && !progress->advance(total > 0 ? int(done * 100 / total) : 100);
+        if (stopped || (g_hook && !g_hook(done, total))) {
             outcome = Outcome { Result::Cancelled, QString() };
             break;
         }
@@ -125,7 +115,7 @@ Outcome copyFrom(QFile &in, const QString &source, const QString &target, const 
         outcome = writeFailed(out, errno);
     out.close();
     if (progress)
-        progress->close();
+        progress->end();
     if (!outcome.ok())
         QFile::remove(target);
     return outcome;
@@ -133,21 +123,21 @@ Outcome copyFrom(QFile &in, const QString &source, const QString &target, const 
 
 } // namespace
 
-Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner)
+Outcome copyFile(const QString &source, const QString &target, const QString &title, ProgressDisplay *progress)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString());
-    return copyFrom(in, source, target, title, owner);
+    return copyFrom(in, source, target, title, progress);
 }
 
 Outcome copyFile(
-    int sourceHandle, const QString &sourceName, const QString &target, const QString &title, QWidget *owner)
+    int sourceHandle, const QString &sourceName, const QString &target, const QString &title, ProgressDisplay *progress)
 {
     QFile in;
     if (!in.open(sourceHandle, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
         return fail(in.errorString());
-    return copyFrom(in, sourceName, target, title, owner);
+    return copyFrom(in, sourceName, target, title, progress);
 }
 
 namespace {

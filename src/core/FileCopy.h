@@ -4,11 +4,11 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
+class ProgressDisplay;
 
-// Copies one file with a small progress window that the operator can cancel. The target is written in place:
-// callers hand a temporary name and rename it themselves, so that a copy stopped halfway never stands where a
-// good file stood. A stopped or failed copy removes what it wrote.
+// Copies one file, showing its progress on a display the operator can stop it from (see ProgressDisplay). The target is
+// written in place: callers hand a temporary name and rename it themselves, so that a copy stopped halfway never stands
+// where a good file stood. A stopped or failed copy removes what it wrote.
 namespace FileCopy {
 
 enum class Result { Done, Failed, Cancelled };
@@ -22,13 +22,14 @@ struct Outcome
 };
 
 // The target must not exist.
-Outcome copyFile(const QString &source, const QString &target, const QString &title, QWidget *owner = nullptr);
-// The same from a descriptor the caller keeps open (read from its start; not closed here), for a file whose locks
-// another descriptor's closing would end. sourceName names it in the progress window.
 Outcome copyFile(
-    int sourceHandle, const QString &sourceName, const QString &target, const QString &title, QWidget *owner = nullptr);
+    const QString &source, const QString &target, const QString &title, ProgressDisplay *progress = nullptr);
+// The same from a descriptor the caller keeps open (read from its start; not closed here), for a file whose locks
+// another descriptor's closing would end. sourceName names it on the display.
+Outcome copyFile(int sourceHandle, const QString &sourceName, const QString &target, const QString &title,
+    ProgressDisplay *progress = nullptr);
 
-// Called after every block with the bytes done and the total; returning false acts as the Cancel button.
+// Called after every block with the bytes done and the total; returning false stops the copy as the operator would.
 // Tests use it to stop a copy halfway; nullptr removes it.
 using ProgressHook = std::function<bool(qint64 done, qint64 total)>;
 void setProgressHook(ProgressHook hook);

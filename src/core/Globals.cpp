@@ -1,11 +1,5 @@
 #include "Globals.h"
 
-void SetStatusText(const QString &text)
-{
-    if (pStatusPanel)
-        pStatusPanel->setText(text);
-}
-
 void CloseDataFile()
 {
     rSysUser.reset();

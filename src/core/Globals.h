@@ -3,13 +3,11 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
-#include <QLabel>
-#include <QPointer>
-#include <QProgressBar>
-#include <QTreeWidget>
+#include <QString>
 #include <memory>
 
-// The process-wide state every window shares, under the names the windows know it by.
+// The process-wide state every window shares, under the names the windows know it by. The parts of the main window
+// that other windows reach are the desktop's (desktop/DesktopGlobals.h).
 using RecordsetPtr = std::shared_ptr<engine::Recordset>;
 using DatabasePtr = std::shared_ptr<engine::Database>;
 
@@ -25,16 +23,9 @@ inline QString sDataPath;
 inline QString sOperator;
 // The operator every data file is made with; a few commands are his alone.
 inline const QString kAdministrator = QStringLiteral("管理员");
-inline float sngStep = 0.0f;
-inline QPointer<QLabel> pStatusPanel;
-inline QPointer<QTreeWidget> pCurList;
-inline QPointer<QProgressBar> pProgressBar; // the main window's progress bar
 inline short iOpenForms = 0;
 inline bool bBackUp = false;
 inline bool bStar = false;
-
-// Shows a short message in the first panel of the main window's status bar, when there is one.
-void SetStatusText(const QString &text);
 
 // Drops the data file and every standing recordset (before a copy, a compaction or a restore).
 void CloseDataFile();

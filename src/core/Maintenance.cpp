@@ -7,7 +7,6 @@
 #include "Settings.h"
 #include "modGlobe.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace Maintenance {
@@ -42,12 +41,8 @@ void setProgramEndHandler(std::function<void(bool)> handler)
 
 void requestProgramEnd(bool now)
 {
-    if (g_programEnd) {
+    if (g_programEnd)
         g_programEnd(now);
-        return;
-    }
-    if (qApp)
-        QApplication::closeAllWindows();
 }
 
 bool ReopenDataFile(const QString &operatorName)

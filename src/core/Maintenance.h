@@ -4,23 +4,23 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
+class ProgressDisplay;
 
 // Compaction, repair and the reopening of the data file that both need.
 namespace Maintenance {
 
 // The main window's command "压缩数据": writes a compacted, encrypted copy of the data file to a file the operator
 // names and may put it in place of the data file; reopens the data file. True when it compacted, reopened and
-// logged "压缩数据"; a failure is reported and not logged.
-bool mnuCompar_Click(QWidget *owner = nullptr);
+// logged "压缩数据"; a failure is reported and not logged. The work shows on progress.
+bool mnuCompar_Click(ProgressDisplay *progress = nullptr);
 
 // Opens the data file at sDataPath again and puts rSysUser on operatorName (when not empty). A file that does not
 // open is reported and the program is told to end: it never goes on without its data file. True when it opened.
 bool ReopenDataFile(const QString &operatorName);
 
 // What happens when the program must end. After a restore the program ends when the login dialog closes
-// (now = false); a data file that did not open again ends it at once (now = true). Until a handler is installed,
-// every top-level window is closed.
+// (now = false); a data file that did not open again ends it at once (now = true). The program's windows install
+// the handler; without one nothing happens.
 void setProgramEndHandler(std::function<void(bool now)> handler);
 void requestProgramEnd(bool now);
 

@@ -1,180 +1,74 @@
 #include "Seams.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
-#include <QIdentityProxyModel>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QLocale>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QTreeView>
-
 namespace Seams {
 
 namespace {
 
-Handler *g_handler = nullptr;
-QPointer<QWidget> g_parent;
-
-QString defaultTitle()
+// Nobody to ask: what a person pressing Enter at each question would do, on the computer's clock.
+class Unattended : public Handler
 {
-    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Ostrivan")
-                                                            : QApplication::applicationDisplayName();
+public:
+    int message(const MessageRequest &request) override { return DefaultAnswer(request); }
+    bool input(const InputRequest &, QString *) override { return false; }
+    QString file(const FileRequest &) override { return QString(); }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    void beep() override { }
+};
+
+Handler *g_handler = nullptr;
+Handler *g_program = nullptr;
+
+Handler &current()
+{
+    static Unattended unattended;
+    if (g_handler)
+        return *g_handler;
+    return g_program ? *g_program : unattended;
 }
 
-int showMessage(const MessageRequest &r)
+QString fileRequest(FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter,
+    QString *selectedFilter = nullptr)
 {
-    QMessageBox box(g_parent);
-    box.setText(r.prompt);
-    box.setWindowTitle(r.title.isEmpty() ? defaultTitle() : r.title);
-    switch (r.icon) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct B { QMessageBox::StandardButton std; int answer; };
-    QList<B> buttons;
-    switch (r.buttons) {
-    case OkCancel: buttons = {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}}; break;
-    case AbortRetryIgnore:
-        buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}};
-        break;
-    case YesNoCancel: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}}; break;
-    case YesNo: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}}; break;
-    case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
-    default: buttons = {{QMessageBox::Ok, Ok}}; break;
-    }
-    QMessageBox::StandardButtons set;
-    for (const B &b : buttons)
-        set |= b.std;
-    box.setStandardButtons(set);
-    const int def = qBound(1, r.defaultButton, int(buttons.size())) - 1;
-    box.setDefaultButton(buttons[def].std);
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (const B &b : buttons)
-        if (b.std == clicked)
-            return b.answer;
-    // Closing the box counts as its cancel button, or the only one.
-    for (const B &b : buttons)
-        if (b.answer == Cancel || b.answer == No)
-            return b.answer;
-    return buttons.first().answer;
+    return current().file(FileRequest { kind, caption, dir, filter, selectedFilter });
 }
 
 } // namespace
 
-void setHandler(Handler *handler) { g_handler = handler; }
-Handler *handler() { return g_handler; }
-void setParentWidget(QWidget *parent) { g_parent = parent; }
-QWidget *parentWidget() { return g_parent; }
+void setProgramHandler(Handler *handler)
+{
+    g_program = handler;
+}
+
+void setHandler(Handler *handler)
+{
+    g_handler = handler;
+}
+
+Handler *handler()
+{
+    return g_handler;
+}
+
+int DefaultAnswer(const MessageRequest &request)
+{
+    static const QList<QList<int>> byButtons { { Ok }, { Ok, Cancel }, { Abort, Retry, Ignore }, { Yes, No, Cancel },
+        { Yes, No }, { Retry, Cancel } };
+    const QList<int> &set = byButtons.value(request.buttons, byButtons.first());
+    return set.value(qBound(1, request.defaultButton, int(set.size())) - 1);
+}
 
 int MsgBox(const QString &prompt, int buttons, int icon, const QString &title, int defaultButton)
 {
-    const MessageRequest r{prompt, buttons, icon, title, defaultButton};
-    if (g_handler)
-        return g_handler->message(r);
-    return showMessage(r);
+    return current().message(MessageRequest { prompt, buttons, icon, title, defaultButton });
 }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText, bool *ok, bool password)
 {
-    const InputRequest r{prompt, title, defaultText, password};
     QString text;
-    bool accepted = false;
-    if (g_handler) {
-        accepted = g_handler->input(r, &text);
-    } else {
-        text = QInputDialog::getText(g_parent, title.isEmpty() ? defaultTitle() : title, prompt,
-                                     password ? QLineEdit::Password : QLineEdit::Normal, defaultText, &accepted);
-    }
+    const bool accepted = current().input(InputRequest { prompt, title, defaultText, password }, &text);
     if (ok)
         *ok = accepted;
     return accepted ? text : QString();
-}
-
-namespace {
-
-// Qt's file list writes sizes and dates in the machine's locale (on a machine set to C: "18 Dec 2026 03:39:22",
-// "12 bytes"); the dialogs show them the way the program writes them instead.
-class ProgramLocaleFiles : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !files || !index.isValid())
-            return QIdentityProxyModel::data(index, role);
-        const QModelIndex source = mapToSource(index);
-        switch (index.column()) {
-        case SizeColumn:
-            if (files->isDir(source))
-                break;
-            return QLocale().formattedDataSize(files->size(source));
-        case DateColumn:
-            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-        default:
-            break;
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-
-private:
-    // The columns of QFileSystemModel.
-    enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
-};
-
-QString runFileDialog(
-    FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter, QString *selectedFilter)
-{
-    // Qt's own dialog, not the platform's: it speaks the program's language whatever the machine's is.
-    QFileDialog dialog(g_parent, caption, dir, filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new ProgramLocaleFiles(&dialog));
-    // Qt sizes the size, type and date columns for English samples ("10/29/81 02:02PM"): a Chinese date or type
-    // would show cut ("2026/1..."). They take the width of what they show instead.
-    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
-        for (int column = 1; column < view->header()->count(); ++column)
-            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    switch (kind) {
-    case FileDialogKind::Open:
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        break;
-    case FileDialogKind::Save:
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (selectedFilter && !selectedFilter->isEmpty())
-            dialog.selectNameFilter(*selectedFilter);
-        break;
-    case FileDialogKind::Folder:
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        break;
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    if (selectedFilter && kind == FileDialogKind::Save)
-        *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().value(0);
-}
-
-} // namespace
-
-static QString fileRequest(FileDialogKind kind, const QString &caption, const QString &dir, const QString &filter,
-                           QString *selectedFilter = nullptr)
-{
-    const FileRequest r{kind, caption, dir, filter, selectedFilter};
-    if (g_handler)
-        return g_handler->file(r);
-    return runFileDialog(kind, caption, dir, filter, selectedFilter);
 }
 
 QString GetOpenFileName(const QString &caption, const QString &directory, const QString &filter)
@@ -193,19 +87,19 @@ QString GetFolder(const QString &caption, const QString &directory)
     return fileRequest(FileDialogKind::Folder, caption, directory, QString());
 }
 
-QDate today() { return now().date(); }
+QDate today()
+{
+    return now().date();
+}
 
 QDateTime now()
 {
-    return g_handler ? g_handler->now() : QDateTime::currentDateTime();
+    return current().now();
 }
 
 void beep()
 {
-    if (g_handler)
-        g_handler->beep();
-    else
-        QApplication::beep();
+    current().beep();
 }
 
 } // namespace Seams

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // Every message box, input box, file dialog, beep and reading of today's date goes through here, so that tests
 // answer them from a script instead of waiting on a person or on the calendar.
 namespace Seams {
@@ -45,7 +43,7 @@ struct FileRequest
     QString *selectedFilter = nullptr;
 };
 
-// The running program shows real Qt dialogs; a test installs its own handler.
+// The running program shows real dialogs (the desktop installs them); a test installs its own handler.
 class Handler
 {
 public:
@@ -59,10 +57,15 @@ public:
     virtual void beep() = 0;
 };
 
-void setHandler(Handler *handler); // nullptr restores the real dialogs
+// The program's own dialogs, installed once when the program starts. Without them a message is answered with its
+// default button, an input or a file dialog counts as cancelled, a beep is silent and the time is the computer's.
+void setProgramHandler(Handler *handler);
+// A test's answers in place of the program's dialogs; nullptr gives the program's back.
+void setHandler(Handler *handler);
 Handler *handler();
-void setParentWidget(QWidget *parent);
-QWidget *parentWidget();
+
+// The answer of a message box whose default button is taken (Enter, or nobody there to choose).
+int DefaultAnswer(const MessageRequest &request);
 
 int MsgBox(const QString &prompt, int buttons = OkOnly, int icon = NoIcon, const QString &title = QString(),
            int defaultButton = 1);

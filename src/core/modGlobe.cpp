@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "Seams.h"
 
+#include <QFile>
 #include <QVariant>
 #include <algorithm>
 #include <new>
@@ -142,6 +143,41 @@ void ReportError()
     } catch (...) {
         ReportError(engine::ErrGeneral, QStringLiteral("未知错误。"));
     }
+}
+
+void CancelPendingEdit(engine::Recordset *rs)
+{
+    try {
+        if (rs && rs->editMode() != engine::dbEditNone)
+            rs->cancelUpdate();
+    } catch (...) {
+    }
+}
+
+bool IsLetter(const QString &text)
+{
+    if (text.isEmpty())
+        engine::raise(5, QStringLiteral("无效的过程调用或参数"));
+    const QChar c = text.at(0).toUpper();
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+
+bool FileExists(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    f.close();
+    return true;
+}
+
+bool IsWinNT()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace modGlobe

@@ -7,6 +7,7 @@
 
 namespace engine {
 class EngineError;
+class Recordset;
 }
 
 namespace modGlobe {
@@ -37,5 +38,15 @@ QString ErrorText(int number, const QString &description);
 
 // Error number of a window closed during its own loading; never shown.
 constexpr int ErrWindowClosedWhileLoading = 364;
+
+// Cancels a pending new row or edit of rs; errors are ignored.
+void CancelPendingEdit(engine::Recordset *rs);
+
+// True when the first character, in upper case, is a Latin letter A to Z. Throws for an empty text.
+bool IsLetter(const QString &text);
+// True when the file can be opened for reading.
+bool FileExists(const QString &path);
+// True on the Windows NT family (every Windows this program runs on); false elsewhere.
+bool IsWinNT();
 
 } // namespace modGlobe

@@ -2,11 +2,11 @@
 
 #include "CheckerSettings.h"
 #include "ValueText.h"
-#include "core/LockWaitDisplay.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
 #include <QAbstractItemView>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -96,7 +96,14 @@ void Form1::showLockWait(bool waiting)
 void Form1::paintDuringLockWait()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    RepaintWholeWindow(this);
+    if (!isVisible() || testAttribute(Qt::WA_DontShowOnScreen))
+        return;
+    repaint();
+    // A repaint hands the screen only what it painted anew: where a box closed over the window just before the wait,
+    // the screen would go on showing it, since the event loop that answers the screen does not run. The window goes
+    // to the screen whole.
+    if (QBackingStore *store = backingStore(); store && windowHandle())
+        store->flush(QRegion(rect()));
 }
 
 void Form1::buildControls()

@@ -76,19 +76,15 @@ void Connection::fail(int rc)
     raiseSqlite(db, rc, path);
 }
 
-namespace {
-
-void execPlain(Connection &conn, const char *sql)
+void Connection::execPlain(const char *sql)
 {
     char *err = nullptr;
-    const int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, &err);
-    conn.lockWaitOver();
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    lockWaitOver();
     sqlite3_free(err);
     if (rc != SQLITE_OK)
-        conn.fail(sqlite3_extended_errcode(conn.db));
+        fail(sqlite3_extended_errcode(db));
 }
-
-} // namespace
 
 void Connection::begin()
 {
@@ -98,10 +94,10 @@ void Connection::begin()
         // An outermost rollback that failed may have left SQLite inside the old transaction: end it first.
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        execPlain(*this, "BEGIN IMMEDIATE");
+        execPlain("BEGIN IMMEDIATE");
         ++txSerial;
     } else {
-        execPlain(*this, QStringLiteral("SAVEPOINT t%1").arg(txDepth).toUtf8().constData());
+        execPlain(QStringLiteral("SAVEPOINT t%1").arg(txDepth).toUtf8().constData());
     }
     ++txDepth;
 }
@@ -115,9 +111,9 @@ void Connection::commit()
     // A failed COMMIT that SQLite answered by rolling back marks the transaction lost (the depth stays until the
     // caller's rollback); one that left the transaction open can be tried again or rolled back.
     if (txDepth == 1)
-        execPlain(*this, "COMMIT");
+        execPlain("COMMIT");
     else
-        execPlain(*this, QStringLiteral("RELEASE t%1").arg(txDepth - 1).toUtf8().constData());
+        execPlain(QStringLiteral("RELEASE t%1").arg(txDepth - 1).toUtf8().constData());
     --txDepth;
 }
 
@@ -137,13 +133,13 @@ void Connection::rollback()
     if (level == 1) {
         if (sqlite3_get_autocommit(db))
             return;
-        execPlain(*this, "ROLLBACK");
+        execPlain("ROLLBACK");
         return;
     }
     const QByteArray name = QStringLiteral("t%1").arg(level - 1).toUtf8();
     try {
-        execPlain(*this, ("ROLLBACK TO " + name).constData());
-        execPlain(*this, ("RELEASE " + name).constData());
+        execPlain(("ROLLBACK TO " + name).constData());
+        execPlain(("RELEASE " + name).constData());
     } catch (const EngineError &) {
         // A failure here that ended the whole transaction leaves the outer levels lost as well.
         if (sqlite3_get_autocommit(db))

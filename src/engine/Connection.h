@@ -55,6 +55,8 @@ struct Connection
     void ensureSameFile() const;
     // Raises the error of a failed statement, first noting whether SQLite ended the open transaction with it.
     [[noreturn]] void fail(int rc);
+    // Runs SQL that binds nothing and returns no rows (a PRAGMA, a transaction statement); a failure is raised.
+    void execPlain(const char *sql);
 
     // Transactions nest: the outermost takes the write lock at once (BEGIN IMMEDIATE), inner ones are savepoints.
     void begin();

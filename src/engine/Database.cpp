@@ -24,23 +24,13 @@ constexpr int kOlderPageSize = 1024; // files made before the larger pages, and 
 constexpr qint64 kMinCacheKiB = 32 * 1024;
 constexpr qint64 kMaxCacheKiB = 256 * 1024;
 
-void execPlain(Connection &conn, const char *sql)
-{
-    char *err = nullptr;
-    const int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, &err);
-    conn.lockWaitOver();
-    sqlite3_free(err);
-    if (rc != SQLITE_OK)
-        conn.fail(sqlite3_extended_errcode(conn.db));
-}
-
 // Keys a fresh handle for one page size and reads page one: false when the key or the page size does not fit.
 bool keyAndRead(Connection &conn, const QByteArray &key, int pageSize)
 {
     if (!key.isEmpty()) {
         sqlite3_key(conn.db, key.constData(), int(key.size()));
         if (pageSize != kOlderPageSize)
-            execPlain(conn, QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize).toUtf8().constData());
+            conn.execPlain(QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize).toUtf8().constData());
     }
     const int rc = sqlite3_exec(conn.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     conn.lockWaitOver();
@@ -142,11 +132,11 @@ std::shared_ptr<Connection> openConnection(const QString &path, const QString &p
     // is searched and listed again without decrypting it anew. The cache grows only as pages are read.
     const qint64 fileKiB = QFileInfo(path).size() / 1024;
     const qint64 cacheKiB = std::clamp<qint64>(fileKiB, kMinCacheKiB, kMaxCacheKiB);
-    execPlain(*conn, QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB).toUtf8().constData());
+    conn->execPlain(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB).toUtf8().constData());
     if (mode == OpenMode::Exclusive) {
-        execPlain(*conn, "PRAGMA locking_mode=EXCLUSIVE");
-        execPlain(*conn, "BEGIN EXCLUSIVE");
-        execPlain(*conn, "COMMIT");
+        conn->execPlain("PRAGMA locking_mode=EXCLUSIVE");
+        conn->execPlain("BEGIN EXCLUSIVE");
+        conn->execPlain("COMMIT");
     }
     return conn;
 }

@@ -671,6 +671,7 @@ void Recordset::placeAtKey(qint64 rowid)
     }
     int pos = positionOfRowid(rowid);
     if (pos < 0) {
+        // Added by another workstation since the keys were read: take it in.
         m_keys << rowid;
         pos = int(m_keys.size()) - 1;
         m_positionOf.insert(rowid, pos);
@@ -800,19 +801,7 @@ void Recordset::seek(const QString &comparison, const QVariantList &keys)
     const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
     m_noMatch = false;
     m_rowCached = false; // a row found is shown as the file holds it now
-    if (!m_keysRead) {
-        m_lazyRowid = rowid;
-        moveTo(0);
-        return;
-    }
-    int pos = positionOfRowid(rowid);
-    if (pos < 0) {
-        // Added by another workstation since the keys were read: take it in.
-        m_keys << rowid;
-        pos = int(m_keys.size()) - 1;
-        m_positionOf.insert(rowid, pos);
-    }
-    moveTo(pos);
+    placeAtKey(rowid);
 }
 
 int Recordset::positionOfRowid(qint64 rowid) const

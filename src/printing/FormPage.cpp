@@ -1,7 +1,6 @@
 #include "FormPage.h"
 
 #include "PrintSurface.h"
-#include "basPrintTv.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -343,9 +342,8 @@ FormPage::Room FormPage::roomOf(const Slot &s, double paperRight, double paperBo
     return { left, s.y, right, bottom };
 }
 
-bool FormPage::print(double x, double y, const QString &text)
+bool FormPage::print(PrintSurface &p, double scale, double x, double y, const QString &text)
 {
-    PrintSurface &p = Device();
     const QRectF paper = p.paper();
     const double paperRight = paper.isEmpty() ? Unlimited : paper.right();
     const double paperBottom = paper.isEmpty() ? Unlimited : paper.bottom();
@@ -354,7 +352,7 @@ bool FormPage::print(double x, double y, const QString &text)
         return false;
     const Room room = roomOf(*s, paperRight, paperBottom);
     const double size = p.fontSize();
-    const double minimum = ReadableMinimum(size, sngPrintScale, s->label ? 0.5 : 0.6);
+    const double minimum = ReadableMinimum(size, scale, s->label ? 0.5 : 0.6);
     // A printer sets a size to whole device dots, which may make a text a few thousandths wider than measured.
     constexpr double DotSlack = 0.995;
     const FittedText fitted

@@ -58,8 +58,9 @@ public:
     // A title centred on centreX, its top at y.
     void title(double centreX, double y, double size);
 
-    // Sets a text planned at (x, y) into its room on the current surface; false when nothing is planned there.
-    bool print(double x, double y, const QString &text);
+    // Sets a text planned at (x, y) into its room on surface, drawn at scale (its readable minimum is on paper);
+    // false when nothing is planned there.
+    bool print(PrintSurface &surface, double scale, double x, double y, const QString &text);
 
 private:
     struct Slot

@@ -4,11 +4,14 @@
 #include "fToList.h"
 #include "modPrintOut.h"
 
-#include "core/Commands.h"
-#include "core/ListWindow.h"
+#include "core/Paths.h"
+#include "desktop/Commands.h"
+#include "desktop/ListWindow.h"
 #include "core/Seams.h"
 #include "report/ListExporter.h"
 #include "report/ListPrinter.h"
+
+#include <QFileInfo>
 
 void installListCommands()
 {
@@ -16,10 +19,15 @@ void installListCommands()
         [](bool load) -> AbstractListWindow * { return load ? fPView::Load() : fPView::instance(); });
     // The report components ask and tell through the same dialogs as every other window: the file of an export,
     // the PDF file a list goes to without a printer, and what went wrong.
-    report::ListPrinter::setDefaultFileChooser([](const QString &caption, const QString &proposed,
-                                                   const QString &filter) {
-        return Seams::GetSaveFileName(caption, proposed, filter);
-    });
+    // A list's PDF is proposed where every save is, as an export is.
+    report::ListPrinter::setDefaultFileChooser(
+        [](const QString &caption, const QString &proposed, const QString &filter) {
+            const QString path
+                = Seams::GetSaveFileName(caption, joinPath(exportFolder(), QFileInfo(proposed).fileName()), filter);
+            if (!path.isEmpty())
+                rememberExportFolder(path);
+            return path;
+        });
     report::ListExporter::setDefaultFileChooser(
         [](const QString &caption, const QString &proposed, const QString &filter, QString *selectedFilter) {
             return Seams::GetSaveFileName(caption, proposed, filter, selectedFilter);

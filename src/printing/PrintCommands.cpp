@@ -1,8 +1,9 @@
 #include "PrintCommands.h"
 
 #include "PrintOutput.h"
-#include "core/Commands.h"
 #include "core/Seams.h"
+#include "desktop/Commands.h"
+#include "desktop/SeamDialogs.h"
 
 void installPrintCommands()
 {

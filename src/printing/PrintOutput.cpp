@@ -1,6 +1,7 @@
 #include "PrintOutput.h"
 
 #include "PrintSurface.h"
+#include "core/Paths.h"
 #include "core/Seams.h"
 #include "report/PdfFile.h"
 
@@ -18,7 +19,6 @@ namespace PrintOutput {
 namespace {
 
 std::optional<QPageLayout> g_chosenLayout;
-QString g_lastPdfFolder;
 
 QPrinterInfo targetPrinter()
 {
@@ -59,13 +59,13 @@ void sendToPrinter(const QPrinterInfo &info, const RecordingSurface &document)
 
 bool sendToPdf(const RecordingSurface &document)
 {
-    const QString folder = g_lastPdfFolder.isEmpty() ? QDir::homePath() : g_lastPdfFolder;
-    QString path = Seams::GetSaveFileName(QStringLiteral("打印到文件"), folder, QStringLiteral("PDF 文件 (*.pdf)"));
+    // The place every save proposes, the folder of an export or PDF saved last among them.
+    QString path
+        = Seams::GetSaveFileName(QStringLiteral("打印到文件"), exportFolder(), QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    g_lastPdfFolder = QFileInfo(path).absolutePath();
 
     const auto draw = [&](QPdfWriter &writer) {
         writer.setPageLayout(PageLayout());
@@ -86,6 +86,7 @@ bool sendToPdf(const RecordingSurface &document)
     if (!written)
         throw PrintError(QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(path)
             + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）")));
+    rememberExportFolder(path);
     return true;
 }
 

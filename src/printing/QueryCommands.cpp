@@ -2,7 +2,7 @@
 
 #include "fQuery.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 
 void installQueryCommands()
 {

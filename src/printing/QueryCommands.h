@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers "fQuery" (the saved queries, one window in the main window) with Commands (see core/Commands.h).
+// Registers "fQuery" (the saved queries, one window in the main window) with Commands (see desktop/Commands.h).
 void installQueryCommands();

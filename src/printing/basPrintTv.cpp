@@ -140,7 +140,8 @@ void ContentFont()
 void PrintAt(double x, double y, const QVariant &value)
 {
     PrintSurface &p = Device();
-    if (FormPage *page = FormPage::current(); page && page->print(x, y, PrintSurface::printText(value)))
+    if (FormPage *page = FormPage::current();
+        page && page->print(p, sngPrintScale, x, y, PrintSurface::printText(value)))
         return;
     p.setCurrentX(x);
     p.setCurrentY(y);
@@ -155,7 +156,8 @@ void PrintTitleCentred(const QString &title, double frameWidthMm, double y)
 void PrintTitleCentredFrom(double left, const QString &title, double frameWidthMm, double y)
 {
     PrintSurface &p = Device();
-    if (FormPage *page = FormPage::current(); page && page->print(left + Mm(frameWidthMm) / 2, y, title))
+    if (FormPage *page = FormPage::current();
+        page && page->print(p, sngPrintScale, left + Mm(frameWidthMm) / 2, y, title))
         return;
     PrintAt(left + (Mm(frameWidthMm) - p.textWidth(title)) / 2, y, title);
 }

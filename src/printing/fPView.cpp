@@ -2,17 +2,18 @@
 
 #include "modPrintOut.h"
 
-#include "core/Commands.h"
-#include "core/ListLook.h"
-#include "core/ListMenus.h"
 #include "core/Money.h"
 #include "core/Paths.h"
 #include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
-#include "core/WaitCursor.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListLook.h"
+#include "desktop/ListMenus.h"
+#include "desktop/WaitCursor.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 #include "report/ReportComponents.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ListSort.h"
-#include "core/ListWindow.h"
+#include "desktop/ListSort.h"
+#include "desktop/ListWindow.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include "basPrintTv.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
+#include "desktop/SeamDialogs.h"
 #include "fx.h"
 
 #include <QAccessibleWidget>

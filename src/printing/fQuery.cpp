@@ -2,13 +2,14 @@
 
 #include "modPrintOut.h"
 
-#include "core/Commands.h"
-#include "core/ListMenus.h"
-#include "core/ListWindow.h"
 #include "core/Seams.h"
-#include "core/fMain.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListMenus.h"
+#include "desktop/ListWindow.h"
+#include "desktop/fMain.h"
+#include "desktop/modGlobeForms.h"
 #include "report/AbstractQueryBuilder.h"
 #include "report/ReportComponents.h"
 

@@ -1,9 +1,10 @@
 #include "fToList.h"
 
-#include "core/ListWindow.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
-#include "core/modGlobeForms.h"
+#include "desktop/ListWindow.h"
+#include "desktop/SeamDialogs.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 
 #include <QHBoxLayout>

@@ -26,8 +26,6 @@ ListPrinter::FileChooser &defaultChooser()
     return chooser;
 }
 
-QString lastPdfFolder;
-
 } // namespace
 
 void ListPrinter::setDefaultFileChooser(FileChooser chooser)
@@ -160,8 +158,9 @@ void ListPrinter::paintCopies(QPagedPaintDevice *device, int copies) const
 
 void ListPrinter::printToPdf(int copies) const
 {
-    const QString folder = lastPdfFolder.isEmpty() ? QDir::homePath() : lastPdfFolder;
-    const QString proposed = QDir(folder).filePath(fileNameFromTitle(m_title, QStringLiteral("打印")) + ".pdf");
+    // In the home folder unless the program's chooser proposes its own (see FileChooser).
+    const QString proposed
+        = QDir::home().filePath(fileNameFromTitle(m_title, QStringLiteral("打印")) + QStringLiteral(".pdf"));
     const QString caption = QStringLiteral("打印到文件");
     const QString filter = QStringLiteral("PDF 文件 (*.pdf)");
     QString path = defaultChooser()
@@ -171,7 +170,6 @@ void ListPrinter::printToPdf(int copies) const
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    lastPdfFolder = QFileInfo(path).absolutePath();
 
     bool written = false;
     QString why;

@@ -22,7 +22,9 @@ class ListPrinter : public AbstractListPrinter
 {
 public:
     using ErrorSink = std::function<void(const QString &message)>;
-    // Asks for the PDF file a print goes to without a printer; the empty text when the operator cancelled.
+    // Asks for the PDF file a print goes to without a printer; the empty text when the operator cancelled. The path
+    // proposed names the file in the home folder: the program's chooser puts it where every save of the program
+    // proposes, and remembers the folder chosen.
     using FileChooser
         = std::function<QString(const QString &caption, const QString &proposedPath, const QString &filter)>;
 

@@ -3,7 +3,7 @@
 #include "DictionaryWindow.h"
 #include "fSFLX.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 
 #include <QPointer>
 

@@ -2,11 +2,11 @@
 
 #include "InputCheck.h"
 #include "KeyText.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -160,8 +160,9 @@ void DictionaryWindow::cmdDelete_Click()
         != Seams::Yes)
         return;
     // The first row of the file that holds the value goes, found in the file itself at the moment of the delete:
-    // another workstation may have removed or changed it, or added it again, since the list was filled. Errors are
-    // passed over here; the entry then stays.
+    // another workstation may have removed or changed it, or added it again, since the list was filled. The value is
+    // compared as it is written: the field orders letter case aside, and an older file may hold "VIP" beside "vip".
+    // Errors are passed over here; the entry then stays.
     bool gone = false;
     try {
         if (m_rs) {
@@ -169,7 +170,8 @@ void DictionaryWindow::cmdDelete_Click()
             const QString field = engine::quoteIdentifier(m_kind.field);
             const int deleted = dbData->execute(
                 QStringLiteral(
-                    "DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1)")
+                    "DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 = ? COLLATE BINARY ORDER BY rowid "
+                    "LIMIT 1)")
                     .arg(table, field),
                 { value });
             gone = deleted == 0;

@@ -36,15 +36,15 @@ int textLimit(const engine::Database &db, const QList<std::pair<QString, QString
     return limit;
 }
 
-QString notAnAmount(const QString &label, const QString &text, const AmountBox::Rule &rule)
+QString notAnAmount(const QString &label, const QString &text, const AmountRule &rule)
 {
     if (text.trimmed().isEmpty())
         return QString();
     bool ok = false;
     const Money m = Money::fromString(text, &ok);
-    if (ok && AmountBox::withinLimit(rule, m))
+    if (ok && rule.withinLimit(m))
         return QString();
-    return QStringLiteral("“%1”必须是一个金额数字（例如 40 或 40.50），").arg(label) + rule.limitMessage;
+    return QStringLiteral("“%1”必须是一个金额数字（例如 40 或 40.50），").arg(label) + rule.limitMessage();
 }
 
 QString unreasonableDate(const QString &label, const QDate &date)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AmountBox.h"
+#include "core/AmountRule.h"
 
 #include <QDate>
 #include <QList>
@@ -25,7 +25,7 @@ int textSize(const engine::Recordset *rs, const QString &field);
 int textLimit(const engine::Database &db, const QList<std::pair<QString, QString>> &fields);
 
 // An amount box: empty, or one number within the limit of the box's rule ("." and letters are refused).
-QString notAnAmount(const QString &label, const QString &text, const AmountBox::Rule &rule);
+QString notAnAmount(const QString &label, const QString &text, const AmountRule &rule);
 
 // Dates a subscriber's record may hold: the years 1990 to 2099.
 QString unreasonableDate(const QString &label, const QDate &date);

@@ -3,7 +3,11 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace KeyText {
 
@@ -16,7 +20,7 @@ bool isAscii(QChar c)
 
 // True when an index of table leads with field and orders it as the delivered file does (NOCASE: byte by byte,
 // the letter case of ASCII aside). Older files, or a file made otherwise, may lack one.
-bool caseBlindIndex(engine::Database &db, const QString &table, const QString &field)
+bool readCaseBlindIndex(engine::Database &db, const QString &table, const QString &field)
 {
     QStringList names;
     {
@@ -31,6 +35,22 @@ bool caseBlindIndex(engine::Database &db, const QString &table, const QString &f
             return true;
     }
     return false;
+}
+
+// The same, read once for each open data file, table and field: the program changes no index of a file it has open.
+bool caseBlindIndex(engine::Database &db, const QString &table, const QString &field)
+{
+    using Key = std::pair<const engine::Database *, QString>;
+    static QHash<Key, std::pair<std::weak_ptr<engine::Database>, bool>> known;
+    const Key key { &db, table.toCaseFolded() + QLatin1Char('\n') + field.toCaseFolded() };
+    const auto at = known.constFind(key);
+    // A file closed since, whose object another one now stands in, is read again.
+    if (at != known.cend() && at->first.lock().get() == &db)
+        return at->second;
+    const bool found = readCaseBlindIndex(db, table, field);
+    known.removeIf([](const auto &entry) { return entry.value().first.expired(); });
+    known.insert(key, { db.weak_from_this(), found });
+    return found;
 }
 
 struct Range

@@ -1,6 +1,6 @@
 #include "SubscriberCommands.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "fNewUser.h"
 #include "fPaiGongDan.h"
 

@@ -5,7 +5,7 @@
 #include "fNewUser.h"
 #include "fZiLiao.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,12 +1,12 @@
 #include "SubscriberListCommands.h"
 
 #include "StatusLists.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "core/ReadRun.h"
 #include "core/Seams.h"
-#include "core/WaitCursor.h"
+#include "desktop/WaitCursor.h"
 #include "fFindUser.h"
 #include "fUser.h"
 

@@ -30,6 +30,12 @@ FieldValues withCleanNumber(FieldValues values)
 }
 } // namespace
 
+QStringList FieldsPaymentsChange()
+{
+    return { QStringLiteral("当前余额"), QStringLiteral("优惠金额"), QStringLiteral("终止日期"),
+        QStringLiteral("滞纳金") };
+}
+
 SubscriberStore::SubscriberStore(std::shared_ptr<engine::Database> db) : m_db(std::move(db)) { }
 
 std::shared_ptr<engine::Recordset> SubscriberStore::openSubscribers() const
@@ -246,9 +252,15 @@ bool SubscriberStore::findFirst(engine::Recordset &rs, const QString &field, con
 
 bool SubscriberStore::findByNumber(engine::Recordset &rs, const QString &number) const
 {
-    // The number as a row holds it, typed in any form that reads as it.
+    // The number as typed, as the file compares it; else the number as a row holds it, typed in any form that reads
+    // as it.
+    const QString typed = KeyText::clean(number);
+    if (typed.isEmpty())
+        return false;
+    if (findFirst(rs, kNumber, typed))
+        return true;
     const QString stored = KeyText::stored(*m_db, kTable, kNumber, number);
-    if (stored.isNull())
+    if (stored.isNull() || stored == typed)
         return false;
     return findFirst(rs, kNumber, stored);
 }

@@ -16,6 +16,10 @@ namespace subscribers {
 // Field name and value as the subscriber form hands them over, in the table's field order.
 using FieldValues = QList<std::pair<QString, QVariant>>;
 
+// The fields of 用户资料 that a payment or the monthly deduction writes. Another workstation taking a payment leaves
+// the subscriber the one a window read: a save that checks the row as read lets these differ.
+QStringList FieldsPaymentsChange();
+
 // What registering, editing, finding and deleting subscribers does to the data file, apart from any window.
 // The form keeps its own dynaset on 用户资料 and passes it in; everything else is read fresh from the file so
 // that two workstations see each other's work.

@@ -1,7 +1,7 @@
 #include "WorkOrderPrintCommands.h"
 
 #include "WorkOrderPrint.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "fPaiGongDan.h"
 
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "KeyText.h"
 #include "SubscriberSearch.h"
+#include "SubscriberStore.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
 #include "core/StoredDate.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/Recordset.h"
@@ -18,10 +18,14 @@ namespace subscribers {
 
 namespace {
 
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
 QString text(const engine::Recordset &rs, const QString &field)
 {
-    const QVariant v = rs.value(field);
-    return v.isNull() ? QString() : v.toString();
+    return text(rs.value(field));
 }
 
 QDate date(const engine::Recordset &rs, const QString &field)
@@ -205,51 +209,47 @@ bool WorkOrderStore::findSubscriber(const QString &value)
     return true;
 }
 
-std::optional<qint64> WorkOrderStore::rowOf(const QString &number)
+QString WorkOrderStore::foundNumber() const
 {
-    engine::Cursor rows(*dbData, QStringLiteral("SELECT rowid FROM 用户资料 WHERE 编号 = ?"), { number });
-    if (!rows.next())
-        return std::nullopt;
-    return rows.value(0).toLongLong();
+    return m_found.isValid() ? text(m_found.value(QStringLiteral("编号"))) : QString();
 }
 
 void WorkOrderStore::rememberFound()
 {
-    m_foundNumber = text(*rYongHu, QStringLiteral("编号"));
-    m_foundKey = rowOf(m_foundNumber).value_or(-1);
+    // The row as the lookup finds it now, which the window then shows: a value read loads it anew after the seek,
+    // so that the image is not the one an earlier lookup of the same row read.
+    rYongHu->value(0);
     m_found = rYongHu->rowAsRead();
 }
 
 void WorkOrderStore::requireSubscriber(const QString &number)
 {
-    // Read inside the order's transaction, which no other workstation can write into: what is found here is what
-    // the order is applied to.
-    if (m_foundKey >= 0 && m_found.isValid() && !number.isEmpty()) {
-        // The row the lookup showed, holding every value it showed: a row id handed to a newcomer, a renumber or
-        // an edit elsewhere since then refuses the order.
-        try {
-            rYongHu->returnTo(m_found);
-        } catch (const engine::EngineError &e) {
-            if (e.number() != engine::ErrRowChanged)
-                throw;
-            std::optional<QString> holder;
-            engine::Cursor rows(*dbData, QStringLiteral("SELECT 名称 FROM 用户资料 WHERE 编号 = ?"), { number });
-            if (rows.next())
-                holder = rows.value(0).toString();
-            if (!holder)
-                throw SubscriberGone(number);
-            throw SubscriberGone::changed(number, m_found.value(QStringLiteral("名称")).toString(), *holder);
-        }
-        if (text(*rYongHu, QStringLiteral("编号")) != number)
-            throw SubscriberGone(number);
-        return;
-    }
-    const std::optional<qint64> row = number.isEmpty() ? std::nullopt : rowOf(number);
-    if (!row || (m_foundKey >= 0 && *row != m_foundKey))
+    // An order is filed only under a subscriber the lookup found.
+    if (!m_found.isValid() || number.isEmpty())
         throw SubscriberGone(number);
-    rYongHu->setIndex(QStringLiteral("编号"));
-    rYongHu->seek(QStringLiteral("="), { number });
-    if (rYongHu->noMatch())
+    // Read inside the order's transaction, which no other workstation can write into: what is found here is what
+    // the order is applied to. The row the lookup showed, holding every value it showed: a row id handed to a
+    // newcomer, a renumber or an edit elsewhere since then refuses the order. A payment or the monthly deduction
+    // does not: the order neither shows nor writes those fields as read, and a resumption reads the balance here,
+    // in the unit.
+    try {
+        rYongHu->returnTo(m_found, FieldsPaymentsChange());
+    } catch (const engine::EngineError &e) {
+        if (e.number() != engine::ErrRowChanged)
+            throw;
+        const QString foundName = text(m_found.value(QStringLiteral("名称")));
+        engine::Cursor rows(
+            *dbData, QStringLiteral("SELECT rowid, 名称 FROM 用户资料 WHERE 编号 = ? ORDER BY rowid"), { number });
+        if (!rows.next())
+            throw SubscriberGone(number);
+        const QString holder = text(rows.value(1));
+        // Still the found row under the same number and name: the subscriber's record was changed, it has no new
+        // holder.
+        if (rows.value(0).toLongLong() == m_found.key && holder == foundName)
+            throw SubscriberGone::edited(number, foundName);
+        throw SubscriberGone::changed(number, foundName, holder);
+    }
+    if (text(*rYongHu, QStringLiteral("编号")) != number)
         throw SubscriberGone(number);
 }
 

@@ -30,6 +30,14 @@ public:
                 + QStringLiteral("'，工单没有保存！请重新查找用户，核对后再保存。"),
             true);
     }
+    // The subscriber found as foundName still holds number, but another workstation changed its record since the
+    // lookup (not the payment fields, which an order neither shows nor writes as read).
+    static SubscriberGone edited(const QString &number, const QString &foundName)
+    {
+        return SubscriberGone(QStringLiteral("编号为 '") + number + QStringLiteral("' 的用户 '") + foundName
+                + QStringLiteral("' 的资料在查找之后已被其他工作站修改，工单没有保存！请重新查找用户，核对后再保存。"),
+            true);
+    }
     // What the operator is told.
     QString message() const { return QString::fromStdString(what()); }
 
@@ -101,9 +109,9 @@ public:
     // Remembers rYongHu's current row as the subscriber found (after the chooser positioned it).
     void rememberFound();
     // The 编号 of the subscriber found last, as stored; empty when none.
-    QString foundNumber() const { return m_foundNumber; }
+    QString foundNumber() const;
     // The row of the subscriber found last (-1: none).
-    qint64 foundKey() const { return m_foundKey; }
+    qint64 foundKey() const { return m_found.isValid() ? m_found.key : -1; }
     struct Candidate
     {
         QString name;
@@ -138,16 +146,12 @@ public:
 private:
     QString storeOrder(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered);
 
-    // Throws SubscriberGone unless a subscriber holds number and, when one was found, is that row with every value
-    // as the lookup read it; rYongHu then stands on it.
+    // Throws SubscriberGone unless a subscriber was found, holds number and is still that row with every value
+    // as the lookup read it (the payment fields aside); rYongHu then stands on it.
     void requireSubscriber(const QString &number);
-    // The row that holds number, if any.
-    static std::optional<qint64> rowOf(const QString &number);
 
     float sngYueZu = 0;
-    qint64 m_foundKey = -1;
     engine::RowImage m_found; // the subscriber found last, as the lookup read it
-    QString m_foundNumber;
 };
 
 } // namespace subscribers

@@ -1,13 +1,14 @@
 #include "fFindUser.h"
 
-#include "core/Commands.h"
-#include "core/ListMenus.h"
-#include "core/ListWindow.h"
 #include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListMenus.h"
+#include "desktop/ListWindow.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

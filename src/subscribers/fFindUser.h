@@ -2,7 +2,7 @@
 
 #include "SubscriberSearch.h"
 #include "core/Globals.h"
-#include "core/ListSort.h"
+#include "desktop/ListSort.h"
 
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 #include "fNewUser.h"
 
 #include "core/Seams.h"
+#include "desktop/SeamDialogs.h"
 
 #include <QAction>
 #include <QMenu>

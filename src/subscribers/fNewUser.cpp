@@ -5,14 +5,15 @@
 #include "InputCheck.h"
 #include "KeyText.h"
 #include "SubscriberNumbering.h"
-#include "core/AmountBox.h"
-#include "core/Commands.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
 #include "core/Settings.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,7 +140,7 @@ void fNewUser::buildUi()
     txtCZF = line("txtCZF", QStringLiteral("此用户的初装费"));
     txtYeZu = line("txtYeZu", QStringLiteral("设定每月应扣的月租"));
     for (QLineEdit *e : { txtCZF, txtYeZu, txtYouHui })
-        AmountBox::install(e, AmountBox::amount(false));
+        AmountBox::install(e, AmountRule::amount(false));
     dtpAZ = date("dtpAZ", QStringLiteral("未报停用户启用计费的日期."));
     dtpEnd = date("dtpEnd", QStringLiteral("月租(服务)到期的日期."));
     cboAZRY = combo("cboAZRY", QStringLiteral("新开户的有线安装人员,可在基本资料中设定"));

@@ -2,13 +2,13 @@
 
 #include "InputCheck.h"
 #include "KeyText.h"
-#include "core/AmountBox.h"
-#include "core/Commands.h"
+#include "desktop/AmountBox.h"
+#include "desktop/Commands.h"
 #include "core/Money.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -65,7 +65,7 @@ fSFLX::fSFLX(QWidget *parent) : QWidget(parent)
     txtMoney->setObjectName(QStringLiteral("txtMoney"));
     // The rule of every amount box: what is typed ("30元" keys as 30, full-width digits as digits) is cleaned as
     // it arrives, so the box always shows the amount that is stored.
-    AmountBox::install(txtMoney, AmountBox::amount(false, QStringLiteral("收费金额")));
+    AmountBox::install(txtMoney, AmountRule::amount(false, QStringLiteral("收费金额")));
     txtShuoMing = new QLineEdit(frame);
     txtShuoMing->setObjectName(QStringLiteral("txtShuoMing"));
     txtBeiZhu = new QLineEdit(frame);

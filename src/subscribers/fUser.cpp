@@ -2,16 +2,17 @@
 
 #include "SubscriberSearch.h"
 #include "UserEntry.h"
-#include "core/Commands.h"
-#include "core/ListLook.h"
-#include "core/ListMenus.h"
-#include "core/ListWindow.h"
 #include "core/ReadRun.h"
 #include "core/Seams.h"
 #include "core/SkipOnError.h"
-#include "core/WaitCursor.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListLook.h"
+#include "desktop/ListMenus.h"
+#include "desktop/ListWindow.h"
+#include "desktop/WaitCursor.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

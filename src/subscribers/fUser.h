@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Globals.h"
-#include "core/ListSort.h"
+#include "desktop/ListSort.h"
 
 #include <QWidget>
 

@@ -5,7 +5,8 @@
 #include "core/Money.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
-#include "core/modGlobeForms.h"
+#include "desktop/SeamDialogs.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 
 #include <QDate>

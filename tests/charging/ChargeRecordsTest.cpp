@@ -1,14 +1,14 @@
 #include "charging/ChargeRecords.h"
 #include "ChargeWindowFakes.h"
 #include "DataFileFixture.h"
-#include "TestSupport.h"
+#include "DesktopTestSupport.h"
 #include "charging/ChargeWindowCommands.h"
 #include "charging/fViewMoney.h"
-#include "core/Help.h"
-#include "core/HelpWindow.h"
-#include "core/Commands.h"
 #include "core/EraseQuestion.h"
 #include "core/Globals.h"
+#include "desktop/Commands.h"
+#include "desktop/Help.h"
+#include "desktop/HelpWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

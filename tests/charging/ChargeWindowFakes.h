@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "report/AbstractListPrinter.h"
 
 #include <QStringList>

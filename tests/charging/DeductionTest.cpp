@@ -2,13 +2,14 @@
 #include "charging/DeductionCommands.h"
 #include "charging/MonthlyDeduction.h"
 #include "charging/fCalc.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
-#include "core/LoggedInFixture.h"
+#include "desktop/LoggedInFixture.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
 
+#include "desktop/DesktopGlobals.h"
 #include "engine/Connection.h"
 
 #include <QComboBox>

@@ -1,9 +1,10 @@
+#include "DesktopTestSupport.h"
 #include "PayFixture.h"
 #include "charging/fPay.h"
 #include "charging/fPayFind.h"
-#include "core/Commands.h"
-#include "core/LongValues.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/LongValues.h"
+#include "desktop/modGlobeForms.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -217,6 +218,41 @@ TEST_F(PayWindowFitTest, EachEnterOfTheWalkShowsTheBoxItFocusesAlsoInASmallWindo
             QApplication::processEvents();
             EXPECT_TRUE(focusShows()) << QApplication::focusWidget()->objectName().toStdString();
         }
+    }
+}
+
+// A window smaller than its layout (not maximised, tiled) scrolls: every value box keeps the width it was laid out
+// with, so ordinary values (a date, a mobile number, a short name) show whole and need no hovering.
+TEST_F(PayWindowFitTest, OrdinaryValuesShowWholeInAWindowSmallerThanItsLayout)
+{
+    dbData->execute(QStringLiteral("INSERT INTO 用户资料 (编号, 名称, 地址, 单位, 月租, 当前余额, 滞纳金, 终止日期, "
+                                   "计费状态, 开通日期, 用户类型, 电话, IP地址, 优惠金额) VALUES ('0002', '长河宽带', "
+                                   "'东街18号', '', 100, 250.5, 0, '2026-12-31', 1, '2026-01-01', '家庭', "
+                                   "'13901234567', '192.168.100.200', 12.5)"));
+    const QSize sizes[] = { QSize(853, 600), QSize(640, 467), QSize(420, 300) };
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        delete Commands::frameOf(w);
+        w = fPay::Open();
+        testsupport::showFrameNormalAt(w, size);
+        QApplication::processEvents();
+        lookup(QStringLiteral("0002"));
+        ASSERT_EQ(w->lblDate->text(), "2026-01-01");
+        QApplication::processEvents();
+        EXPECT_GT(scroll()->widget()->width(), scroll()->viewport()->width()) << "the window scrolls across";
+        int labels = 0;
+        for (QLabel *box : w->findChildren<QLabel *>()) {
+            auto *label = dynamic_cast<LongValues::ValueLabel *>(box); // no QObject of its own
+            if (!label || !label->isVisible() || label->text().isEmpty())
+                continue;
+            ++labels;
+            EXPECT_FALSE(label->isElided())
+                << label->objectName().toStdString() << " shows " << label->shownText().toStdString();
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+        }
+        EXPECT_GE(labels, 10);
+        // The fee-type box, laid out for its characters as well, is not squeezed either.
+        EXPECT_GE(w->cboLei->width(), w->cboLei->sizeHint().width());
     }
 }
 

@@ -3,7 +3,7 @@
 #include "charging/PaymentCommands.h"
 #include "charging/fPay.h"
 #include "charging/fPayFind.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "subscribers/fPaiGongDan.h"
 
 #include <QApplication>

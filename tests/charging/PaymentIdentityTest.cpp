@@ -1,16 +1,19 @@
 // A payment lands on the subscriber the cashier confirmed, or nowhere; a paid-until date typed by hand is stored only
 // on the figures it was decided on. The other workstation is a process of its own that renumbers, deletes and
 // re-adds, or pays, between the window's read and the confirmation, or between the confirmation and the save.
+#include "DesktopTestSupport.h"
 #include "PayFixture.h"
 #include "charging/fPay.h"
 #include "core/Settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -29,15 +32,38 @@ protected:
     fPay *open()
     {
         fPay *w = fPay::Open();
-        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         return w;
     }
+    // The number as an input method commits it, then Enter.
     void lookup(fPay *w, const QString &text)
     {
-        w->txtBanHao->setText(text);
-        w->txtBanHao->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(w->txtBanHao, &press);
+        ASSERT_EQ(QApplication::focusWidget(), w->txtBanHao);
+        testsupport::commitText(w->txtBanHao, text);
+        ASSERT_EQ(w->txtBanHao->text(), text);
+        QTest::keyClick(w->txtBanHao, Qt::Key_Return);
+    }
+    // The cashier's press of 收 费 O: each takes the payment a step on (months, the amount handed over, the save).
+    void pay(fPay *w) { QTest::mouseClick(w->cmdPay, Qt::LeftButton); }
+    // Enter in the box with the focus, which does what 收 费 O does.
+    void enter(fPay *w) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+    // The fee kind picked in its list with the arrow keys.
+    void chooseFeeKind(fPay *w, const QString &kind)
+    {
+        for (int i = 0; i < w->cboLei->count() && w->cboLei->currentText() != kind; ++i)
+            QTest::keyClick(w->cboLei, Qt::Key_Down);
+        ASSERT_EQ(w->cboLei->currentText(), kind);
+    }
+    // 月租至 typed after the months: Tab on into the date box, whose year comes first, then the digits.
+    void typePaidUntil(fPay *w, const QDate &date)
+    {
+        ASSERT_EQ(QApplication::focusWidget(), w->txtMonth);
+        QTest::keyClick(w->txtMonth, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w->DtpEnd);
+        ASSERT_EQ(w->DtpEnd->currentSection(), QDateTimeEdit::YearSection);
+        QTest::keyClicks(w->DtpEnd, date.toString(QStringLiteral("yyyyMMdd")));
+        ASSERT_EQ(w->DtpEnd->date(), date);
     }
     // The other workstation runs the statements (separated by ";") in one transaction and ends.
     void otherStationRuns(const QString &statements)
@@ -103,8 +129,9 @@ TEST_F(PaymentIdentityTest, APaymentLandsOnTheSubscriberConfirmedOrNowhere)
                 addSubscriber(other);
                 fPay *w = open();
                 lookup(w, "A001");
-                if (!rent)
-                    w->ChooseFeeKind("迁移费");
+                if (!rent) {
+                    ASSERT_NO_FATAL_FAILURE(chooseFeeKind(w, "迁移费"));
+                }
                 // The subscribers as the other workstation leaves them.
                 QStringList after;
                 seams->onMessage = [&](const Seams::MessageRequest &r) {
@@ -119,7 +146,7 @@ TEST_F(PaymentIdentityTest, APaymentLandsOnTheSubscriberConfirmedOrNowhere)
                     after = subscribers();
                 }
                 for (int i = 0; i < 4; ++i)
-                    w->cmdPay_Click();
+                    pay(w);
                 EXPECT_EQ(prompts().last(), act.said);
                 EXPECT_EQ(prompts().size(), afterTheConfirmation ? 2 : 1) << prompts().join('|').toStdString();
                 EXPECT_EQ(chargeRows(), 0);
@@ -144,7 +171,7 @@ TEST_F(PaymentIdentityTest, APaymentElsewhereLeavesTheSubscriberTheOneConfirmed)
         "'A001'");
     seams->answers = { Seams::Yes, Seams::No };
     for (int i = 0; i < 4; ++i)
-        w->cmdPay_Click();
+        enter(w);
     EXPECT_EQ(chargeRows(), 1);
     EXPECT_EQ(subscribers(), QStringList { "A001 张三 640 2008-12-31 0" });
 }
@@ -163,10 +190,10 @@ TEST_F(PaymentIdentityTest, ATypedPaidUntilIsStoredOnlyOnTheFiguresItWasDecidedO
         SetUp();
         fPay *w = open();
         lookup(w, "A001");
-        w->cmdPay_Click();
-        w->cmdPay_Click();
-        w->DtpEnd->setDate(QDate(2010, 3, 3));
-        w->cmdPay_Click();
+        pay(w);
+        pay(w);
+        ASSERT_NO_FATAL_FAILURE(typePaidUntil(w, QDate(2010, 3, 3)));
+        pay(w);
         bool paid = false;
         seams->onMessage = [&](const Seams::MessageRequest &r) {
             if (afterTheConfirmation && !paid && r.prompt.startsWith(kConfirmPrefix)) {
@@ -177,7 +204,7 @@ TEST_F(PaymentIdentityTest, ATypedPaidUntilIsStoredOnlyOnTheFiguresItWasDecidedO
         };
         if (!afterTheConfirmation)
             payFromAnotherWorkstation("A001", "6");
-        w->cmdPay_Click();
+        pay(w);
         EXPECT_EQ(prompts().last(), told);
         // Nothing of this payment stored: the other's payment stands as it was stored.
         EXPECT_EQ(chargeRows(), 1);
@@ -189,7 +216,7 @@ TEST_F(PaymentIdentityTest, ATypedPaidUntilIsStoredOnlyOnTheFiguresItWasDecidedO
         seams->messages.clear();
         seams->onMessage = nullptr;
         seams->answers = { Seams::Yes, Seams::No };
-        w->cmdPay_Click();
+        pay(w);
         EXPECT_EQ(prompts(),
             QStringList({ kConfirmPrefix + "2010年03月， 余额为：610.5\n收费用户：A001 张三", kPrintOffer }));
         EXPECT_EQ(chargeRows(), 2);
@@ -203,28 +230,31 @@ TEST_F(PaymentIdentityTest, WithoutTheConfirmationTheSaveItselfRefuses)
     SaveSetting("System", "ReReadMony", "False");
     fPay *w = open();
     lookup(w, "A001");
-    w->cmdPay_Click();
-    w->cmdPay_Click();
-    w->DtpEnd->setDate(QDate(2010, 3, 3));
+    enter(w);
+    enter(w);
+    ASSERT_NO_FATAL_FAILURE(typePaidUntil(w, QDate(2010, 3, 3)));
     payFromAnotherWorkstation("A001", "6");
-    w->cmdPay_Click();
-    w->cmdPay_Click();
+    enter(w);
+    enter(w);
     ASSERT_FALSE(prompts().isEmpty());
     EXPECT_TRUE(prompts().last().startsWith("用户 'A001 张三' 的资料在本窗口读入之后已被其他工作站改变"))
         << prompts().last().toStdString();
     EXPECT_EQ(chargeRows(), 1);
     seams->messages.clear();
     seams->answers = { Seams::No };
-    w->cmdPay_Click();
+    enter(w);
     EXPECT_EQ(chargeRows(), 2);
     EXPECT_EQ(subscribers(), QStringList { "A001 张三 610.5 2010-03-03 0" });
-    // A renumber before the next payment: the save names the subscriber and stores nothing.
+    // The next payment: Enter in the number box looks the subscriber up again and walks to the amount handed over;
+    // a renumber before the save: the save names the subscriber and stores nothing.
+    ASSERT_EQ(QApplication::focusWidget(), w->txtBanHao);
+    for (int i = 0; i < 4; ++i)
+        enter(w);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtJiaoLai);
     otherStationRuns("UPDATE 用户资料 SET 编号 = 'A002' WHERE 编号 = 'A001'");
-    w->cmdPay_Click();
-    w->cmdPay_Click();
-    w->cmdPay_Click();
-    w->cmdPay_Click();
-    ASSERT_FALSE(prompts().isEmpty());
+    seams->messages.clear();
+    enter(w);
+    ASSERT_EQ(prompts().size(), 1) << prompts().join('|').toStdString();
     EXPECT_EQ(prompts().last(), "确认收费的用户 'A001 张三' 的编号已被其他工作站改为 'A002'" + kNotSaved);
     EXPECT_EQ(chargeRows(), 2);
 }

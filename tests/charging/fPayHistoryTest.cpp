@@ -1,11 +1,12 @@
 #include "ChargeWindowFakes.h"
 #include "PayFixture.h"
 #include "charging/fPay.h"
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "engine/Recordset.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -1,10 +1,11 @@
 #include "charging/fPay.h"
+#include "DesktopTestSupport.h"
 #include "PayFixture.h"
 #include "charging/PaymentCommands.h"
 #include "charging/fPayFind.h"
-#include "core/Commands.h"
 #include "core/Settings.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/EngineError.h"
 
 #include <QApplication>
@@ -782,12 +783,14 @@ TEST_F(fPayTest, FeeKindsInTableOrderAndTheSearchOrderShownWhole)
     w->close();
 }
 
+// A window low enough to scroll, as wide as the boxes at their laid-out widths need (a narrower one scrolls across as
+// well: PayWindowFitTest), so that a group as wide as the form can show whole.
 TEST_F(fPayTest, ASmallWindowScrollsToEveryPartOfTheForm)
 {
     QMdiArea area;
-    fPay *w = openInArea(area, QSize(700, 380));
+    fPay *w = openInArea(area, QSize(760, 380));
     ASSERT_TRUE(Commands::frameOf(w));
-    testsupport::showFrameNormalAt(w, QSize(700, 380));
+    testsupport::showFrameNormalAt(w, QSize(760, 380));
     QList<QWidget *> parts { w->cmdPay, w->cmdPrint, w->txtJiaoLai };
     for (QGroupBox *g : w->findChildren<QGroupBox *>())
         if (g->title() == QStringLiteral("交费资料"))

@@ -4,13 +4,11 @@
 #include "core/FileCopy.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "core/sBeiFen.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -18,6 +16,7 @@
 
 using namespace testsupport;
 using namespace backuptest;
+using backuptest::BackupTest;
 
 namespace {
 
@@ -36,49 +35,6 @@ Backup::Result exitBackupInto(ScriptedSeams &seams, const QString &folder)
     seams.answers = { Seams::Yes };
     return Backup::ExitBackup();
 }
-
-class BackupTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        clearSettings();
-        programDir = newTempDir();
-        Backup::setProgramFolderForTests(programDir);
-        dataFile = makeTestDataFile();
-        ASSERT_TRUE(openAsDataFile(dataFile));
-        addAreas({ QStringLiteral("东区"), QStringLiteral("西区") });
-        backupDir = newTempDir();
-        backupFile = backupDir + QStringLiteral("/sfBackUp.dat");
-    }
-    void TearDown() override
-    {
-        CloseDataFile();
-        Backup::setProgramFolderForTests(QString());
-        Backup::setAfterExportHook({});
-        FileCopy::setProgressHook({});
-    }
-
-    // A first backup into backupDir, with the rows 东区 and 西区.
-    void takeFirstBackup()
-    {
-        ASSERT_TRUE(Backup::BackupTo(backupDir, native(backupDir)));
-        ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
-        seams.messages.clear();
-    }
-
-    // The data file's bytes with the file closed, then opened again.
-    QByteArray dataBytes()
-    {
-        CloseDataFile();
-        const QByteArray bytes = bytesOf(dataFile);
-        EXPECT_TRUE(openAsDataFile(dataFile));
-        return bytes;
-    }
-
-    ScriptedSeams seams;
-    QString programDir, dataFile, backupDir, backupFile;
-};
 
 TEST(BackupPaths, BackupFileHasExactlyOneSeparator)
 {
@@ -563,41 +519,6 @@ TEST_F(BackupTest, AnExitBackupStoppedByTheOperatorIsInvalidAndKeepsTheOldOne)
     EXPECT_EQ(Backup::ExitBackup(), Backup::Result::Cancelled);
     EXPECT_EQ(seams.prompts(), (QStringList { QStringLiteral("备份数据吗？"), QStringLiteral("操作无效") }));
     EXPECT_EQ(bytesOf(backupFile), previous);
-}
-
-TEST_F(BackupTest, TheRestoreDialogOffersOnlyAFolderThatHoldsABackup)
-{
-    takeFirstBackup();
-    bBackUp = false;
-    sBeiFen dialog;
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("恢复数据"));
-    EXPECT_FALSE(dialog.okEnabled());
-    dialog.setFolder(newTempDir());
-    EXPECT_FALSE(dialog.okEnabled());
-    EXPECT_TRUE(dialog.pathLabel().isEmpty());
-    dialog.setFolder(backupDir);
-    EXPECT_TRUE(dialog.okEnabled());
-    EXPECT_EQ(dialog.pathLabel(), native(backupFile));
-}
-
-TEST_F(BackupTest, TheBackupDialogCountsAsAnOpenWindowAndWaitsForAFolder)
-{
-    const short before = iOpenForms;
-    {
-        bBackUp = true;
-        sBeiFen dialog;
-        EXPECT_EQ(iOpenForms, before + 1);
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("数据备份"));
-        EXPECT_FALSE(dialog.okEnabled());
-        seams.files = { backupDir };
-        dialog.findChild<QPushButton *>(QStringLiteral("cmdBrowse"))->click();
-        EXPECT_TRUE(dialog.okEnabled());
-        EXPECT_EQ(dialog.pathLabel(), native(backupDir));
-        dialog.cmdAdd_Click();
-        EXPECT_TRUE(QFileInfo::exists(backupFile));
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    }
-    EXPECT_EQ(iOpenForms, before);
 }
 
 } // namespace

@@ -60,8 +60,6 @@ TEST_F(FormRoomPdfTest, CutTextsFillTheirRoomAndValuesWrapWhereLabelsShrink)
         QPainter painter;
         ASSERT_TRUE(painter.begin(&writer));
         PainterSurface surface(painter);
-        basPrintTv::pPrintDevice = &surface;
-        basPrintTv::sngPrintScale = 1;
         basPrintTv::FormPage page;
         const double x = 1000;
 
@@ -83,11 +81,10 @@ TEST_F(FormRoomPdfTest, CutTextsFillTheirRoomAndValuesWrapWhereLabelsShrink)
         page.box(x - 100, labelTop - 100, x + width + ruleGap, labelTop + height);
 
         surface.setFontSize(10);
-        ASSERT_TRUE(page.print(x, cutTop, cutText));
+        ASSERT_TRUE(page.print(surface, 1, x, cutTop, cutText));
         surface.setFontSize(16);
-        ASSERT_TRUE(page.print(x, valueTop, value));
-        ASSERT_TRUE(page.print(x, labelTop, label));
-        basPrintTv::pPrintDevice = nullptr;
+        ASSERT_TRUE(page.print(surface, 1, x, valueTop, value));
+        ASSERT_TRUE(page.print(surface, 1, x, labelTop, label));
         ASSERT_TRUE(painter.end());
     }
     const QList<PdfWord> words = readWords(pdf);

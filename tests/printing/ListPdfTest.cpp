@@ -2,7 +2,7 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "printing/ListCommands.h"

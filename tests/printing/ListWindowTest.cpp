@@ -1,13 +1,14 @@
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 #include "DataFileFixture.h"
+#include "DesktopTestSupport.h"
 #include "ListTestSupport.h"
-#include "TestSupport.h"
-#include "core/Commands.h"
 #include "core/Globals.h"
-#include "core/ListLook.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListLook.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 #include "printing/ListCommands.h"
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -615,6 +617,45 @@ TEST_F(ListWindowTest, AnExportProposesAFolderTheOperatorCanFind)
         EXPECT_FALSE(proposed.startsWith(hidden)) << proposed.toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral("/日志.xlsx")));
+    setExecutableFolderForTests(QString(), false);
+    rememberExportFolder(QString());
+}
+
+// A list printed to a PDF file (no printer) is proposed where the last export went, and the next export where the
+// PDF went: every save proposes one place (the program's folder not writable here).
+TEST_F(ListWindowTest, AnExportAndAListPdfProposeThePlaceTheLastSaveWent)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    addLogRows(2);
+    ASSERT_TRUE(ModSql::ShowRecords(QStringLiteral("上机日志"), QStringLiteral("上机日志")));
+    fPView *w = view();
+    setExecutableFolderForTests(testsupport::newTempDir(), false);
+    rememberExportFolder(QString());
+    const QString exported = testsupport::newTempDir();
+    const QString printed = testsupport::newTempDir();
+    const auto proposedFolder = [&] {
+        EXPECT_EQ(seams.fileRequests.size(), 1);
+        return seams.fileRequests.isEmpty()
+            ? QString()
+            : QFileInfo(QDir::fromNativeSeparators(seams.fileRequests[0].directory)).absolutePath();
+    };
+    seams.files = { exported + QStringLiteral("/日志.xlsx") };
+    QTest::mouseClick(w->CmdToOut, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(exported + QStringLiteral("/日志.xlsx")));
+
+    seams.fileRequests.clear();
+    seams.files = { printed + QStringLiteral("/清单.pdf") };
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(QDir(proposedFolder()), QDir(exported));
+    EXPECT_EQ(QFileInfo(seams.fileRequests.value(0).directory).fileName(), QStringLiteral("上机日志.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(printed + QStringLiteral("/清单.pdf")));
+
+    seams.fileRequests.clear();
+    seams.files = { QString() };
+    QTest::mouseClick(w->CmdToOut, Qt::LeftButton);
+    EXPECT_EQ(QDir(proposedFolder()), QDir(printed));
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
     setExecutableFolderForTests(QString(), false);
     rememberExportFolder(QString());
 }

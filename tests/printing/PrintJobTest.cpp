@@ -1,8 +1,9 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 #include "Workstations.h"
-#include "core/Commands.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
+#include "desktop/Commands.h"
 #include "printing/PrintCommands.h"
 #include "printing/PrintOutput.h"
 #include "printing/TblPrint.h"
@@ -124,10 +125,15 @@ TEST_F(PrintJobTest, ThePrintStateKeepsItsOwnCopyOfTheContent)
     EXPECT_EQ(basPrintTv::cPrintContent[1].toString(), QStringLiteral("张三网吧"));
 }
 
+// The file is proposed where every save is: here, the program's folder not writable, where the last export went;
+// the next save is proposed where the PDF went.
 TEST_F(PrintJobTest, PrintingWithoutAPrinterWritesThePdfFileTheOperatorNames)
 {
     if (PrintOutput::HasPrinter())
         GTEST_SKIP() << "this machine has a printer";
+    setExecutableFolderForTests(testsupport::newTempDir(), false);
+    const QString exported = testsupport::newTempDir();
+    rememberExportFolder(exported + QStringLiteral("/日志.xlsx"));
     const QString path = testsupport::newTempDir() + "/receipt"; // the suffix is added
     seams.files << path;
     TblPrint job;
@@ -140,6 +146,10 @@ TEST_F(PrintJobTest, PrintingWithoutAPrinterWritesThePdfFileTheOperatorNames)
     EXPECT_EQ(seams.fileRequests[0].kind, Seams::FileDialogKind::Save);
     EXPECT_EQ(seams.fileRequests[0].caption, QStringLiteral("打印到文件"));
     EXPECT_TRUE(seams.fileRequests[0].filter.contains("*.pdf"));
+    EXPECT_EQ(QDir(seams.fileRequests[0].directory), QDir(exported));
+    EXPECT_EQ(QDir(exportFolder()), QDir(QFileInfo(path).absolutePath()));
+    setExecutableFolderForTests(QString(), false);
+    rememberExportFolder(QString());
     QFile pdf(path + ".pdf");
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");

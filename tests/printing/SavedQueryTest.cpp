@@ -1,14 +1,15 @@
 #include "DataFileFixture.h"
 #include "TestSupport.h"
-#include "core/Commands.h"
 #include "core/Globals.h"
-#include "core/ListWindow.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListWindow.h"
 #include "engine/Recordset.h"
 #include "printing/QueryCommands.h"
 #include "printing/fQuery.h"
 #include "printing/modPrintOut.h"
-#include "report/ListPrinter.h"
 #include "report/AbstractQueryBuilder.h"
+#include "report/ListPrinter.h"
 #include "report/ReportComponents.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,9 @@
 // The subscriber form and its other-information dialog write back the row they show only while the data file still
 // holds it as shown: another workstation (a process of its own) edits, renumbers, or deletes and re-adds the
 // subscriber under the same number (the newcomer taking the same row id) between the read and the save.
+#include "DesktopTestSupport.h"
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "core/Globals.h"
 #include "subscribers/DataControl.h"
 #include "subscribers/SubscriberDocumentCommands.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -60,9 +62,21 @@ protected:
     {
         form = new fNewUser;
         form->Form_Load();
+        form->show();
         form->dtaUser->moveLast();
         ASSERT_EQ(form->txtYongHuBanhao->text(), "0005");
         seams.messages.clear();
+    }
+    // What the operator types over a box's value, as an input method commits it.
+    static void retype(QWidget *box, const QString &text)
+    {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        testsupport::commitText(box, text);
+    }
+    static void press(QPushButton *button)
+    {
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     QStringList subscribers()
     {
@@ -131,13 +145,14 @@ TEST_F(ChangedElsewhereTest, AnEditSavesNothingOverWhatAnotherWorkstationDidAndS
             load();
             if (beforeTheEdit)
                 otherStationRuns(QString::fromUtf8(act.sql));
-            form->EditZiLiao(true);
+            press(form->cmdEdit); // 修改资料
             if (!beforeTheEdit) {
                 ASSERT_TRUE(form->isEditing());
                 // The operator changes nothing, or the name: either is refused.
-                form->txtName->setText("乙改");
+                retype(form->txtName, "乙改");
+                ASSERT_EQ(form->txtName->text(), "乙改");
                 otherStationRuns(QString::fromUtf8(act.sql));
-                form->cmdEdit->click();
+                press(form->cmdEdit); // 确定修改
             }
             EXPECT_EQ(seams.prompts(), QStringList { kEditRefused });
             seams.messages.clear();
@@ -152,9 +167,10 @@ TEST_F(ChangedElsewhereTest, AnEditSavesNothingOverWhatAnotherWorkstationDidAndS
             EXPECT_EQ(form->txtYongHuBanhao->text(), act.shown);
             EXPECT_EQ(act.after.filter(form->txtYongHuBanhao->text() + ' ' + form->txtName->text() + ' ').size(), 1);
             // An edit from what is shown now saves.
-            form->EditZiLiao(true);
-            form->txtDH->setText("777");
-            form->cmdEdit->click();
+            press(form->cmdEdit);
+            retype(form->txtDH, "777");
+            ASSERT_EQ(form->txtDH->text(), "777");
+            press(form->cmdEdit);
             EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
             EXPECT_EQ(dbData->scalar("SELECT 电话 FROM 用户资料 WHERE 编号 = ?", { act.shown }).toString(), "777");
         }
@@ -174,7 +190,7 @@ TEST_F(ChangedElsewhereTest, ADeleteDeletesNothingOfASubscriberChangedElsewhere)
                 otherStationRuns(QString::fromUtf8(act.sql));
             return int(Seams::Yes);
         };
-        EXPECT_FALSE(form->DelRecordset());
+        press(form->cmdDelet); // 删除用户
         ASSERT_EQ(seams.messages.size(), 2);
         EXPECT_EQ(seams.messages[1].prompt,
             "另一工作站已修改或删除了此用户，没有删除！窗口中显示的是数据文件中现在的资料，请核对后再操作。");
@@ -197,11 +213,11 @@ TEST_F(ChangedElsewhereTest, OtherInformationIsWrittenOnlyIntoTheSubscriberItWas
             seen = dialog != nullptr;
             if (!dialog)
                 return;
-            dialog->txtOthers->setPlainText("新资料");
+            retype(dialog->txtOthers, "新资料");
             otherStationRuns(QString::fromUtf8(act.sql));
-            dialog->OKButton->click();
+            press(dialog->OKButton);
         });
-        form->cmdOthers->click();
+        press(form->cmdOthers);
         ASSERT_TRUE(seen);
         EXPECT_EQ(seams.prompts(),
             QStringList {
@@ -220,10 +236,10 @@ TEST_F(ChangedElsewhereTest, OtherInformationIsWrittenOnlyIntoTheSubscriberItWas
         fZiLiao *dialog = fZiLiao::instance();
         ASSERT_TRUE(dialog);
         otherStationRuns("UPDATE 用户资料 SET 电话 = '4' WHERE 编号 = '0004'");
-        dialog->txtOthers->setPlainText("新资料");
-        dialog->OKButton->click();
+        retype(dialog->txtOthers, "新资料");
+        press(dialog->OKButton);
     });
-    form->cmdOthers->click();
+    press(form->cmdOthers);
     EXPECT_TRUE(seams.messages.isEmpty());
     EXPECT_EQ(subscribers().last(), "0005 乙 222 西街 新资料");
 }

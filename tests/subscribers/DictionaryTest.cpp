@@ -1,11 +1,12 @@
+#include "DesktopTestSupport.h"
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "subscribers/DictionaryCommands.h"
 #include "subscribers/DictionaryWindow.h"
 #include "subscribers/KeyText.h"
 #include "subscribers/fSFLX.h"
 
-#include "core/AmountBox.h"
+#include "desktop/AmountBox.h"
 #include "core/Money.h"
 
 #include <QApplication>
@@ -34,6 +35,24 @@ QStringList entries(const QListWidget *list)
 void select(QListWidget *list, int row)
 {
     list->setCurrentRow(row);
+}
+
+// A click on the entry of the list, in a window shown.
+void clickEntry(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    ASSERT_TRUE(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    ASSERT_EQ(list->currentRow(), row);
+}
+
+// What the operator types over a box's value, as an input method commits it.
+void retype(QLineEdit *box, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    testsupport::commitText(box, text);
+    ASSERT_EQ(box->text(), text);
 }
 
 // Leaves the adding state of the fee-type window without saving.
@@ -213,6 +232,54 @@ TEST_F(DictionaryTest, DeletingATypeRemovesExactlyItsRowAndLeavesSubscribersAlon
     EXPECT_EQ(entries(w->Lst), (QStringList { "家庭", "单位" }));
     EXPECT_EQ(rows(QStringLiteral("用户类型"), QStringLiteral("用户类型")), (QStringList { "单位", "家庭" }));
     EXPECT_EQ(dbData->scalar("SELECT 用户类型 FROM 用户资料 WHERE 编号 = '0001'").toString(), QStringLiteral("家庭"));
+}
+
+// An older file may hold values that differ only in letter case. The delete takes the value chosen, written as it is
+// chosen, never its twin; one renamed elsewhere only in letter case is no longer there, and that is said.
+TEST_F(DictionaryTest, ADeleteTakesTheValueAsWrittenNeverItsLetterCaseTwin)
+{
+    struct Case
+    {
+        const char *chosen;
+        const char *otherStation; // run after the list was filled, or none
+        QStringList fileAfter; // in row order
+        QStringList listAfter;
+        bool said;
+    };
+    const Case cases[] = {
+        { "vip", nullptr, { "家庭", "VIP", "Vip" }, { "家庭", "VIP", "Vip" }, false },
+        { "VIP", nullptr, { "家庭", "vip", "Vip" }, { "家庭", "vip", "Vip" }, false },
+        { "Vip", nullptr, { "家庭", "VIP", "vip" }, { "家庭", "VIP", "vip" }, false },
+        { "vip", "UPDATE 用户类型 SET 用户类型 = 'VIp' WHERE 用户类型 = 'vip' COLLATE BINARY",
+            { "家庭", "VIP", "VIp", "Vip" }, { "家庭", "VIP", "VIp", "Vip" }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dbData->execute("DELETE FROM 用户类型");
+        dbData->execute("INSERT INTO 用户类型 (用户类型) VALUES ('家庭'), ('VIP'), ('vip'), ('Vip')");
+        fYHLX *w = load<fYHLX>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        if (c.otherStation)
+            otherStationRuns(QString::fromUtf8(c.otherStation));
+        const QList<QListWidgetItem *> found = w->Lst->findItems(QString::fromUtf8(c.chosen), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, w->Lst->row(found.first())));
+        ASSERT_TRUE(w->cmdDelete->isEnabled());
+        seams.messages.clear();
+        seams.answers = { Seams::Yes, Seams::Ok };
+        QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+        ASSERT_EQ(seams.messages.size(), c.said ? 2 : 1);
+        EXPECT_EQ(seams.messages[0].prompt, QStringLiteral("真的删除类型 '%1'吗?").arg(QString::fromUtf8(c.chosen)));
+        if (c.said) {
+            EXPECT_EQ(seams.messages[1].prompt,
+                QStringLiteral("类型 '%1' 已不存在（可能已被其他工作站删除或修改），没有删除任何记录。列表已刷新。")
+                    .arg(QString::fromUtf8(c.chosen)));
+        }
+        EXPECT_EQ(rows(QStringLiteral("用户类型"), QStringLiteral("用户类型")), c.fileAfter);
+        EXPECT_EQ(entries(w->Lst), c.listAfter) << "the list shows the file";
+        delete w;
+    }
 }
 
 TEST_F(DictionaryTest, TwinValuesLoseTheirFirstRowAndTheSelectedEntry)
@@ -591,11 +658,13 @@ TEST_F(FeeTypeTest, TheAmountStoredIsTheAmountShownWithinTheLimitOfEveryAmountBo
 TEST_F(FeeTypeTest, EditsOneAfterAnotherOfTheEntryShownEachStore)
 {
     fSFLX *w = open();
-    select(w->Lst, row(w, QStringLiteral("迁移费")));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("迁移费"))));
     for (const char *amount : { "31", "32", "33" }) {
-        w->cmdEdit->click();
-        w->txtMoney->setText(QString::fromUtf8(amount));
-        w->cmdEdit->click();
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(retype(w->txtMoney, QString::fromUtf8(amount)));
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
         EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("迁移费")).value(0).toDouble(), QString::fromUtf8(amount).toDouble());
     }
@@ -605,22 +674,25 @@ TEST_F(FeeTypeTest, TheBlankStoredAfterTheTextsIsNotShownSoSavesDoNotAddMore)
 {
     dbData->execute("UPDATE 收费类型 SET 说明 = '跨区 ', 备注 = '旧 ' WHERE 类型名称 = '迁移费'");
     fSFLX *w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     for (int save = 0; save < 3; ++save) {
         SCOPED_TRACE(save);
-        select(w->Lst, -1);
-        select(w->Lst, row(w, QStringLiteral("迁移费")));
+        // Shown afresh from the file: another entry, then this one again.
+        ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("报停费"))));
+        ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("迁移费"))));
         EXPECT_EQ(w->txtShuoMing->text(), QStringLiteral("跨区"));
         EXPECT_EQ(w->txtBeiZhu->text(), QStringLiteral("旧"));
-        w->cmdEdit->click();
-        w->cmdEdit->click();
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
         EXPECT_EQ(stored(QStringLiteral("迁移费")).value(1).toString(), QStringLiteral("跨区 "));
         EXPECT_EQ(stored(QStringLiteral("迁移费")).value(2).toString(), QStringLiteral("旧 "));
     }
     // Delivered rows hold one blank: an empty box, stored as one blank again.
-    select(w->Lst, row(w, QStringLiteral("报停费")));
+    ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("报停费"))));
     EXPECT_EQ(w->txtShuoMing->text(), QString());
-    w->cmdEdit->click();
-    w->cmdEdit->click();
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
     EXPECT_EQ(stored(QStringLiteral("报停费")).value(1).toString(), QStringLiteral(" "));
 }
 
@@ -783,7 +855,9 @@ TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSays
             dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 20, '旧 ')");
             const qint64 rowid = dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong();
             fSFLX *w = open();
-            select(w->Lst, row(w, QStringLiteral("移机费")));
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, row(w, QStringLiteral("移机费"))));
             seams.messages.clear();
             if (deleting) {
                 seams.onMessage = [&](const Seams::MessageRequest &request) {
@@ -791,13 +865,13 @@ TEST_F(FeeTypeTest, AnEditOrDeleteOfAFeeTypeChangedElsewhereStoresNothingAndSays
                         otherStationRuns(QString::fromUtf8(c.sql));
                     return int(Seams::Yes);
                 };
-                w->cmdDelete->click();
+                QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
                 seams.onMessage = nullptr;
             } else {
-                w->cmdEdit->click();
-                w->txtMoney->setText(QStringLiteral("25"));
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+                ASSERT_NO_FATAL_FAILURE(retype(w->txtMoney, QStringLiteral("25")));
                 otherStationRuns(QString::fromUtf8(c.sql));
-                w->cmdEdit->click();
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
             }
             if (QString::fromUtf8(c.name) == "deletedAndAnotherAdded") {
                 EXPECT_EQ(dbData->scalar("SELECT rowid FROM 收费类型 WHERE 类型名称 = '移机费'").toLongLong(), rowid);

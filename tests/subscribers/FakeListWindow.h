@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ListFixture.h"
-#include "core/ListWindow.h"
+#include "desktop/ListWindow.h"
 
 #include <QTreeWidget>
 #include <QWidget>

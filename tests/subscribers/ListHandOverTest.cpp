@@ -1,5 +1,5 @@
 #include "ListFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "printing/ListCommands.h"
 #include "printing/fPView.h"
 #include "subscribers/SubscriberListCommands.h"

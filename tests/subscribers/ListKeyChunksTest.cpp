@@ -1,8 +1,9 @@
 #include "subscribers/fUser.h"
 #include "FakeListWindow.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "engine/Connection.h"
 
+#include <QPointer>
 #include <QTreeWidget>
 #include <sqlcipher/sqlite3.h>
 

@@ -1,5 +1,5 @@
 #include "FakeListWindow.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "subscribers/SubscriberListCommands.h"
 
 #include <QFile>

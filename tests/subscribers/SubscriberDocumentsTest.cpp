@@ -1,6 +1,6 @@
 #include "subscribers/SubscriberDocuments.h"
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "printing/LiveText.h"
 #include "printing/PrintOutput.h"
 #include "printing/basPrintTv.h"

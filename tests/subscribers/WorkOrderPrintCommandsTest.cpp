@@ -1,6 +1,6 @@
 #include "subscribers/WorkOrderPrintCommands.h"
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 #include "printing/WorkOrderLayout.h"
 #include "printing/basPrintTv.h"
 #include "printing/fPrint.h"

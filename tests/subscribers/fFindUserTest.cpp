@@ -1,7 +1,9 @@
 #include "subscribers/fFindUser.h"
+#include "DesktopTestSupport.h"
 #include "FakeListWindow.h"
-#include "core/Commands.h"
-#include "core/ListLook.h"
+#include "desktop/Commands.h"
+#include "desktop/DesktopGlobals.h"
+#include "desktop/ListLook.h"
 #include "subscribers/SubscriberListCommands.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
 #include "subscribers/fPaiGongDan.h"
+#include "DesktopTestSupport.h"
 #include "FormKeys.h"
 #include "SubscriberFixture.h"
-#include "core/Commands.h"
 #include "core/EraseQuestion.h"
-#include "core/modGlobeForms.h"
+#include "desktop/Commands.h"
+#include "desktop/modGlobeForms.h"
 #include "engine/Recordset.h"
 #include "subscribers/SubscriberCommands.h"
 #include "subscribers/SubscriberSearch.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,6 +88,35 @@ protected:
         w->txtLiuShuiHao->setText(number);
         enter();
         ASSERT_TRUE(w->subscriberFound());
+    }
+    // A new order begun as staff begin it: 新增 pressed, the number committed by an input method, Enter.
+    void beginFor(const QString &number)
+    {
+        press(w->CmdNew);
+        ASSERT_EQ(focused(), "txtLiuShuiHao");
+        testsupport::commitText(w->txtLiuShuiHao, number);
+        ASSERT_EQ(w->txtLiuShuiHao->text(), number);
+        enter();
+        ASSERT_TRUE(w->subscriberFound());
+    }
+    // The business type picked in its list with the arrow keys.
+    void chooseBusinessType(int index)
+    {
+        for (int i = 0; i < w->cboLeiXing->count() && w->cboLeiXing->currentIndex() != index; ++i)
+            QTest::keyClick(w->cboLeiXing, w->cboLeiXing->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(w->cboLeiXing->currentIndex(), index);
+    }
+    // What the operator types over a box's value, as an input method commits it.
+    static void retype(QLineEdit *box, const QString &text)
+    {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        testsupport::commitText(box, text);
+        ASSERT_EQ(box->text(), text);
+    }
+    static void press(QPushButton *button)
+    {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     // Enter until the order is saved (at most n times); returns the inputs the walk stopped at.
     QStringList walkToSave(int n = 30)
@@ -988,12 +1019,12 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
             "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
             "('0003', '甲三', '东街3号', '6600003', '家庭', '10.0.0.3', 50, 0, 1), "
             "('0004', '乙四', '西街4号', '6600004', '网吧', '10.0.0.4', 50, 0, 1)");
-        startFor("0003");
-        w->cboLeiXing->setCurrentIndex(c.businessType);
+        beginFor("0003");
+        chooseBusinessType(c.businessType);
         walkTo("txtBeiZhu");
         if (WorkOrder::isMoveType(w->cboLeiXing->currentText())) {
-            w->txtNewName->setText("改名");
-            w->txtNewAddress->setText("新址");
+            retype(w->txtNewName, "改名");
+            retype(w->txtNewAddress, "新址");
         }
         QStringList before;
         for (const char *n : { "0003", "0004", "0009" })
@@ -1019,17 +1050,23 @@ TEST_F(WorkOrderSubscriberTest, ASubscriberRenumberedOrDeletedByAnotherStationGe
         EXPECT_TRUE(w->isEditing());
         EXPECT_FALSE(w->subscriberFound());
         EXPECT_EQ(GetSetting("System", "PaiGongDanNum", "none"), "none");
-        // Looked up again, the number finds whoever holds it now, and the order starts over for that subscriber.
+        // Looked up again, the number finds whoever holds it now, and the order starts over for that subscriber
+        // (the new data typed for 甲三 given up when asked).
+        seams.messages.clear();
+        seams.answers = { Seams::Yes };
         enter();
         if (field("0003", "名称").isEmpty()) {
             EXPECT_FALSE(w->subscriberFound());
         } else {
+            EXPECT_EQ(seams.prompts(),
+                QStringList { "本单是为用户 '0003' 填写的，换成用户 '0003' 将清除已填写的IP地址、联系人和新用户资料。"
+                              "要换成这个用户吗？" });
             ASSERT_TRUE(w->subscriberFound());
             EXPECT_EQ(w->txtName->text(), "乙四");
             EXPECT_EQ(w->txtNewName->text(), "");
             EXPECT_EQ(w->txtNewAddress->text(), "");
         }
-        w->cmdCancel_Click();
+        press(w->cmdCancel);
     }
     EXPECT_TRUE(ordersJoined().isEmpty());
 }
@@ -1245,8 +1282,7 @@ TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorD
             addWorkOrder("0000005", "A1");
             const qint64 rowid = dbData->scalar("SELECT max(rowid) FROM 工程申请").toLongLong();
             load();
-            w->txtGongdanBanHao->setText("0000005");
-            releaseKey(w->txtGongdanBanHao, Qt::Key_5, "5");
+            QTest::keyClicks(w->txtGongdanBanHao, "0000005");
             ASSERT_TRUE(w->orderShown());
             seams.messages.clear();
             if (deleting) {
@@ -1255,13 +1291,13 @@ TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorD
                         otherStationRuns(QString::fromUtf8(c.sql));
                     return int(Seams::Yes);
                 };
-                w->cmdDelete->click();
+                press(w->cmdDelete);
                 seams.onMessage = nullptr;
             } else {
-                w->cmdEdit->click();
-                w->txtBeiZhu->setText("改期");
+                press(w->cmdEdit);
+                retype(w->txtBeiZhu, "改期");
                 otherStationRuns(QString::fromUtf8(c.sql));
-                w->cmdEdit->click();
+                press(w->cmdEdit);
             }
             if (QString::fromUtf8(c.name) == "deletedAndAnotherAdded") {
                 EXPECT_EQ(dbData->scalar("SELECT rowid FROM 工程申请 WHERE 工单编号 = '0000006'").toLongLong(), rowid);
@@ -1276,9 +1312,9 @@ TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorD
             EXPECT_EQ(w->txtGongdanBanHao->text(), c.shown);
             EXPECT_EQ(w->txtBeiZhu->text(), c.after.filter(QString::fromUtf8(c.shown)).value(0).section(' ', 3));
             // From what is shown now, an edit stores.
-            w->cmdEdit->click();
-            w->txtBeiZhu->setText("再改");
-            w->cmdEdit->click();
+            press(w->cmdEdit);
+            retype(w->txtBeiZhu, "再改");
+            press(w->cmdEdit);
             EXPECT_EQ(dbData->scalar("SELECT 备注 FROM 工程申请 WHERE 工单编号 = ?", { QString::fromUtf8(c.shown) })
                           .toString(),
                 "再改");
@@ -1287,7 +1323,7 @@ TEST_F(fPaiGongDanTest, AnOrderChangedOrDeletedElsewhereIsNeitherOverwrittenNorD
 }
 
 // 0004 is the last subscriber added. The operator starts an order for it; another workstation deletes 0004 and adds
-// 王五 under 0004 (the file gives 王五 the same row id), or changes 0004's phone; the operator saves.
+// 王五 under 0004 (the file gives 王五 the same row id), or changes 0004's phone or name; the operator saves.
 TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
 {
     struct Case
@@ -1299,6 +1335,8 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
     };
     const QString replaced = "编号为 '0004' 的用户（查找时为 '乙四'）在查找之后已被其他工作站修改或删除，编号 '0004' "
                              "现在的用户是 '王五'，工单没有保存！请重新查找用户，核对后再保存。";
+    const QString edited = "编号为 '0004' 的用户 '乙四' 的资料在查找之后已被其他工作站修改，工单没有保存！"
+                           "请重新查找用户，核对后再保存。";
     const char *replace = "DELETE FROM 用户资料 WHERE 编号 = '0004';"
                           "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) "
                           "VALUES ('0004', '王五', '北街9号', '6609999', '家庭', '10.0.0.9', 80, 160, 0)";
@@ -1306,9 +1344,15 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
         { "replaced, then a transfer", 4, replace, replaced },
         { "replaced, then a suspension", 3, replace, replaced },
         { "replaced, then a resumption", 2, replace, replaced },
-        { "phone changed, then a transfer", 4, "UPDATE 用户资料 SET 电话 = '6601111' WHERE 编号 = '0004'",
+        // Still 乙四 under 0004: no new holder is claimed.
+        { "phone changed, then a transfer", 4, "UPDATE 用户资料 SET 电话 = '6601111' WHERE 编号 = '0004'", edited },
+        { "paid and its phone changed, then a suspension", 3,
+            "UPDATE 用户资料 SET 当前余额 = 250, 终止日期 = '2009-01-31', 滞纳金 = 0, 电话 = '6601111' "
+            "WHERE 编号 = '0004'",
+            edited },
+        { "renamed, then a resumption", 2, "UPDATE 用户资料 SET 名称 = '乙四四' WHERE 编号 = '0004'",
             "编号为 '0004' 的用户（查找时为 '乙四'）在查找之后已被其他工作站修改或删除，编号 '0004' "
-            "现在的用户是 '乙四'，工单没有保存！请重新查找用户，核对后再保存。" },
+            "现在的用户是 '乙四四'，工单没有保存！请重新查找用户，核对后再保存。" },
     };
     const qint64 rowid = dbData->scalar("SELECT rowid FROM 用户资料 WHERE 编号 = '0004'").toLongLong();
     for (const Case &c : cases) {
@@ -1320,12 +1364,12 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
             "INSERT INTO 用户资料 (编号, 名称, 地址, 电话, 用户类型, IP地址, 月租, 当前余额, 计费状态) VALUES "
             "('0004', '乙四', '西街4号', '6600004', '网吧', '10.0.0.4', 50, 100, ?)",
             { c.businessType != 2 }); // billed, unless the order resumes the billing
-        startFor("0004");
-        w->cboLeiXing->setCurrentIndex(c.businessType);
+        beginFor("0004");
+        chooseBusinessType(c.businessType);
         walkTo("txtBeiZhu");
         if (WorkOrder::isMoveType(w->cboLeiXing->currentText())) {
-            w->txtNewName->setText("赵六");
-            w->txtNewAddress->setText("新址");
+            retype(w->txtNewName, "赵六");
+            retype(w->txtNewAddress, "新址");
         }
         ASSERT_NO_FATAL_FAILURE(otherStationRuns(QString::fromUtf8(c.otherStation)));
         ASSERT_EQ(dbData->scalar("SELECT rowid FROM 用户资料 WHERE 编号 = '0004'").toLongLong(), rowid);
@@ -1345,7 +1389,7 @@ TEST_F(WorkOrderSubscriberTest, AnOrderLandsOnlyOnTheSubscriberTheLookupShowed)
         enter();
         ASSERT_TRUE(w->subscriberFound());
         EXPECT_EQ(w->txtName->text(), after[1]);
-        w->cmdCancel_Click();
+        press(w->cmdCancel);
     }
     EXPECT_TRUE(ordersJoined().isEmpty());
 }

@@ -1,22 +1,13 @@
 #include "TestSupport.h"
 
-#include "core/DesktopStart.h"
+#include <QCoreApplication>
+#include <QLocale>
 
-#include <QApplication>
-#include <QSettings>
-#include <gtest/gtest.h>
-
+// The test programs of the domain: no screen, no widget.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ostrivan"));
-    QApplication::setOrganizationName(QStringLiteral("Ostrivan"));
-    // Qt's own buttons and dialogs read as they do in the programs.
-    DesktopStart::InstallChineseTexts();
-    // Settings never touch the real user's store.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testsupport::tempFolder() + "/settings");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    QCoreApplication app(argc, argv);
+    // The programs fix their locale to Chinese (China) whatever the machine's.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    return testsupport::runAllTests(argc, argv);
 }

@@ -1,36 +1,38 @@
 #include "TestSupport.h"
 
 #include "DataFileMaker.h"
-#include "core/Commands.h"
 #include "core/Globals.h"
-#include "core/Help.h"
-#include "core/HelpWindow.h"
 #include "core/ModSql.h"
 #include "core/Settings.h"
 #include "engine/Database.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+int runAllTests(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Ostrivan"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Ostrivan"));
+    // Settings never touch the real user's store.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tempFolder() + "/settings");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
 
 QString tempFolder()
 {
@@ -52,26 +54,6 @@ QString makeTestDataFile(bool legacy, const QString &fileName)
     options.legacy = legacy;
     DataFileMaker::create(path, options);
     return path;
-}
-
-QString copyHelpCollection()
-{
-    const QString folder = newTempDir();
-    const QFileInfo built(QStringLiteral(OSTRIVAN_HELP_COLLECTION));
-    for (const QString &name : { QStringLiteral("Qarn.qhc"), QStringLiteral("Qarn.qch") })
-        QFile::copy(built.dir().filePath(name), folder + "/" + name);
-    return folder + QStringLiteral("/Qarn.qhc");
-}
-
-QString helpProjectFile()
-{
-    return QStringLiteral(OSTRIVAN_HELP_PROJECT);
-}
-
-void resetHelp()
-{
-    delete Help::window();
-    Help::setFile(QString());
 }
 
 int engineErrorOf(const std::function<void()> &f)
@@ -150,11 +132,7 @@ int ScriptedSeams::message(const Seams::MessageRequest &request)
         return onMessage(request);
     if (!answers.isEmpty())
         return answers.takeFirst();
-    static const QList<QList<int>> byButtons { { Seams::Ok }, { Seams::Ok, Seams::Cancel },
-        { Seams::Abort, Seams::Retry, Seams::Ignore }, { Seams::Yes, Seams::No, Seams::Cancel },
-        { Seams::Yes, Seams::No }, { Seams::Retry, Seams::Cancel } };
-    const auto &set = byButtons.value(request.buttons, byButtons.first());
-    return set.value(qBound(1, request.defaultButton, int(set.size())) - 1);
+    return Seams::DefaultAnswer(request);
 }
 
 bool ScriptedSeams::input(const Seams::InputRequest &request, QString *text)
@@ -175,80 +153,10 @@ QString ScriptedSeams::file(const Seams::FileRequest &request)
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 
-void useMdiArea(QMdiArea &area, const QSize &size)
-{
-    area.resize(size);
-    area.show();
-    Commands::setMdiArea(&area);
-}
-
-void showFrameNormalAt(QWidget *form, const QSize &size)
-{
-    if (QMdiSubWindow *frame = Commands::frameOf(form)) {
-        frame->showNormal();
-        frame->setGeometry(QRect(QPoint(0, 0), size));
-    }
-}
-
 void limitFileGrowth(engine::Database &db, int extraPages)
 {
     const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
     db.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
-}
-
-namespace {
-
-// After the scrolling: control shows whole inside the scrolling body's viewport (the form itself without one), at
-// no less than its minimum height.
-bool showsWhole(QWidget *form, QWidget *control, QScrollArea *scroll)
-{
-    QApplication::processEvents();
-    const QRect visible
-        = scroll ? QRect(scroll->viewport()->mapTo(form, QPoint(0, 0)), scroll->viewport()->size()) : form->rect();
-    const QRect shown(control->mapTo(form, QPoint(0, 0)), control->size());
-    return visible.contains(shown) && control->height() >= control->minimumSizeHint().height();
-}
-
-} // namespace
-
-bool scrollsIntoView(QWidget *form, QWidget *control)
-{
-    // What is still pending (the window's activation, which shows the box with the focus) happens first.
-    QApplication::processEvents();
-    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
-    if (scroll)
-        scroll->ensureWidgetVisible(control, 0, 0);
-    return showsWhole(form, control, scroll);
-}
-
-bool scrollsWholeIntoView(QWidget *form, QWidget *control)
-{
-    QApplication::processEvents();
-    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("scrollBody"));
-    if (!scroll)
-        return false;
-    const QPoint at = control->mapTo(scroll->widget(), QPoint(0, 0));
-    scroll->verticalScrollBar()->setValue(at.y());
-    scroll->horizontalScrollBar()->setValue(at.x());
-    return showsWhole(form, control, scroll);
-}
-
-void typeKeys(QWidget *box, const QString &text)
-{
-    for (const QChar c : text) {
-        const int code = c.unicode() < 128 ? c.toUpper().unicode() : 0;
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &release);
-    }
-}
-
-void commitText(QWidget *box, const QString &text)
-{
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(box, &commit);
 }
 
 } // namespace testsupport

@@ -11,11 +11,12 @@
 #include <functional>
 #include <memory>
 
-class QMdiArea;
-class QSize;
-class QWidget;
-
+// What every test program shares, without a widget: the widget tests' helpers are in DesktopTestSupport.h.
 namespace testsupport {
+
+// The common start of every test program once its application exists: the program's names, the settings in the
+// temporary folder, then every test. Returns the exit code.
+int runAllTests(int argc, char **argv);
 
 // The temporary folder of this test program (settings live under it too).
 QString tempFolder();
@@ -32,32 +33,11 @@ QString makeCrashedWriterFile();
 QString makeEmptyFile();
 // Opens path as the program's data file (sDataPath + ModSql::OpenDataBase); false when it failed.
 bool openAsDataFile(const QString &path);
-// Copies the built help collection (Qarn.qhc and Qarn.qch) into a fresh folder; returns the copy's Qarn.qhc.
-QString copyHelpCollection();
-// The help project the collection was built from (Qarn.qhp in the sources).
-QString helpProjectFile();
-// Closes the help window and points the help back at the program's own collection.
-void resetHelp();
-// Types text key by key as a keyboard would, the Chinese punctuation of an input method's direct mode included.
-void typeKeys(QWidget *box, const QString &text);
-// Delivers text as an input method's commit, the way Chinese reaches a box at the counter.
-void commitText(QWidget *box, const QString &text);
 // Clears every setting of the test program.
 void clearSettings();
 // Lets the file grow by at most extraPages pages from now on, as a disk that fills up would
 // (PRAGMA max_page_count on this connection).
 void limitFileGrowth(engine::Database &db, int extraPages);
-
-// Shows area at size as the main window's area, the one commands open their windows in.
-void useMdiArea(QMdiArea &area, const QSize &size);
-// Restores the MDI frame holding form from maximised and gives it size, at the area's top-left corner.
-void showFrameNormalAt(QWidget *form, const QSize &size);
-// Scrolls form's scrolling body to control and tells whether control then shows whole inside the form, at no
-// less than its minimum height (not cut off by the form's edge, not squeezed).
-bool scrollsIntoView(QWidget *form, QWidget *control);
-// The same for any control, a line edit included (a scroll area asked to show a line edit shows only its cursor):
-// scrolls the body so that control's top-left corner comes first.
-bool scrollsWholeIntoView(QWidget *form, QWidget *control);
 
 // A second workstation in a process of its own: this test program run with only the child body
 // ChildProcess.<body>, its environment extended by env. The body holds what it should, calls readyAndWait(), and

@@ -2,8 +2,8 @@
 
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "core/fEnter.h"
-#include "core/fMain.h"
+#include "desktop/fEnter.h"
+#include "desktop/fMain.h"
 #include "dupcheck/CheckerSettings.h"
 #include "dupcheck/Form1.h"
 #include "engine/Database.h"
@@ -15,16 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace testsupport {
-
-std::unique_ptr<SecondProcess> holdOpen(const Holder &holder, const QString &path)
-{
-    auto other = std::make_unique<SecondProcess>(QString::fromLatin1(holder.body),
-        QList<std::pair<QString, QString>> { { QStringLiteral("KARDU_HELD_FILE"), path },
-            { QStringLiteral("KARDU_HOLD_MODE"), QString::fromLatin1(holder.mode) },
-            { QStringLiteral("KARDU_HOLD_VALUE"), QString::number(holder.value) } });
-    EXPECT_TRUE(other->waitUntilReady()) << other->output().toStdString();
-    return other;
-}
 
 namespace {
 

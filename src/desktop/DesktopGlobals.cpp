@@ -1,0 +1,7 @@
+#include "DesktopGlobals.h"
+
+void SetStatusText(const QString &text)
+{
+    if (pStatusPanel)
+        pStatusPanel->setText(text);
+}

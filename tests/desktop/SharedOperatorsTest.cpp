@@ -1,0 +1,193 @@
+#include "SystemDialogsSupport.h"
+#include "desktop/fSysUser.h"
+#include "desktop/sAddUser.h"
+#include "desktop/sCngCZY.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <filesystem>
+
+namespace {
+
+using testsupport::ScriptedSeams;
+
+// Workstation A is the program (rSysUser read at its login); workstation B deletes and adds operators meanwhile.
+class SharedOperatorsFixture : public SystemDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemDialogFixture::SetUp();
+        loggedIn(QStringLiteral("管理员"));
+        other = engine::Database::open(path, databasePassword());
+    }
+    void TearDown() override
+    {
+        other->close();
+        SystemDialogFixture::TearDown();
+    }
+    static QStringList items(const QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+    // A message box runs its own event loop: so does this one, as the operator reads it.
+    static void answerLikeAMessageBox(ScriptedSeams &seams)
+    {
+        seams.onMessage = [](const Seams::MessageRequest &) {
+            QCoreApplication::processEvents();
+            return int(Seams::Ok);
+        };
+    }
+    // The operator moves the closed list down to the name with the arrow key, as a pick by hand.
+    static void pickByKey(QComboBox *box, const QString &name)
+    {
+        const int target = box->findText(name);
+        ASSERT_GE(target, 0);
+        box->setFocus();
+        while (box->currentIndex() < target) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &down);
+        }
+    }
+    std::shared_ptr<engine::Database> other;
+};
+
+TEST_F(SharedOperatorsFixture, ListsFillWithEveryOperatorStillThere)
+{
+    ScriptedSeams seams;
+    other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '张三'"));
+    {
+        fSysUser rights;
+        EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "李四", "赵六" }));
+    }
+    sCngCZY change(main.get());
+    EXPECT_EQ(items(change.CboCaoYuoYuan), QStringList({ "管理员", "李四", "赵六" }));
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
+TEST_F(SharedOperatorsFixture, AnOperatorAddedAfterADeletionIsListedOnce)
+{
+    ScriptedSeams seams;
+    other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+    fSysUser rights;
+    sAddUser add(&rights, &rights);
+    add.TxtUser->setText(QStringLiteral("孙七"));
+    add.txtPWD->setText(QStringLiteral("sq"));
+    add.txtPWD2->setText(QStringLiteral("sq"));
+    add.CmdAdd->click();
+    rights.fillNames();
+    EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "张三", "李四", "孙七" }));
+}
+
+TEST_F(SharedOperatorsFixture, ChoosingAnOperatorDeletedMeanwhileWarnsOnce)
+{
+    {
+        ScriptedSeams seams;
+        answerLikeAMessageBox(seams);
+        fSysUser rights;
+        rights.show();
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
+        pickByKey(rights.cboSysUser, QStringLiteral("李四"));
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
+        EXPECT_EQ(seams.beeps, 1);
+        // The operator just reported deleted is offered no more; the others stay.
+        EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "张三", "赵六" }));
+    }
+    {
+        ScriptedSeams seams;
+        answerLikeAMessageBox(seams);
+        sCngCZY change(main.get());
+        change.show();
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+        pickByKey(change.CboCaoYuoYuan, QStringLiteral("赵六"));
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("操作员 '赵六'已被删除!") });
+        EXPECT_FALSE(change.CmdOk->isEnabled());
+        // The walk of the list goes on past the deleted row to the operators after it.
+        EXPECT_EQ(items(change.CboCaoYuoYuan).size(), 3);
+    }
+}
+
+// A right ticked, or the own password changed, for an operator another workstation deleted meanwhile.
+TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted)
+{
+    {
+        ScriptedSeams seams;
+        fSysUser rights;
+        pickByKey(rights.cboSysUser, QStringLiteral("李四"));
+        ASSERT_TRUE(rights.rights[0]->isEnabled());
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
+        // The operator ticks the box with the mouse, on its square.
+        QCheckBox *box = rights.rights[0];
+        QStyleOptionButton option;
+        option.initFrom(box);
+        QTest::mouseClick(
+            box, Qt::LeftButton, {}, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
+        EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+        EXPECT_EQ(seams.beeps, 1);
+        EXPECT_FALSE(rights.cmdDel->isEnabled());
+        for (QCheckBox *box : rights.rights)
+            EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(rights.cboSysUser->findText(QStringLiteral("李四")), -1);
+    }
+    {
+        ScriptedSeams seams;
+        loggedIn(QStringLiteral("赵六"));
+        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+        seams.inputs = { { true, QStringLiteral("new") }, { true, QStringLiteral("new") } };
+        main->menuItem(QStringLiteral("mnuChangId"))->trigger();
+        EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
+        EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = '赵六'")).toInt(), 0);
+    }
+}
+
+// The data file was replaced under the workstation: the operators are not "deleted", the file is another one, and
+// the operator is told so.
+TEST_F(SharedOperatorsFixture, ChoosingAnOperatorOnAReplacedFileSaysTheFileWasReplaced)
+{
+    ScriptedSeams seams;
+    fSysUser rights;
+    rights.show();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    pickByKey(rights.cboSysUser, QStringLiteral("李四"));
+    // Each operator passed on the way down is looked up, and each look-up says why it found nobody.
+    ASSERT_FALSE(seams.messages.isEmpty());
+    for (const auto &m : std::as_const(seams.messages))
+        EXPECT_TRUE(m.prompt.contains(QStringLiteral("已被替换、移走或删除"))) << m.prompt.toStdString();
+    EXPECT_EQ(seams.beeps, 0);
+}
+
+// The same for the change of operator: an operator looked up on a replaced file is not reported deleted.
+TEST_F(SharedOperatorsFixture, ChangingOperatorOnAReplacedFileSaysTheFileWasReplaced)
+{
+    ScriptedSeams seams;
+    sCngCZY change(main.get());
+    change.show();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.dat");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    std::filesystem::rename(copy.toStdString(), path.toStdString());
+    pickByKey(change.CboCaoYuoYuan, QStringLiteral("赵六"));
+    ASSERT_FALSE(seams.messages.isEmpty());
+    for (const auto &m : std::as_const(seams.messages)) {
+        EXPECT_TRUE(m.prompt.contains(QStringLiteral("已被替换、移走或删除"))) << m.prompt.toStdString();
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("已被删除!"))) << m.prompt.toStdString();
+    }
+    EXPECT_FALSE(change.CmdOk->isEnabled());
+}
+
+} // namespace
