@@ -73,6 +73,8 @@ void fUser::buildUi()
     Lvw->setContextMenuPolicy(Qt::CustomContextMenu);
     Lvw->header()->setSectionsClickable(true);
     Lvw->header()->setSortIndicatorShown(false);
+    // Until the first fill, and for an empty register, the one column is unnamed rather than Qt's "1".
+    Lvw->setHeaderLabels({ QString() });
     outer->addWidget(Lvw, 1);
 
     auto *frame = new QWidget(this);
@@ -178,7 +180,7 @@ void fUser::BuildHeaders()
         }
     Lvw->clear();
     Lvw->setColumnCount(qMax(1, int(headers.size())));
-    Lvw->setHeaderLabels(headers);
+    Lvw->setHeaderLabels(headers.isEmpty() ? QStringList{ QString() } : headers);
     for (int c = 0; c < types.size(); ++c)
         Lvw->headerItem()->setData(c, engine::FieldTypeRole, types[c]);
 }

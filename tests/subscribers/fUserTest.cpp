@@ -258,9 +258,11 @@ TEST_F(fUserTest, EmptyRegister)
     load();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("用户管理"));
     EXPECT_EQ(form->Lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(headers(form->Lvw), QStringList{ QString() }) << "an empty register shows no made-up column name";
     EXPECT_EQ(iOpenForms, 1);
     form->cmdAll_Click();
     EXPECT_EQ(form->Lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(headers(form->Lvw), QStringList{ QString() });
     EXPECT_TRUE(seams.messages.isEmpty());
     EXPECT_FLOAT_EQ(form->sngPageSize, 100);
     // Subscribers registered meanwhile: the refresh lists them under the table's own columns.
