@@ -36,15 +36,43 @@ int screenWidth(const QWidget *w)
     return screen ? screen->availableGeometry().width() : 1024;
 }
 
-// Keeps the combo box's list as wide as its longest entry and its tool tip on the chosen entry while that entry is
-// shortened in the box.
-class ComboWatch : public QObject
+// Keeps a box's tool tip on its whole value while the value is cut in the box; the box's own tool tip returns
+// once the value fits again.
+class ToolTipWatch : public QObject
 {
 public:
-    explicit ComboWatch(QComboBox *box) : QObject(box), m_box(box)
+    explicit ToolTipWatch(QWidget *box) : QObject(box), m_watched(box)
     {
-        m_box->setProperty(kOwnToolTip, m_box->toolTip());
-        m_box->installEventFilter(this);
+        box->setProperty(kOwnToolTip, box->toolTip());
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            fitToolTip();
+        return false;
+    }
+
+    void showWhole(const QString &text, bool cut)
+    {
+        m_watched->setToolTip(cut ? text : m_watched->property(kOwnToolTip).toString());
+    }
+
+    virtual void fitToolTip() = 0;
+
+private:
+    QWidget *m_watched;
+};
+
+// Keeps the combo box's list as wide as its longest entry and its tool tip on the chosen entry while that entry is
+// shortened in the box.
+class ComboWatch : public ToolTipWatch
+{
+public:
+    explicit ComboWatch(QComboBox *box) : ToolTipWatch(box), m_box(box)
+    {
         QAbstractItemModel *model = m_box->model();
         connect(model, &QAbstractItemModel::rowsInserted, this, &ComboWatch::fitList);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &ComboWatch::fitList);
@@ -52,14 +80,6 @@ public:
         connect(model, &QAbstractItemModel::dataChanged, this, &ComboWatch::fitList);
         connect(m_box, &QComboBox::currentTextChanged, this, &ComboWatch::fitToolTip);
         fitList();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_box && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
-            fitToolTip();
-        return false;
     }
 
 private:
@@ -76,46 +96,34 @@ private:
         fitToolTip();
     }
 
-    void fitToolTip()
+    void fitToolTip() override
     {
         const QString text = m_box->currentText();
         const int room = m_box->width() - m_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
             - 2 * m_box->fontMetrics().horizontalAdvance(QLatin1Char('x'));
-        const bool cut = !text.isEmpty() && m_box->fontMetrics().horizontalAdvance(text) > room;
-        m_box->setToolTip(cut ? text : m_box->property(kOwnToolTip).toString());
+        showWhole(text, !text.isEmpty() && m_box->fontMetrics().horizontalAdvance(text) > room);
     }
 
     QComboBox *m_box;
 };
 
 // Keeps a line edit's tool tip on its whole value while the value is longer than the box.
-class LineWatch : public QObject
+class LineWatch : public ToolTipWatch
 {
 public:
-    explicit LineWatch(QLineEdit *box) : QObject(box), m_box(box)
+    explicit LineWatch(QLineEdit *box) : ToolTipWatch(box), m_box(box)
     {
-        m_box->setProperty(kOwnToolTip, m_box->toolTip());
-        m_box->installEventFilter(this);
         connect(m_box, &QLineEdit::textChanged, this, &LineWatch::fitToolTip);
         fitToolTip();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_box && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
-            fitToolTip();
-        return false;
-    }
-
 private:
-    void fitToolTip()
+    void fitToolTip() override
     {
         const QString text = m_box->text();
         const int room = m_box->width() - 2 * m_box->fontMetrics().horizontalAdvance(QLatin1Char('x'));
-        const bool cut = m_box->echoMode() == QLineEdit::Normal && !text.isEmpty()
-            && m_box->fontMetrics().horizontalAdvance(text) > room;
-        m_box->setToolTip(cut ? text : m_box->property(kOwnToolTip).toString());
+        showWhole(text, m_box->echoMode() == QLineEdit::Normal && !text.isEmpty()
+            && m_box->fontMetrics().horizontalAdvance(text) > room);
     }
 
     QLineEdit *m_box;
