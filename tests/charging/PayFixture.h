@@ -42,3 +42,19 @@ protected:
     QString path;
     std::unique_ptr<testsupport::ScriptedSeams> seams;
 };
+
+// The payment window's own questions, as the cashier reads them.
+inline const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
+inline const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
+
+// The payment window's tests: A001 and a business fee of 50 (迁移费) to take.
+class PayWindowFixture : public PayFixture
+{
+protected:
+    void SetUp() override
+    {
+        PayFixture::SetUp();
+        addA001();
+        dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
+    }
+};

@@ -17,18 +17,9 @@
 
 namespace {
 
-const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
-const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
-
-class PaymentIdentityTest : public PayFixture
+class PaymentIdentityTest : public PayWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        PayFixture::SetUp();
-        addA001();
-        dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
-    }
     fPay *open()
     {
         fPay *w = fPay::Open();

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
-
 class fPayReceiptTest : public PayFixture
 {
 protected:

@@ -29,19 +29,11 @@
 
 namespace {
 
-const QString kPrintOffer = QStringLiteral("收费记录已被系统保存!打印收费记录吗?");
-const QString kConfirmPrefix = QStringLiteral("请确认收费金额！ 交费后服务期限至 ");
 const QString kForA001 = QStringLiteral("\n收费用户：A001 张三");
 
-class fPayTest : public PayFixture
+class fPayTest : public PayWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        PayFixture::SetUp();
-        addA001();
-        dbData->execute("UPDATE 收费类型 SET 收费金额 = 50 WHERE 类型名称 = '迁移费'");
-    }
 
     // The window opened inside area as the main window opens it (maximised).
     static fPay *openInArea(QMdiArea &area, const QSize &size)

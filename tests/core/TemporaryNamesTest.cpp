@@ -8,23 +8,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testsupport;
 using namespace backuptest;
 
 namespace {
-
-// A process id that runs nowhere on this machine now: a child that has ended and been reaped.
-qint64 endedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
 
 // A temporary that host wrote beside target in a run of the program that has ended, as a program killed while it
 // wrote leaves it.
@@ -73,7 +62,7 @@ TEST(TemporaryNames, EveryHostNameGetsItsOwnMark)
 TEST(TemporaryNames, TheCleanUpLeavesTheTemporaryOfAHostDifferingOnlyInPunctuation)
 {
     const QString target = newTempDir() + QStringLiteral("/sfBackUp.dat");
-    const qint64 ended = endedProcessId();
+    const qint64 ended = testsupport::endedProcessId();
     const QString own = leftoverOf(QStringLiteral("pc-1"), target, ended);
     QStringList others;
     for (const QString &host : { QStringLiteral("pc.1"), QStringLiteral("pc_1"), QStringLiteral("PC-1") })
@@ -91,7 +80,7 @@ TEST(TemporaryNames, TheCleanUpLeavesTheTemporaryOfAHostDifferingOnlyInPunctuati
 // temporaries leaves those of every other file.
 TEST(TemporaryNames, TheCleanUpMatchesTheDataFilesNameLiterally)
 {
-    const qint64 ended = endedProcessId();
+    const qint64 ended = testsupport::endedProcessId();
     const struct
     {
         const char *name;

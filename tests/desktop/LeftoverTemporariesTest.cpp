@@ -101,16 +101,6 @@ TEST_F(LeftoverTemporariesTest, AKilledBackupsTemporaryGoesAtTheNextStart)
     EXPECT_FALSE(QFile::exists(Backup::BackupFileIn(backupDir))) << "the killed backup never replaced anything";
 }
 
-// A process id that runs nowhere on this machine now: a child that has ended and been reaped.
-qint64 endedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
 TEST_F(LeftoverTemporariesTest, ABackupClearsItsFolderFirstAndLeavesWhatOthersMayStillWrite)
 {
     killedBackup();
@@ -123,7 +113,7 @@ TEST_F(LeftoverTemporariesTest, ABackupClearsItsFolderFirstAndLeavesWhatOthersMa
         ::pause();
         ::_exit(0);
     }
-    const qint64 ended = endedProcessId();
+    const qint64 ended = testsupport::endedProcessId();
     ASSERT_NE(::kill(pid_t(ended), 0), 0) << "the ended child's id is free";
     const QString ownName = QFileInfo(FileCopy::tempNameBeside(Backup::BackupFileIn(backupDir))).fileName();
     const QString ownPid = QStringLiteral("-%1.").arg(QCoreApplication::applicationPid());

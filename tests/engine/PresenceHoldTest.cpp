@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sqlcipher/sqlite3.h>
 #include <unistd.h>
 
 using namespace engine;
@@ -142,16 +141,7 @@ TEST(ChildProcess, ForeignWriteTransaction)
     const QString path = qEnvironmentVariable("KARDU_PRESENCE_FILE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the other workstation of a test";
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    const QByteArray key = databasePassword().toUtf8();
-    sqlite3_key(db, key.constData(), int(key.size()));
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE System SET liushuihao = 4545", nullptr, nullptr, nullptr), SQLITE_OK);
-    testsupport::readyAndWait();
-    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    testsupport::holdForeignWriteTransaction(path, 4545);
 }
 
 // Another workstation asks for the file alone and says what it got (0: the file was its own).

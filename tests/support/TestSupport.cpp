@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sqlcipher/sqlite3.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -233,6 +235,30 @@ void readyAndWait()
     std::fflush(stdout);
     char line[16];
     std::fgets(line, sizeof line, stdin);
+}
+
+void holdForeignWriteTransaction(const QString &path, int value)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const QByteArray key = databasePassword().toUtf8();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QByteArray update = QStringLiteral("UPDATE System SET liushuihao = %1").arg(value).toUtf8();
+    ASSERT_EQ(sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    readyAndWait();
+    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+qint64 endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 void giveUpRootRights()

@@ -62,6 +62,12 @@ private:
 };
 // In a child body: tells the parent that it holds what it should, then waits until the parent lets it go.
 void readyAndWait();
+// In a child body: a writer that takes no lock of ours (SQLCipher alone, as its command line would) opens the data
+// file at path, sets System.liushuihao to value inside a write transaction, holds it until the parent lets go, then
+// commits.
+void holdForeignWriteTransaction(const QString &path, int value);
+// A process id that runs nowhere on this machine now: a child that has ended and been reaped.
+qint64 endedProcessId();
 // For a SecondProcess's inChild: a child started by root loses the right to pass over files' permissions, so that
 // they apply to it as to any other user (it ends with code 99 when it cannot).
 void giveUpRootRights();
