@@ -355,12 +355,13 @@ void HelpWindow::runSearch()
     }
 }
 
-bool HelpWindow::printTopicTo(const QString &pdfFile)
+bool HelpWindow::printTopicTo(const QString &pdfFile, QString *why)
 {
-    return report::writePdfFile(pdfFile, pageTitle(*m_browser->document(), currentPage()), [this](QPdfWriter &writer) {
+    const auto draw = [this](QPdfWriter &writer) {
         m_browser->document()->print(&writer);
         return true;
-    });
+    };
+    return report::writePdfFile(pdfFile, pageTitle(*m_browser->document(), currentPage()), draw, why);
 }
 
 bool HelpWindow::printTopic()
@@ -373,9 +374,12 @@ bool HelpWindow::printTopic()
             return false;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".pdf");
-        if (!printTopicTo(path)) {
-            Seams::MsgBox(QStringLiteral("不能写入文件 %1，本主题没有打印。").arg(QDir::toNativeSeparators(path)),
-                Seams::OkOnly, Seams::Exclamation);
+        QString why;
+        if (!printTopicTo(path, &why)) {
+            // Why, when it is known, as the other prints to a PDF file say it: a data file is never written over.
+            const QString file = QDir::toNativeSeparators(path)
+                + (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）"));
+            Seams::MsgBox(QStringLiteral("不能写入文件 %1，本主题没有打印。").arg(file), Seams::OkOnly, Seams::Exclamation);
             return false;
         }
         rememberExportFolder(path);

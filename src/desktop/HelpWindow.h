@@ -59,7 +59,8 @@ public:
     QList<Hit> search(const QString &query) const;
     // Prints the topic shown: on the printer chosen in the print dialog or, without any printer, to a PDF file.
     bool printTopic();
-    bool printTopicTo(const QString &pdfFile);
+    // The topic into pdfFile; false when it was not written, *why then says why when that is known.
+    bool printTopicTo(const QString &pdfFile, QString *why = nullptr);
 
     QHelpEngine *engine() const { return m_engine; }
     QTabWidget *tabs() const { return m_tabs; }

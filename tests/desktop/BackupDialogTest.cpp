@@ -46,7 +46,7 @@ TEST_F(BackupTest, TheBackupDialogCountsAsAnOpenWindowAndWaitsForAFolder)
         dialog.findChild<QPushButton *>(QStringLiteral("cmdBrowse"))->click();
         EXPECT_TRUE(dialog.okEnabled());
         EXPECT_EQ(dialog.pathLabel(), native(backupDir));
-        dialog.cmdAdd_Click();
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdAdd"))->click();
         EXPECT_TRUE(QFileInfo::exists(backupFile));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }

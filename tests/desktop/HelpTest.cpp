@@ -2,6 +2,7 @@
 #include "DesktopTestSupport.h"
 #include "SystemDialogsSupport.h"
 #include "TestSupport.h"
+#include "Workstations.h"
 #include "core/Paths.h"
 #include "desktop/Commands.h"
 #include "desktop/HelpWindow.h"
@@ -609,6 +610,47 @@ TEST_F(HelpFixture, ATopicPrintsToAFileWithoutAPrinter)
     ASSERT_TRUE(text.waitForFinished());
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("PayNumStart")));
 }
+
+// A topic printed to a PDF file never writes over a file another workstation has open as its data file (kardu at its
+// login, the checker), whatever it is called: the file stays as it was, and the message says why, as the other prints
+// to a PDF file say it.
+class HelpPrintOverHeldFileTest : public HelpFixture, public ::testing::WithParamInterface<testsupport::Holder>
+{
+};
+
+TEST_P(HelpPrintOverHeldFileTest, AFileOpenElsewhereAsADataFileIsNotWrittenOverAndTheMessageSaysWhy)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: printing would ask the print dialog";
+    loggedIn(QStringLiteral("管理员"));
+    HelpWindow *w = Help::showContext(main.get(), Help::OptionsAndCharges);
+    ASSERT_NE(w, nullptr);
+    const QString path = testsupport::makeTestDataFile(false, QStringLiteral("topic.pdf"));
+    const auto holder = testsupport::holdOpen(GetParam(), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ScriptedSeams seams;
+    seams.files << path;
+    QAction *print = nullptr;
+    for (QAction *a : w->findChild<QToolBar *>()->actions())
+        if (a->text() == QStringLiteral("打印(&P)"))
+            print = a;
+    ASSERT_NE(print, nullptr);
+    clickToolButton(w, print);
+    EXPECT_EQ(seams.prompts(),
+        QStringList { QStringLiteral("不能写入文件 ") + QDir::toNativeSeparators(path)
+            + QStringLiteral("（该文件正被本系统的程序作为数据文件打开），本主题没有打印。") });
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList { "topic.pdf" });
+    EXPECT_EQ(holder->finish(), 0) << holder->output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondWorkstation, HelpPrintOverHeldFileTest, ::testing::ValuesIn(testsupport::kOpenHolders),
+    [](const ::testing::TestParamInfo<testsupport::Holder> &info) { return std::string(info.param.name); });
 
 // The check the build runs before compiling the help: a broken link stops it.
 TEST(HelpLinkCheck, RefusesLinksToPagesPicturesAndAnchorsThatAreNotThere)

@@ -55,16 +55,17 @@ TEST_F(LockWaitDisplayTest, TheWaitShowsTheHourglassAndTheStatusTextUntilItEnds)
         seen << Seen { waiting, cursor && cursor->shape() == Qt::WaitCursor, pStatusPanel->text() };
     });
 
-    auto other = engine::Database::open(path, databasePassword());
-    other->beginTrans();
-    other->execute(QStringLiteral("UPDATE System SET liushuihao = 7"));
+    // The other workstation writes in a process of its own, and holds its transaction until it is told to commit.
+    testsupport::SecondProcess other(
+        QStringLiteral("HoldWriteTransaction"), { { QStringLiteral("KARDU_WRITING_FILE"), path } });
+    ASSERT_TRUE(other.waitUntilReady()) << other.output().toStdString();
     QString description;
     try {
         dbData->execute(QStringLiteral("UPDATE System SET liushuihao = 8"));
     } catch (const engine::EngineError &e) {
         description = e.description();
     }
-    other->commitTrans();
+    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
 
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen[0].waiting);
@@ -197,7 +198,7 @@ TEST(LockWaitSplash, TheSplashShowsTheWaitForAFileHeldElsewhereAndWhy)
     EXPECT_EQ(testsupport::engineErrorOf([&] { engine::Database::open(path, databasePassword())->close(); }), 0);
 }
 
-// The workstation of the first test above, writing in a transaction it holds until it is told to commit.
+// The workstation of the first two tests above, writing in a transaction it holds until it is told to commit.
 TEST(ChildProcess, HoldWriteTransaction)
 {
     const QString path = qEnvironmentVariable("KARDU_WRITING_FILE");

@@ -28,12 +28,14 @@ protected:
     {
         SystemDialogFixture::SetUp();
         loggedIn(QStringLiteral("管理员"));
-        other = engine::Database::open(path, databasePassword());
     }
-    void TearDown() override
+    // Workstation B, in a process of its own, deletes the operator name.
+    void deleteElsewhere(const QString &name)
     {
-        other->close();
-        SystemDialogFixture::TearDown();
+        testsupport::SecondProcess b(QStringLiteral("DeleteOperatorElsewhere"),
+            { { QStringLiteral("KARDU_OPERATORS_FILE"), path }, { QStringLiteral("KARDU_DELETED_OPERATOR"), name } });
+        ASSERT_TRUE(b.waitUntilReady()) << b.output().toStdString();
+        EXPECT_EQ(b.finish(), 0) << b.output().toStdString();
     }
     static QStringList items(const QComboBox *box)
     {
@@ -61,13 +63,12 @@ protected:
             QCoreApplication::sendEvent(box, &down);
         }
     }
-    std::shared_ptr<engine::Database> other;
 };
 
 TEST_F(SharedOperatorsFixture, ListsFillWithEveryOperatorStillThere)
 {
     ScriptedSeams seams;
-    other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '张三'"));
+    deleteElsewhere(QStringLiteral("张三"));
     {
         fSysUser rights;
         EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "李四", "赵六" }));
@@ -80,7 +81,7 @@ TEST_F(SharedOperatorsFixture, ListsFillWithEveryOperatorStillThere)
 TEST_F(SharedOperatorsFixture, AnOperatorAddedAfterADeletionIsListedOnce)
 {
     ScriptedSeams seams;
-    other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+    deleteElsewhere(QStringLiteral("赵六"));
     fSysUser rights;
     sAddUser add(&rights, &rights);
     add.TxtUser->setText(QStringLiteral("孙七"));
@@ -98,7 +99,7 @@ TEST_F(SharedOperatorsFixture, ChoosingAnOperatorDeletedMeanwhileWarnsOnce)
         answerLikeAMessageBox(seams);
         fSysUser rights;
         rights.show();
-        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
+        deleteElsewhere(QStringLiteral("李四"));
         pickByKey(rights.cboSysUser, QStringLiteral("李四"));
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
         EXPECT_EQ(seams.beeps, 1);
@@ -110,7 +111,7 @@ TEST_F(SharedOperatorsFixture, ChoosingAnOperatorDeletedMeanwhileWarnsOnce)
         answerLikeAMessageBox(seams);
         sCngCZY change(main.get());
         change.show();
-        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+        deleteElsewhere(QStringLiteral("赵六"));
         pickByKey(change.CboCaoYuoYuan, QStringLiteral("赵六"));
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("操作员 '赵六'已被删除!") });
         EXPECT_FALSE(change.CmdOk->isEnabled());
@@ -127,7 +128,7 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
         fSysUser rights;
         pickByKey(rights.cboSysUser, QStringLiteral("李四"));
         ASSERT_TRUE(rights.rights[0]->isEnabled());
-        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '李四'"));
+        deleteElsewhere(QStringLiteral("李四"));
         // The operator ticks the box with the mouse, on its square.
         QCheckBox *box = rights.rights[0];
         QStyleOptionButton option;
@@ -145,12 +146,12 @@ TEST_F(SharedOperatorsFixture, ChangingAnOperatorDeletedMeanwhileSaysHeIsDeleted
     {
         ScriptedSeams seams;
         loggedIn(QStringLiteral("赵六"));
-        other->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = '赵六'"));
+        deleteElsewhere(QStringLiteral("赵六"));
         seams.inputs = { { true, QStringLiteral("new") }, { true, QStringLiteral("new") } };
         main->menuItem(QStringLiteral("mnuChangId"))->trigger();
         EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("该操作员已被删除!") });
         EXPECT_EQ(seams.messages[0].icon, Seams::Critical);
-        EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = '赵六'")).toInt(), 0);
+        EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT COUNT(*) FROM SysUser WHERE Name = '赵六'")).toInt(), 0);
     }
 }
 
@@ -191,3 +192,17 @@ TEST_F(SharedOperatorsFixture, ChangingOperatorOnAReplacedFileSaysTheFileWasRepl
 }
 
 } // namespace
+
+// Workstation B of the tests above: deletes one operator and lets the test go on once the deletion is committed.
+TEST(ChildProcess, DeleteOperatorElsewhere)
+{
+    const QString path = qEnvironmentVariable("KARDU_OPERATORS_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of the operators tests";
+    auto db = engine::Database::open(path, databasePassword());
+    ASSERT_EQ(
+        db->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = ?"), { qEnvironmentVariable("KARDU_DELETED_OPERATOR") }),
+        1);
+    testsupport::readyAndWait();
+    db->close();
+}
