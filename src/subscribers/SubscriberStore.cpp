@@ -3,6 +3,7 @@
 #include "KeyText.h"
 #include "core/Globals.h"
 #include "core/Seams.h"
+#include "core/modGlobe.h"
 
 namespace subscribers {
 
@@ -157,29 +158,21 @@ SubscriberStore::SaveResult SubscriberStore::saveEdit(engine::Recordset &rs, con
                     { number, stored });
         t.commit();
         return SaveResult::Saved;
-    } catch (const engine::EngineError &e) {
+    } catch (...) {
         // Another workstation changed or deleted the row since it was shown: the recordset holds it as it is now,
         // and nothing typed over the old values may be written over the new ones.
-        if (e.number() == engine::ErrRowChanged)
+        if (modGlobe::RowChangedElsewhere())
             throw;
-        keepPending(rs, values);
-        throw;
-    } catch (...) {
-        keepPending(rs, values);
-        throw;
-    }
-}
-
-// The file is as it was; the edit stays pending so that it can be corrected or abandoned.
-void SubscriberStore::keepPending(engine::Recordset &rs, const FieldValues &values)
-{
-    try {
-        if (rs.editMode() == engine::dbEditNone) {
-            rs.edit();
-            for (const auto &[field, value] : values)
-                rs.setValue(field, value);
+        // The file is as it was; the edit stays pending so that it can be corrected or abandoned.
+        try {
+            if (rs.editMode() == engine::dbEditNone) {
+                rs.edit();
+                for (const auto &[field, value] : values)
+                    rs.setValue(field, value);
+            }
+        } catch (const std::exception &) {
         }
-    } catch (const std::exception &) {
+        throw;
     }
 }
 
@@ -196,31 +189,18 @@ void SubscriberStore::deleteCurrent(engine::Recordset &rs)
             { number });
         rs.deleteRecord();
         t.commit();
-    } catch (const engine::EngineError &e) {
-        // Changed or deleted elsewhere since it was shown: nothing deleted, the recordset holds the row as it is now.
-        if (e.number() == engine::ErrRowChanged)
-            throw;
-        findAgain(rs, number);
-        throw;
     } catch (...) {
-        findAgain(rs, number);
+        // Changed or deleted elsewhere since it was shown: nothing deleted, the recordset holds the row as it is now.
+        if (modGlobe::RowChangedElsewhere())
+            throw;
+        // The file is as it was; let the cursor see it so again, on the same subscriber.
+        try {
+            rs.requery();
+            findFirst(rs, kNumber, number);
+        } catch (const std::exception &) {
+        }
         throw;
     }
-    afterDelete(rs);
-}
-
-// After a failed delete: the file is as it was; let the cursor see it so again, on the same subscriber.
-void SubscriberStore::findAgain(engine::Recordset &rs, const QString &number) const
-{
-    try {
-        rs.requery();
-        findFirst(rs, kNumber, number);
-    } catch (const std::exception &) {
-    }
-}
-
-void SubscriberStore::afterDelete(engine::Recordset &rs)
-{
     if (rs.recordCount() > 0) {
         // The cursor now stands where the deleted row was: on the row after it, or past the end.
         if (rs.eof()) {

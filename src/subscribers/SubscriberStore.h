@@ -76,9 +76,6 @@ public:
 
 private:
     bool findFirst(engine::Recordset &rs, const QString &field, const QString &value) const;
-    static void keepPending(engine::Recordset &rs, const FieldValues &values);
-    void findAgain(engine::Recordset &rs, const QString &number) const;
-    static void afterDelete(engine::Recordset &rs);
     void refreshStandingSystem() const;
     qint64 bumpSerial();
 

@@ -173,14 +173,16 @@ void fSFLX::Lst_Click()
     try {
         found = findEntry(item->text());
         if (found) {
-            // "确定 &O" of an edit and "删除 &D" write to the row whose fields the boxes show, as they show it: a
-            // click on another entry while editing shows that entry, and its row is then the one edited.
-            m_editRow = m_rs->rowAsRead();
             txtMingCheng->setText(textOf(m_rs->value(QStringLiteral("类型名称"))));
             const QVariant amount = m_rs->value(QStringLiteral("收费金额"));
             txtMoney->setText(amount.isNull() ? QString() : Money::fromVariant(amount).toPlainString());
             txtShuoMing->setText(boxTextOf(m_rs->value(QStringLiteral("说明"))));
             txtBeiZhu->setText(boxTextOf(m_rs->value(QStringLiteral("备注"))));
+            // "确定 &O" of an edit and "删除 &D" write to the row whose fields the boxes show, as they show it: a
+            // click on another entry while editing shows that entry, and its row is then the one edited. Taken
+            // once the boxes are filled: the row found is read as the file holds it now, and an image taken before
+            // that read may be the one the list was filled with, hours ago.
+            m_editRow = m_rs->rowAsRead();
         }
     } catch (...) {
         // The boxes would go on showing the fee chosen before: the operator is told why this one cannot be shown.

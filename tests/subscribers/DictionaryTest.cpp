@@ -670,6 +670,49 @@ TEST_F(FeeTypeTest, EditsOneAfterAnotherOfTheEntryShownEachStore)
     }
 }
 
+// Another workstation changed a fee type before the operator chose it (after the window listed it, or while its
+// entry was not selected): the boxes show it as changed, and an edit or delete of what they show goes through.
+TEST_F(FeeTypeTest, AFeeTypeChangedElsewhereBeforeItIsChosenIsEditedAndDeletedAsShown)
+{
+    for (const bool deleting : { false, true }) {
+        for (const bool shownBefore : { false, true }) {
+            SCOPED_TRACE(
+                std::string(shownBefore ? "shown, unselected, " : "listed, ") + (deleting ? "then 删除" : "then 确定"));
+            TearDown();
+            SetUp();
+            dbData->execute("INSERT INTO 收费类型 (类型名称, 收费金额, 说明) VALUES ('移机费', 20, '旧 ')");
+            fSFLX *w = open();
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            const int at = row(w, QStringLiteral("移机费"));
+            if (shownBefore) {
+                ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, at));
+                const QRect entry = w->Lst->visualItemRect(w->Lst->item(at));
+                QTest::mouseClick(w->Lst->viewport(), Qt::LeftButton, Qt::ControlModifier, entry.center());
+                ASSERT_TRUE(w->Lst->selectedItems().isEmpty());
+            }
+            otherStationRuns("UPDATE 收费类型 SET 说明 = '新 ' WHERE 类型名称 = '移机费'");
+            ASSERT_NO_FATAL_FAILURE(clickEntry(w->Lst, at));
+            ASSERT_EQ(w->txtShuoMing->text(), QStringLiteral("新"));
+            seams.messages.clear();
+            if (deleting) {
+                seams.answers << Seams::Yes;
+                QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+                EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("真的删除 '移机费'吗?") });
+                EXPECT_TRUE(stored(QStringLiteral("移机费")).isEmpty());
+            } else {
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+                ASSERT_NO_FATAL_FAILURE(retype(w->txtMoney, QStringLiteral("25")));
+                QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+                EXPECT_TRUE(seams.messages.isEmpty()) << seams.prompts().join('|').toStdString();
+                EXPECT_DOUBLE_EQ(stored(QStringLiteral("移机费")).value(0).toDouble(), 25);
+                EXPECT_EQ(stored(QStringLiteral("移机费")).value(1).toString(), QStringLiteral("新 "));
+            }
+            w->close();
+        }
+    }
+}
+
 TEST_F(FeeTypeTest, TheBlankStoredAfterTheTextsIsNotShownSoSavesDoNotAddMore)
 {
     dbData->execute("UPDATE 收费类型 SET 说明 = '跨区 ', 备注 = '旧 ' WHERE 类型名称 = '迁移费'");

@@ -1183,9 +1183,12 @@ TEST_F(WorkOrderSubscriberTest, ANumberHeldInAnotherFormIsFoundAndTheOrderFiledU
         QStringList({ "0000002 ０００９ 报停 全角九", "0000003 ０００９ 复机 全角九", "0000004  0010\t 报停 旧十",
             "0000005 0004 报停 乙四" }));
 
-    // An order number typed in full-width digits finds its order.
-    w->txtGongdanBanHao->setText("００００００３");
-    releaseKey(w->txtGongdanBanHao, Qt::Key_3, "３");
+    // An order number typed in full-width digits (as an input method commits them) finds its order.
+    w->txtGongdanBanHao->setFocus();
+    w->txtGongdanBanHao->selectAll();
+    testsupport::commitText(w->txtGongdanBanHao, QStringLiteral("００００００３"));
+    ASSERT_EQ(w->txtGongdanBanHao->text(), "００００００３");
+    QTest::keyClick(w->txtGongdanBanHao, Qt::Key_Return);
     EXPECT_EQ(w->statusLine(), "找到编号为 '００００００３'的工程申请单!");
     EXPECT_EQ(w->cboLeiXing->currentText(), "复机");
 }
