@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -240,6 +241,44 @@ TEST_F(RowCheckTest, ReturnToTheRowReadComparesEveryFieldButThoseThatMayDiffer)
         if (c.holds) {
             EXPECT_EQ(table->value("编号").toString(), "0002");
         }
+    }
+}
+
+// A row found again after another workstation changed it is the row as the file holds it now: the image taken
+// right after the find, before a field is read, is that row, and a write checked against it stores.
+TEST_F(RowCheckTest, ARowFoundAgainIsReadAsTheFileHoldsItNow)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Recordset &)> find;
+    } finds[] = {
+        { "findFirst", [](Recordset &rs) { rs.findFirst("编号", "0002"); } },
+        { "seek",
+            [](Recordset &rs) {
+                rs.setIndex("编号");
+                rs.seek("=", { "0002" });
+            } },
+    };
+    for (const auto &f : finds) {
+        SCOPED_TRACE(f.name);
+        SetUp();
+        auto rs = db->openRecordset("用户资料", RecordsetType::Table);
+        rs->setRowCheck(RowCheck::SinceRead);
+        f.find(*rs);
+        ASSERT_EQ(rs->value("名称").toString(), "乙");
+        otherStationRuns("UPDATE 用户资料 SET 名称 = '乙乙' WHERE 编号 = '0002'");
+
+        f.find(*rs);
+        const RowImage found = rs->rowAsRead();
+        EXPECT_EQ(found.value("名称").toString(), "乙乙");
+        EXPECT_EQ(rs->value("名称").toString(), "乙乙");
+        rs->edit();
+        rs->setValue("电话", "333");
+        EXPECT_EQ(testsupport::engineErrorOf([&] { rs->update(); }), 0);
+        auto table = db->openRecordset("用户资料", RecordsetType::Table);
+        EXPECT_EQ(testsupport::engineErrorOf([&] { table->returnTo(found, { "电话" }); }), 0);
+        EXPECT_EQ(stored().last(), line("0002", "乙乙", "333"));
     }
 }
 
