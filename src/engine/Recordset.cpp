@@ -997,7 +997,7 @@ void Recordset::update()
         if (written)
             cacheRow(rowid, now);
         else
-            m_rowCached = false;
+            m_rowCached = m_hasRead = false; // read anew when asked: the row as read before is older than the write
         m_lastModified = rowidBookmark(rowid);
         return;
     }

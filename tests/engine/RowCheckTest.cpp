@@ -282,6 +282,22 @@ TEST_F(RowCheckTest, ARowFoundAgainIsReadAsTheFileHoldsItNow)
     }
 }
 
+// The image of a row taken after the recordset wrote it holds what it wrote, whichever check it keeps.
+TEST_F(RowCheckTest, AnImageTakenAfterAWriteHoldsWhatWasWritten)
+{
+    for (const RowCheck check : { RowCheck::SinceEdit, RowCheck::SinceRead }) {
+        SetUp();
+        auto rs = onSecondRow(check);
+        rs->edit();
+        rs->setValue("电话", "444");
+        rs->update();
+        const RowImage written = rs->rowAsRead();
+        EXPECT_EQ(written.value("电话").toString(), "444");
+        auto table = db->openRecordset("用户资料", RecordsetType::Table);
+        EXPECT_EQ(testsupport::engineErrorOf([&] { table->returnTo(written); }), 0);
+    }
+}
+
 // The other workstation of the tests above.
 TEST(ChildProcess, RowStation)
 {
