@@ -31,7 +31,6 @@ const QString kDeveloperHint = QStringLiteral("如有问题，请与程序开发
 const QString kSameFolder = QStringLiteral("当前账套数据与备份数据存放目录相同!");
 // A new backup that failed its check never replaced the old one.
 const QString kUnsound = QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n");
-constexpr int kPermissionDenied = 70;
 
 QString shown(const QString &path)
 {
@@ -45,7 +44,7 @@ void removeIfThere(const QString &path)
         return;
     QFile f(path);
     if (!f.remove())
-        throw engine::EngineError(kPermissionDenied, f.errorString());
+        throw engine::EngineError(kInUseError, f.errorString());
 }
 
 // A file of the backup's name that is a folder is no backup to replace, nor to ask about.
@@ -82,7 +81,7 @@ QString restoreDiskFullText(const QString &safety)
 // The dialog's way of showing an error: the action ends, the dialog stays.
 void showDialogError(int number, const QString &description)
 {
-    if (number == kPermissionDenied)
+    if (number == kInUseError)
         Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Critical);
     else
         Seams::MsgBox(description + kDeveloperHint, Seams::OkOnly, Seams::Critical);
@@ -318,7 +317,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         bool inUse = false;
         if (!FileCopy::replaceFile(temp, target, &why, &inUse)) {
             QFile::remove(temp);
-            return Report { Result::Error, inUse ? kPermissionDenied : int(engine::ErrGeneral), why };
+            return Report { Result::Error, inUse ? kInUseError : int(engine::ErrGeneral), why };
         }
         if (!keepDailyCopy && !dailyIsDataFile)
             QFile::remove(dailyCopy);
@@ -404,7 +403,7 @@ Result ExitBackup(ProgressDisplay *progress)
         Seams::MsgBox(report.text, Seams::OkOnly, Seams::Exclamation);
         break;
     default:
-        if (report.number == kPermissionDenied)
+        if (report.number == kInUseError)
             Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Exclamation);
         else
             modGlobe::ReportError(report.number, report.text);
