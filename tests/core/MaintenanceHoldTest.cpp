@@ -28,14 +28,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-class MaintenanceHoldTest : public BackupFixture
+class MaintenanceHoldTest : public BackupTest
 {
-protected:
-    void SetUp() override
-    {
-        BackupFixture::SetUp();
-        addAreas({ QStringLiteral("西区") });
-    }
 };
 
 // While the operator reads whether the compacted copy should replace the data file, the file stays held: another
