@@ -20,6 +20,7 @@ namespace Backup {
 namespace {
 
 std::function<void(const QString &)> g_afterExport;
+std::function<void()> g_afterRestoreReplace;
 QString g_programFolder;
 
 QString folderOfProgram()
@@ -253,6 +254,11 @@ void setAfterExportHook(std::function<void(const QString &)> hook)
     g_afterExport = std::move(hook);
 }
 
+void setAfterRestoreReplaceHook(std::function<void()> hook)
+{
+    g_afterRestoreReplace = std::move(hook);
+}
+
 Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, ProgressDisplay *progress)
 {
     QString temp;
@@ -473,15 +479,28 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, ProgressDis
     const FileCopy::Outcome copied = FileCopy::copyFile(backupFile, temp, QStringLiteral("恢复数据"), progress);
     if (!copied.ok())
         return stop(stopped(copied), copied.diskFull ? restoreDiskFullText(safety) : QString());
-    if (!VerifyDataFile(temp).isEmpty() || !FileCopy::replaceFile(temp, sDataPath)) {
+    if (!VerifyDataFile(temp).isEmpty()) {
         QFile::remove(temp);
         return stop(Result::CopyFailed);
     }
-    // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy.
+    // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy. It
+    // leaves the name before the restored file takes it: the next open there would play it back into the restored
+    // data. A journal that cannot go stops the restore, with the data file and its journal as they were.
     const QString journal = sDataPath + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal)
-        && !(safety.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, safety + QStringLiteral("-journal"))))
-        QFile::remove(journal);
+    const QString keptJournal = safety.isEmpty() ? QString() : safety + QStringLiteral("-journal");
+    const bool hadJournal = QFileInfo::exists(journal);
+    if (hadJournal && !(keptJournal.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, keptJournal))) {
+        QFile::remove(temp);
+        return stop(Result::CopyFailed);
+    }
+    if (!FileCopy::replaceFile(temp, sDataPath)) {
+        QFile::remove(temp);
+        if (hadJournal && !keptJournal.isEmpty())
+            QFile::rename(keptJournal, journal);
+        return stop(Result::CopyFailed);
+    }
+    if (g_afterRestoreReplace)
+        g_afterRestoreReplace();
     hold.reset();
     QString text = QStringLiteral("从:") + shown(backupFile) + QStringLiteral("恢复数据成功!请重新启动系统！");
     if (!safety.isEmpty())

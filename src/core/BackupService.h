@@ -111,6 +111,9 @@ private:
 
 // Tests: called with the fresh export before it is checked (to damage it).
 void setAfterExportHook(std::function<void(const QString &path)> hook);
+// Tests: called in a restore as soon as the restored file stands under the data file's name, while the file it
+// replaced is still held.
+void setAfterRestoreReplaceHook(std::function<void()> hook);
 // Tests: a folder that stands in for the program folder (daily copy, exit backup); empty restores it.
 void setProgramFolderForTests(const QString &folder);
 

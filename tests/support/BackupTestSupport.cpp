@@ -36,6 +36,7 @@ void BackupFixture::TearDown()
     Backup::setProgramFolderForTests(QString());
     Maintenance::setProgramEndHandler({});
     FileCopy::setProgressHook({});
+    Backup::setAfterRestoreReplaceHook({});
 }
 
 QStringList areasIn(const QString &path)
