@@ -50,6 +50,11 @@ protected:
         return rs;
     }
     QString firstRow() const { return QStringLiteral("%1 0001 甲 111").arg(key - 1); }
+    // The rows as stored when the other workstation left the second row as now ("" when it deleted it).
+    QStringList storedWith(const QString &now) const
+    {
+        return now.isEmpty() ? QStringList { firstRow() } : QStringList { firstRow(), now };
+    }
     QString line(const char *number, const char *name, const char *phone) const
     {
         return QStringLiteral("%1 %2 %3 %4")
@@ -98,10 +103,7 @@ TEST_F(RowCheckTest, AnEditOfARowReadEarlierStoresNothingWhenTheRowChangedSinceT
 
         EXPECT_EQ(testsupport::engineErrorOf([&] { rs->edit(); }), ErrRowChanged);
         EXPECT_EQ(rs->editMode(), dbEditNone);
-        QStringList expected { firstRow() };
-        if (!now.isEmpty())
-            expected << now;
-        EXPECT_EQ(stored(), expected);
+        EXPECT_EQ(stored(), storedWith(now));
         if (now.isEmpty()) {
             // It knows the row is gone.
             EXPECT_EQ(testsupport::engineErrorOf([&] { rs->value("名称"); }), ErrRecordDeleted);
@@ -131,10 +133,7 @@ TEST_F(RowCheckTest, AnUpdateStoresNothingWhenTheRowChangedSinceTheEdit)
             otherStationRuns(QString::fromUtf8(act.sql));
             const QString now = afterOf(act, key);
             const int error = testsupport::engineErrorOf([&] { rs->update(); });
-            QStringList expected { firstRow() };
-            if (!now.isEmpty())
-                expected << now;
-            EXPECT_EQ(stored(), expected);
+            EXPECT_EQ(stored(), storedWith(now));
             if (now.isEmpty() && check == RowCheck::SinceEdit) {
                 // The standing recordsets keep the error they always had for a row gone.
                 EXPECT_EQ(error, ErrRecordDeleted);
@@ -158,10 +157,7 @@ TEST_F(RowCheckTest, ADeleteOfARowReadEarlierDeletesNothingWhenTheRowChangedOrWe
         otherStationRuns(QString::fromUtf8(act.sql));
         const QString now = afterOf(act, key);
         EXPECT_EQ(testsupport::engineErrorOf([&] { rs->deleteRecord(); }), ErrRowChanged);
-        QStringList expected { firstRow() };
-        if (!now.isEmpty())
-            expected << now;
-        EXPECT_EQ(stored(), expected);
+        EXPECT_EQ(stored(), storedWith(now));
     }
     // Unchanged since the read: deleted.
     SetUp();
