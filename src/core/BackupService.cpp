@@ -20,6 +20,7 @@ namespace Backup {
 namespace {
 
 std::function<void(const QString &)> g_afterExport;
+std::function<void()> g_afterRestoreReplace;
 QString g_programFolder;
 
 QString folderOfProgram()
@@ -31,7 +32,6 @@ const QString kDeveloperHint = QStringLiteral("如有问题，请与程序开发
 const QString kSameFolder = QStringLiteral("当前账套数据与备份数据存放目录相同!");
 // A new backup that failed its check never replaced the old one.
 const QString kUnsound = QStringLiteral("备份数据未通过完整性检查,原有备份未被改动:\n");
-constexpr int kPermissionDenied = 70;
 
 QString shown(const QString &path)
 {
@@ -45,7 +45,7 @@ void removeIfThere(const QString &path)
         return;
     QFile f(path);
     if (!f.remove())
-        throw engine::EngineError(kPermissionDenied, f.errorString());
+        throw engine::EngineError(kInUseError, f.errorString());
 }
 
 // A file of the backup's name that is a folder is no backup to replace, nor to ask about.
@@ -82,7 +82,7 @@ QString restoreDiskFullText(const QString &safety)
 // The dialog's way of showing an error: the action ends, the dialog stays.
 void showDialogError(int number, const QString &description)
 {
-    if (number == kPermissionDenied)
+    if (number == kInUseError)
         Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Critical);
     else
         Seams::MsgBox(description + kDeveloperHint, Seams::OkOnly, Seams::Critical);
@@ -254,6 +254,11 @@ void setAfterExportHook(std::function<void(const QString &)> hook)
     g_afterExport = std::move(hook);
 }
 
+void setAfterRestoreReplaceHook(std::function<void()> hook)
+{
+    g_afterRestoreReplace = std::move(hook);
+}
+
 Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDailyCopy, ProgressDisplay *progress)
 {
     QString temp;
@@ -318,7 +323,7 @@ Report TakeBackup(const QString &target, const QString &dailyCopy, bool keepDail
         bool inUse = false;
         if (!FileCopy::replaceFile(temp, target, &why, &inUse)) {
             QFile::remove(temp);
-            return Report { Result::Error, inUse ? kPermissionDenied : int(engine::ErrGeneral), why };
+            return Report { Result::Error, inUse ? kInUseError : int(engine::ErrGeneral), why };
         }
         if (!keepDailyCopy && !dailyIsDataFile)
             QFile::remove(dailyCopy);
@@ -404,7 +409,7 @@ Result ExitBackup(ProgressDisplay *progress)
         Seams::MsgBox(report.text, Seams::OkOnly, Seams::Exclamation);
         break;
     default:
-        if (report.number == kPermissionDenied)
+        if (report.number == kInUseError)
             Seams::MsgBox(InUseText(), Seams::OkOnly, Seams::Exclamation);
         else
             modGlobe::ReportError(report.number, report.text);
@@ -474,15 +479,28 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, ProgressDis
     const FileCopy::Outcome copied = FileCopy::copyFile(backupFile, temp, QStringLiteral("恢复数据"), progress);
     if (!copied.ok())
         return stop(stopped(copied), copied.diskFull ? restoreDiskFullText(safety) : QString());
-    if (!VerifyDataFile(temp).isEmpty() || !FileCopy::replaceFile(temp, sDataPath)) {
+    if (!VerifyDataFile(temp).isEmpty()) {
         QFile::remove(temp);
         return stop(Result::CopyFailed);
     }
-    // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy.
+    // A journal the old file could not play back (it did not open) belongs to the old file, now the safety copy. It
+    // leaves the name before the restored file takes it: the next open there would play it back into the restored
+    // data. A journal that cannot go stops the restore, with the data file and its journal as they were.
     const QString journal = sDataPath + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal)
-        && !(safety.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, safety + QStringLiteral("-journal"))))
-        QFile::remove(journal);
+    const QString keptJournal = safety.isEmpty() ? QString() : safety + QStringLiteral("-journal");
+    const bool hadJournal = QFileInfo::exists(journal);
+    if (hadJournal && !(keptJournal.isEmpty() ? QFile::remove(journal) : QFile::rename(journal, keptJournal))) {
+        QFile::remove(temp);
+        return stop(Result::CopyFailed);
+    }
+    if (!FileCopy::replaceFile(temp, sDataPath)) {
+        QFile::remove(temp);
+        if (hadJournal && !keptJournal.isEmpty())
+            QFile::rename(keptJournal, journal);
+        return stop(Result::CopyFailed);
+    }
+    if (g_afterRestoreReplace)
+        g_afterRestoreReplace();
     hold.reset();
     QString text = QStringLiteral("从:") + shown(backupFile) + QStringLiteral("恢复数据成功!请重新启动系统！");
     if (!safety.isEmpty())

@@ -73,7 +73,7 @@ Result RestoreFrom(const QString &backupFile, bool *dataFileTouched, ProgressDis
 
 // What a restore, a backup or a compaction says when another program has open the file it would replace.
 QString InUseText();
-// The error that carries InUseText().
+// Error 70: a file in use or write-protected, that could not be removed or replaced; the operator reads InUseText().
 constexpr int kInUseError = 70;
 // A file about to be replaced or written over (a backup, the day's copy, a compaction's output, the copy that
 // replaces the data file), held for this program alone until that is done; null when there is no such file (see
@@ -111,6 +111,9 @@ private:
 
 // Tests: called with the fresh export before it is checked (to damage it).
 void setAfterExportHook(std::function<void(const QString &path)> hook);
+// Tests: called in a restore as soon as the restored file stands under the data file's name, while the file it
+// replaced is still held.
+void setAfterRestoreReplaceHook(std::function<void()> hook);
 // Tests: a folder that stands in for the program folder (daily copy, exit backup); empty restores it.
 void setProgramFolderForTests(const QString &folder);
 

@@ -800,8 +800,16 @@ void Recordset::seek(const QString &comparison, const QVariantList &keys)
     }
     const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
     m_noMatch = false;
-    m_rowCached = false; // a row found is shown as the file holds it now
+    readFoundAnew();
     placeAtKey(rowid);
+}
+
+void Recordset::readFoundAnew()
+{
+    // A row found is shown as the file holds it now, and that is the row the caller then holds (rowAsRead, an edit):
+    // not the one an earlier read of the same row took, which another workstation may have changed since.
+    m_rowCached = false;
+    m_hasRead = false;
 }
 
 int Recordset::positionOfRowid(qint64 rowid) const
@@ -840,7 +848,7 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
             if (hits.contains(m_keys[i])) {
                 moveTo(i);
                 m_noMatch = false;
-                m_rowCached = false; // a row found is shown as the file holds it now
+                readFoundAnew();
                 return;
             }
         }
@@ -989,7 +997,7 @@ void Recordset::update()
         if (written)
             cacheRow(rowid, now);
         else
-            m_rowCached = false;
+            m_rowCached = m_hasRead = false; // read anew when asked: the row as read before is older than the write
         m_lastModified = rowidBookmark(rowid);
         return;
     }

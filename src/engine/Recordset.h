@@ -132,6 +132,8 @@ private:
     // False when the row differs from base in a field not skipped.
     bool sameAsRead(const QVector<QVariant> &now, const QVector<QVariant> &base, const QVector<bool> &skip = {}) const;
     void placeAtKey(qint64 rowid);
+    // After a seek or a find: the row found is read anew, for the caller as well as for the cache.
+    void readFoundAnew();
     // The first row from pos on, in the direction of step, that is still in the file; keys of rows deleted
     // meanwhile are dropped.
     int liveRowFrom(int pos, int step);

@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 using namespace testsupport;
 using namespace backuptest;
@@ -177,17 +175,12 @@ TEST_F(BackupTest, AFullDiskUnderTheDaysCopyIsSaidSoAndTheOldBackupStays)
     const QByteArray previous = bytesOf(backupFile);
     const QString full = newTempDir();
     CloseDataFile();
-    const QByteArray mountPoint = QFile::encodeName(full);
     SecondProcess child(QStringLiteral("BackupOntoAFullDisk"),
         { { QStringLiteral("KARDU_FULL_DIR"), full }, { QStringLiteral("KARDU_BACKUP_DATA"), dataFile },
             { QStringLiteral("KARDU_BACKUP_DIR"), backupDir } },
-        [mountPoint] {
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
-                ::_exit(98);
-        });
+        smallDiskAt(full, 16 * 1024));
     const int code = child.finish();
-    if (code == 98)
+    if (code == kNoSmallDisk)
         GTEST_SKIP() << "this machine gives a test no mount namespace of its own";
     EXPECT_EQ(code, 0) << child.output().toStdString();
     EXPECT_EQ(bytesOf(backupFile), previous);

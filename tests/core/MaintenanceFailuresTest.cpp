@@ -12,8 +12,6 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -187,20 +185,13 @@ TEST_P(FullDiskTest, SaysWhichDiskIsFullAndThatTheDataFileIsUnchanged)
     engine::Database::compact(dataFile, backup, databasePassword());
     const QByteArray before = bytesOf(dataFile);
     const QString full = newTempDir();
-    const QByteArray mountPoint = QFile::encodeName(full);
-    const QByteArray options
-        = "size=" + QByteArray::number(GetParam().size(QFileInfo(dataFile).size(), QFileInfo(backup).size()));
     SecondProcess child(QStringLiteral("MaintenanceOnAFullDisk"),
         { { QStringLiteral("KARDU_FULL_DIR"), full }, { QStringLiteral("KARDU_FULL_CASE"), GetParam().name },
             { QStringLiteral("KARDU_FULL_DATA"), dataFile }, { QStringLiteral("KARDU_FULL_BACKUP"), backup },
             { QStringLiteral("KARDU_FULL_OUT"), newTempDir() } },
-        [mountPoint, options] {
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0)
-                ::_exit(98);
-        });
+        smallDiskAt(full, GetParam().size(QFileInfo(dataFile).size(), QFileInfo(backup).size())));
     const int code = child.finish();
-    if (code == 98)
+    if (code == kNoSmallDisk)
         GTEST_SKIP() << "this machine gives a test no mount namespace of its own";
     EXPECT_EQ(code, 0) << child.output().toStdString();
     EXPECT_EQ(bytesOf(dataFile), before);

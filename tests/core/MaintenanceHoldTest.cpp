@@ -28,15 +28,15 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-class MaintenanceHoldTest : public BackupFixture
+class MaintenanceHoldTest : public BackupTest
 {
-protected:
-    void SetUp() override
-    {
-        BackupFixture::SetUp();
-        addAreas({ QStringLiteral("西区") });
-    }
 };
+
+int serialOf(const QString &path)
+{
+    auto db = engine::Database::open(path, databasePassword(), engine::OpenMode::ReadOnly);
+    return db->scalar(QStringLiteral("SELECT liushuihao FROM System")).toInt();
+}
 
 // While the operator reads whether the compacted copy should replace the data file, the file stays held: another
 // workstation that tries to open it and save meanwhile is refused, instead of saving into a file about to go.
@@ -96,6 +96,36 @@ TEST_F(MaintenanceHoldTest, ARestoreOverAFileThatDoesNotOpenPutsItsJournalBeside
     EXPECT_EQ(QFileInfo(safety).size(), 0);
     ASSERT_TRUE(QFileInfo::exists(safety + QStringLiteral("-journal"))) << filesIn(folder).join(' ').toStdString();
     EXPECT_EQ(bytesOf(safety + QStringLiteral("-journal")), journal);
+}
+
+// The restored file may be opened elsewhere the moment it takes the data file's name: the journal of the old file,
+// which did not open, is gone from beside it by then, or that open would play it back into the restored data.
+TEST_F(MaintenanceHoldTest, ARestoredFileOpenedElsewhereAtOnceKeepsItsData)
+{
+    ASSERT_TRUE(Backup::BackupTo(backupDir, QDir::toNativeSeparators(backupDir)));
+    ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
+    CloseDataFile();
+    const QString crashed = makeCrashedWriterFile();
+    ASSERT_FALSE(crashed.isEmpty());
+    const QByteArray journal = bytesOf(crashed + QStringLiteral("-journal"));
+    writeFile(dataFile, QByteArray()); // emptied: no data file the engine could open
+    writeFile(dataFile + QStringLiteral("-journal"), journal);
+    sDataPath = dataFile;
+
+    QString otherSaid;
+    Backup::setAfterRestoreReplaceHook([&] {
+        SecondProcess other(QStringLiteral("SaveElsewhere"), { { QStringLiteral("KARDU_SAVE_FILE"), dataFile } });
+        EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+        otherSaid = other.output();
+    });
+    seams.messages.clear();
+    const Backup::Result result = Backup::RestoreFrom(backupFile, nullptr);
+    Backup::setAfterRestoreReplaceHook({});
+    EXPECT_EQ(result, Backup::Result::Done) << seams.prompts().join('\n').toStdString();
+    EXPECT_TRUE(otherSaid.contains(QStringLiteral("saved: 0"))) << otherSaid.toStdString();
+    EXPECT_TRUE(Backup::VerifyDataFile(dataFile).isEmpty());
+    EXPECT_EQ(areasIn(dataFile), (QStringList { QStringLiteral("东区"), QStringLiteral("西区") }));
+    EXPECT_EQ(serialOf(dataFile), 6262) << "the other workstation's save is in the restored file";
 }
 
 // A source that grows or shrinks while it is copied gives no copy: the copy fails and leaves nothing behind.

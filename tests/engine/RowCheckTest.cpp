@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/Recordset.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -49,6 +50,11 @@ protected:
         return rs;
     }
     QString firstRow() const { return QStringLiteral("%1 0001 甲 111").arg(key - 1); }
+    // The rows as stored when the other workstation left the second row as now ("" when it deleted it).
+    QStringList storedWith(const QString &now) const
+    {
+        return now.isEmpty() ? QStringList { firstRow() } : QStringList { firstRow(), now };
+    }
     QString line(const char *number, const char *name, const char *phone) const
     {
         return QStringLiteral("%1 %2 %3 %4")
@@ -97,10 +103,7 @@ TEST_F(RowCheckTest, AnEditOfARowReadEarlierStoresNothingWhenTheRowChangedSinceT
 
         EXPECT_EQ(testsupport::engineErrorOf([&] { rs->edit(); }), ErrRowChanged);
         EXPECT_EQ(rs->editMode(), dbEditNone);
-        QStringList expected { firstRow() };
-        if (!now.isEmpty())
-            expected << now;
-        EXPECT_EQ(stored(), expected);
+        EXPECT_EQ(stored(), storedWith(now));
         if (now.isEmpty()) {
             // It knows the row is gone.
             EXPECT_EQ(testsupport::engineErrorOf([&] { rs->value("名称"); }), ErrRecordDeleted);
@@ -130,10 +133,7 @@ TEST_F(RowCheckTest, AnUpdateStoresNothingWhenTheRowChangedSinceTheEdit)
             otherStationRuns(QString::fromUtf8(act.sql));
             const QString now = afterOf(act, key);
             const int error = testsupport::engineErrorOf([&] { rs->update(); });
-            QStringList expected { firstRow() };
-            if (!now.isEmpty())
-                expected << now;
-            EXPECT_EQ(stored(), expected);
+            EXPECT_EQ(stored(), storedWith(now));
             if (now.isEmpty() && check == RowCheck::SinceEdit) {
                 // The standing recordsets keep the error they always had for a row gone.
                 EXPECT_EQ(error, ErrRecordDeleted);
@@ -157,10 +157,7 @@ TEST_F(RowCheckTest, ADeleteOfARowReadEarlierDeletesNothingWhenTheRowChangedOrWe
         otherStationRuns(QString::fromUtf8(act.sql));
         const QString now = afterOf(act, key);
         EXPECT_EQ(testsupport::engineErrorOf([&] { rs->deleteRecord(); }), ErrRowChanged);
-        QStringList expected { firstRow() };
-        if (!now.isEmpty())
-            expected << now;
-        EXPECT_EQ(stored(), expected);
+        EXPECT_EQ(stored(), storedWith(now));
     }
     // Unchanged since the read: deleted.
     SetUp();
@@ -240,6 +237,60 @@ TEST_F(RowCheckTest, ReturnToTheRowReadComparesEveryFieldButThoseThatMayDiffer)
         if (c.holds) {
             EXPECT_EQ(table->value("编号").toString(), "0002");
         }
+    }
+}
+
+// A row found again after another workstation changed it is the row as the file holds it now: the image taken
+// right after the find, before a field is read, is that row, and a write checked against it stores.
+TEST_F(RowCheckTest, ARowFoundAgainIsReadAsTheFileHoldsItNow)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Recordset &)> find;
+    } finds[] = {
+        { "findFirst", [](Recordset &rs) { rs.findFirst("编号", "0002"); } },
+        { "seek",
+            [](Recordset &rs) {
+                rs.setIndex("编号");
+                rs.seek("=", { "0002" });
+            } },
+    };
+    for (const auto &f : finds) {
+        SCOPED_TRACE(f.name);
+        SetUp();
+        auto rs = db->openRecordset("用户资料", RecordsetType::Table);
+        rs->setRowCheck(RowCheck::SinceRead);
+        f.find(*rs);
+        ASSERT_EQ(rs->value("名称").toString(), "乙");
+        otherStationRuns("UPDATE 用户资料 SET 名称 = '乙乙' WHERE 编号 = '0002'");
+
+        f.find(*rs);
+        const RowImage found = rs->rowAsRead();
+        EXPECT_EQ(found.value("名称").toString(), "乙乙");
+        EXPECT_EQ(rs->value("名称").toString(), "乙乙");
+        rs->edit();
+        rs->setValue("电话", "333");
+        EXPECT_EQ(testsupport::engineErrorOf([&] { rs->update(); }), 0);
+        auto table = db->openRecordset("用户资料", RecordsetType::Table);
+        EXPECT_EQ(testsupport::engineErrorOf([&] { table->returnTo(found, { "电话" }); }), 0);
+        EXPECT_EQ(stored().last(), line("0002", "乙乙", "333"));
+    }
+}
+
+// The image of a row taken after the recordset wrote it holds what it wrote, whichever check it keeps.
+TEST_F(RowCheckTest, AnImageTakenAfterAWriteHoldsWhatWasWritten)
+{
+    for (const RowCheck check : { RowCheck::SinceEdit, RowCheck::SinceRead }) {
+        SetUp();
+        auto rs = onSecondRow(check);
+        rs->edit();
+        rs->setValue("电话", "444");
+        rs->update();
+        const RowImage written = rs->rowAsRead();
+        EXPECT_EQ(written.value("电话").toString(), "444");
+        auto table = db->openRecordset("用户资料", RecordsetType::Table);
+        EXPECT_EQ(testsupport::engineErrorOf([&] { table->returnTo(written); }), 0);
     }
 }
 

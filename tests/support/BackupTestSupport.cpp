@@ -36,6 +36,7 @@ void BackupFixture::TearDown()
     Backup::setProgramFolderForTests(QString());
     Maintenance::setProgramEndHandler({});
     FileCopy::setProgressHook({});
+    Backup::setAfterRestoreReplaceHook({});
 }
 
 QStringList areasIn(const QString &path)
@@ -99,22 +100,15 @@ int logRows(const QString &action)
 
 void BackupTest::SetUp()
 {
-    testsupport::clearSettings();
-    programDir = testsupport::newTempDir();
-    Backup::setProgramFolderForTests(programDir);
-    dataFile = testsupport::makeTestDataFile();
-    ASSERT_TRUE(testsupport::openAsDataFile(dataFile));
-    addAreas({ QStringLiteral("东区"), QStringLiteral("西区") });
-    backupDir = testsupport::newTempDir();
-    backupFile = backupDir + QStringLiteral("/sfBackUp.dat");
+    BackupFixture::SetUp();
+    if (!HasFatalFailure())
+        addAreas({ QStringLiteral("西区") });
 }
 
 void BackupTest::TearDown()
 {
-    CloseDataFile();
-    Backup::setProgramFolderForTests(QString());
+    BackupFixture::TearDown();
     Backup::setAfterExportHook({});
-    FileCopy::setProgressHook({});
 }
 
 void BackupTest::takeFirstBackup()

@@ -39,9 +39,8 @@ QStringList filesIn(const QString &folder);
 // Rows of 上机日志 with the action.
 int logRows(const QString &action);
 
-// A delivered data file with the areas 东区 and 西区, open as the program's data file; the program folder (daily
-// copy, exit backup) and the backup folder are fresh folders of their own.
-class BackupTest : public ::testing::Test
+// The same with the areas 东区 and 西区.
+class BackupTest : public BackupFixture
 {
 protected:
     void SetUp() override;
@@ -50,9 +49,6 @@ protected:
     void takeFirstBackup();
     // The data file's bytes with the file closed, then opened again.
     QByteArray dataBytes();
-
-    testsupport::ScriptedSeams seams;
-    QString programDir, dataFile, backupDir, backupFile;
 };
 
 } // namespace backuptest

@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +261,17 @@ qint64 endedProcessId()
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+std::function<void()> smallDiskAt(const QString &folder, qint64 bytes)
+{
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    return [mountPoint, options] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) != 0)
+            ::_exit(kNoSmallDisk);
+    };
 }
 
 void giveUpRootRights()

@@ -71,6 +71,10 @@ qint64 endedProcessId();
 // For a SecondProcess's inChild: a child started by root loses the right to pass over files' permissions, so that
 // they apply to it as to any other user (it ends with code 99 when it cannot).
 void giveUpRootRights();
+// For a SecondProcess's inChild: the child sees a small disk of its own at folder (a tmpfs of bytes, in a mount
+// namespace of its own), which fills as a real disk would; it ends with kNoSmallDisk when the machine gives it none.
+std::function<void()> smallDiskAt(const QString &folder, qint64 bytes);
+inline constexpr int kNoSmallDisk = 98;
 
 // Answers the seams from queues and records what was asked. An unexpected message box is answered with its
 // default button and recorded; an unexpected input or file dialog is answered as cancelled.
