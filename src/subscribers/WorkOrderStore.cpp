@@ -216,9 +216,7 @@ QString WorkOrderStore::foundNumber() const
 
 void WorkOrderStore::rememberFound()
 {
-    // The row as the lookup finds it now, which the window then shows: a value read loads it anew after the seek,
-    // so that the image is not the one an earlier lookup of the same row read.
-    rYongHu->value(0);
+    // The row as the lookup finds it now, which the window then shows.
     m_found = rYongHu->rowAsRead();
 }
 
