@@ -4,6 +4,7 @@
 #include "core/ModSql.h"
 #include "core/Seams.h"
 #include "core/modGlobe.h"
+#include "engine/Database.h"
 #include "modGlobeForms.h"
 #include "sAddUser.h"
 
@@ -268,8 +269,12 @@ void fSysUser::cmdDel_Click()
         != Seams::Yes)
         return;
     try {
+        // The find and the delete are one unit: no other workstation can delete the operator and hand its row id to
+        // a newcomer in between.
+        engine::Transaction tx(*dbData);
         if (ModSql::PositionOperator(name))
             rSysUser->deleteRecord();
+        tx.commit();
     } catch (...) {
     }
     try {

@@ -193,6 +193,41 @@ TEST_F(SharedOperatorsFixture, ChangingOperatorOnAReplacedFileSaysTheFileWasRepl
 
 } // namespace
 
+// Workstation B deletes 张三 and adds 王五, who takes 张三's row id, in a transaction it commits only while A's
+// 删除 of 张三 waits for the file: A deletes nobody, and never 王五.
+TEST_F(SharedOperatorsFixture, ADeleteNeverTakesTheNewcomerWhoGotTheDeletedOperatorsRowId)
+{
+    ScriptedSeams seams;
+    fSysUser rights;
+    rights.show();
+    pickByKey(rights.cboSysUser, QStringLiteral("张三"));
+    ASSERT_TRUE(rights.cmdDel->isEnabled());
+    seams.answers << Seams::Yes;
+    const qint64 rowid = dbData->scalar(QStringLiteral("SELECT rowid FROM SysUser WHERE Name = '张三'")).toLongLong();
+    testsupport::SecondProcess b(QStringLiteral("ReplaceOperatorElsewhere"),
+        { { QStringLiteral("KARDU_OPERATORS_FILE"), path }, { QStringLiteral("KARDU_REPLACED_OPERATOR"), "张三" },
+            { QStringLiteral("KARDU_NEWCOMER"), "王五" } });
+    ASSERT_TRUE(b.waitUntilReady()) << b.output().toStdString();
+    // B commits once A's delete has begun to wait for the file.
+    bool toldToCommit = false;
+    engine::setLockWaitNotice(50);
+    engine::setLockWaitObserver([&](bool waiting) {
+        if (waiting && !toldToCommit) {
+            toldToCommit = true;
+            b.letGo();
+        }
+    });
+    QTest::mouseClick(rights.cmdDel, Qt::LeftButton);
+    engine::setLockWaitObserver({});
+    engine::setLockWaitNotice(1000);
+    EXPECT_TRUE(toldToCommit) << "the delete never waited for B's transaction";
+    EXPECT_EQ(b.finish(), 0) << b.output().toStdString();
+    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT Name FROM SysUser WHERE rowid = ?"), { rowid }).toString(),
+        QStringLiteral("王五"));
+    EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "王五", "李四", "赵六" }));
+    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("是否真的删除 '张三'?") });
+}
+
 // Workstation B of the tests above: deletes one operator and lets the test go on once the deletion is committed.
 TEST(ChildProcess, DeleteOperatorElsewhere)
 {
@@ -203,6 +238,26 @@ TEST(ChildProcess, DeleteOperatorElsewhere)
     ASSERT_EQ(
         db->execute(QStringLiteral("DELETE FROM SysUser WHERE Name = ?"), { qEnvironmentVariable("KARDU_DELETED_OPERATOR") }),
         1);
+    testsupport::readyAndWait();
+    db->close();
+}
+
+// Workstation B of the test above: in one transaction deletes an operator and adds a newcomer under the same row id,
+// says so, and commits when the test lets it go (while the test's own delete waits for the file).
+TEST(ChildProcess, ReplaceOperatorElsewhere)
+{
+    const QString path = qEnvironmentVariable("KARDU_OPERATORS_FILE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second workstation of the operators tests";
+    auto db = engine::Database::open(path, databasePassword());
+    db->beginTrans();
+    const QVariant rowid = db->scalar(
+        QStringLiteral("SELECT rowid FROM SysUser WHERE Name = ?"), { qEnvironmentVariable("KARDU_REPLACED_OPERATOR") });
+    ASSERT_EQ(db->execute(QStringLiteral("DELETE FROM SysUser WHERE rowid = ?"), { rowid }), 1);
+    db->execute(QStringLiteral("INSERT INTO SysUser (rowid, Name) VALUES (?, ?)"),
+        { rowid, qEnvironmentVariable("KARDU_NEWCOMER") });
+    testsupport::readyAndWait();
+    db->commitTrans();
     testsupport::readyAndWait();
     db->close();
 }
