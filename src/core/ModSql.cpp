@@ -77,6 +77,18 @@ bool PositionOperator(const QString &name)
     return !rSysUser->noMatch();
 }
 
+bool UpdateOperator(const QString &name, const QString &field, const QVariant &value)
+{
+    engine::Transaction tx(*dbData);
+    if (!PositionOperator(name))
+        return false;
+    rSysUser->edit();
+    rSysUser->setValue(field, value);
+    rSysUser->update();
+    tx.commit();
+    return true;
+}
+
 bool OperatorRowGone(const engine::EngineError &e)
 {
     return e.number() == engine::ErrRecordDeleted || e.number() == engine::ErrNoCurrentRecord;

@@ -25,6 +25,9 @@ void SetBeforeUpgradeMessage(std::function<void()> hook);
 // workstation deleted the row since it was read (OperatorRowGone). Any other error (a file that cannot be read) is
 // thrown.
 bool PositionOperator(const QString &name);
+// Writes one field of operator name (rSysUser), found and written in one transaction, so that a row id another
+// workstation handed to a newcomer meanwhile is never written; false, with nothing written, when he is gone.
+bool UpdateOperator(const QString &name, const QString &field, const QVariant &value);
 
 // True when e says that the operator's row read earlier is gone: another workstation deleted it meanwhile. A save
 // into the row says so as well as a positioning.

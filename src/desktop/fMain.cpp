@@ -862,14 +862,10 @@ void fMain::mnuChangId_Click()
     try {
         // The logged-in operator's own row, wherever the standing recordset was left; another workstation may have
         // deleted it meanwhile.
-        if (!ModSql::PositionOperator(sOperator)) {
+        if (!ModSql::UpdateOperator(sOperator, QStringLiteral("PWD"), storedPassword(answer))) {
             Seams::MsgBox(deleted, Seams::OkOnly, Seams::Critical);
             return;
         }
-        const QString stored = storedPassword(answer);
-        rSysUser->edit();
-        rSysUser->setValue(QStringLiteral("PWD"), stored);
-        rSysUser->update();
     } catch (const engine::EngineError &e) {
         modGlobe::CancelPendingEdit(rSysUser.get());
         if (ModSql::OperatorRowGone(e))

@@ -212,11 +212,8 @@ void fSysUser::rightToggled(int index, bool on)
     }
     try {
         // The row may have moved while a new operator was added through the same recordset.
-        if (!ModSql::PositionOperator(m_chosen))
+        if (!ModSql::UpdateOperator(m_chosen, field, on))
             engine::raise(engine::ErrRecordDeleted);
-        rSysUser->edit();
-        rSysUser->setValue(field, on);
-        rSysUser->update();
     } catch (const engine::EngineError &e) {
         modGlobe::CancelPendingEdit(rSysUser.get());
         if (ModSql::OperatorRowGone(e)) {

@@ -194,38 +194,78 @@ TEST_F(SharedOperatorsFixture, ChangingOperatorOnAReplacedFileSaysTheFileWasRepl
 } // namespace
 
 // Workstation B deletes 张三 and adds 王五, who takes 张三's row id, in a transaction it commits only while A's
-// 删除 of 张三 waits for the file: A deletes nobody, and never 王五.
-TEST_F(SharedOperatorsFixture, ADeleteNeverTakesTheNewcomerWhoGotTheDeletedOperatorsRowId)
+// write for 张三 waits for the file: A's delete, right or password never lands on 王五.
+TEST_F(SharedOperatorsFixture, AWriteForAnOperatorNeverLandsOnTheNewcomerWhoGotHisRowId)
 {
-    ScriptedSeams seams;
-    fSysUser rights;
-    rights.show();
-    pickByKey(rights.cboSysUser, QStringLiteral("张三"));
-    ASSERT_TRUE(rights.cmdDel->isEnabled());
-    seams.answers << Seams::Yes;
-    const qint64 rowid = dbData->scalar(QStringLiteral("SELECT rowid FROM SysUser WHERE Name = '张三'")).toLongLong();
-    testsupport::SecondProcess b(QStringLiteral("ReplaceOperatorElsewhere"),
-        { { QStringLiteral("KARDU_OPERATORS_FILE"), path }, { QStringLiteral("KARDU_REPLACED_OPERATOR"), "张三" },
-            { QStringLiteral("KARDU_NEWCOMER"), "王五" } });
-    ASSERT_TRUE(b.waitUntilReady()) << b.output().toStdString();
-    // B commits once A's delete has begun to wait for the file.
-    bool toldToCommit = false;
-    engine::setLockWaitNotice(50);
-    engine::setLockWaitObserver([&](bool waiting) {
-        if (waiting && !toldToCommit) {
-            toldToCommit = true;
-            b.letGo();
+    enum class Act { Delete, Right, Password };
+    struct Case
+    {
+        const char *name;
+        Act act;
+        QStringList prompts;
+    };
+    const QString gone = QStringLiteral("该操作员已被删除!");
+    const Case cases[] = {
+        { "delete", Act::Delete, { QStringLiteral("是否真的删除 '张三'?") } },
+        { "right", Act::Right, { gone } },
+        { "password", Act::Password, { gone } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
         }
-    });
-    QTest::mouseClick(rights.cmdDel, Qt::LeftButton);
-    engine::setLockWaitObserver({});
-    engine::setLockWaitNotice(1000);
-    EXPECT_TRUE(toldToCommit) << "the delete never waited for B's transaction";
-    EXPECT_EQ(b.finish(), 0) << b.output().toStdString();
-    EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT Name FROM SysUser WHERE rowid = ?"), { rowid }).toString(),
-        QStringLiteral("王五"));
-    EXPECT_EQ(items(rights.cboSysUser), QStringList({ "管理员", "王五", "李四", "赵六" }));
-    EXPECT_EQ(seams.prompts(), QStringList { QStringLiteral("是否真的删除 '张三'?") });
+        ScriptedSeams seams;
+        auto rights = std::make_unique<fSysUser>();
+        rights->show();
+        if (c.act == Act::Password) {
+            loggedIn(QStringLiteral("张三"));
+            seams.inputs = { { true, QStringLiteral("new") }, { true, QStringLiteral("new") } };
+        } else {
+            pickByKey(rights->cboSysUser, QStringLiteral("张三"));
+            ASSERT_TRUE(rights->cmdDel->isEnabled());
+            seams.answers << Seams::Yes;
+        }
+        const qint64 rowid
+            = dbData->scalar(QStringLiteral("SELECT rowid FROM SysUser WHERE Name = '张三'")).toLongLong();
+        testsupport::SecondProcess b(QStringLiteral("ReplaceOperatorElsewhere"),
+            { { QStringLiteral("KARDU_OPERATORS_FILE"), path }, { QStringLiteral("KARDU_REPLACED_OPERATOR"), "张三" },
+                { QStringLiteral("KARDU_NEWCOMER"), "王五" } });
+        ASSERT_TRUE(b.waitUntilReady()) << b.output().toStdString();
+        // B commits once A's write has begun to wait for the file.
+        bool toldToCommit = false;
+        engine::setLockWaitNotice(50);
+        engine::setLockWaitObserver([&](bool waiting) {
+            if (waiting && !toldToCommit) {
+                toldToCommit = true;
+                b.letGo();
+            }
+        });
+        if (c.act == Act::Delete) {
+            QTest::mouseClick(rights->cmdDel, Qt::LeftButton);
+        } else if (c.act == Act::Right) {
+            // The operator ticks the box with the mouse, on its square.
+            QCheckBox *box = rights->rights[0];
+            QStyleOptionButton option;
+            option.initFrom(box);
+            QTest::mouseClick(box, Qt::LeftButton, {},
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+        } else {
+            main->menuItem(QStringLiteral("mnuChangId"))->trigger();
+        }
+        engine::setLockWaitObserver({});
+        engine::setLockWaitNotice(1000);
+        EXPECT_TRUE(toldToCommit) << "the write never waited for B's transaction";
+        EXPECT_EQ(b.finish(), 0) << b.output().toStdString();
+        EXPECT_EQ(seams.prompts(), c.prompts);
+        // 王五 stands in 张三's row as B wrote him: no right, no password.
+        EXPECT_EQ(dbData->scalar(QStringLiteral("SELECT Name || '/' || IFNULL(PWD, 'null') || '/' || 用户管理 FROM SysUser "
+                                                "WHERE rowid = ?"),
+                      { rowid })
+                      .toString(),
+            QStringLiteral("王五/null/0"));
+    }
 }
 
 // Workstation B of the tests above: deletes one operator and lets the test go on once the deletion is committed.
