@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "ProgressDisplay.h"
+#include "engine/FileErrors.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -35,10 +36,15 @@ Outcome fail(const QString &why)
     return Outcome { Result::Failed, why };
 }
 
-// A write that failed: a full disk is told apart, so that the operator is not left thinking the copy was stopped.
-Outcome writeFailed(const QFile &out, int err)
+Outcome readFailed(const QFile &in, const QString &source, int err)
 {
-    Outcome outcome = fail(out.errorString());
+    return fail(engine::fileErrorText(source, err, false, in.error()) + QStringLiteral("。"));
+}
+
+// A write that failed: a full disk is told apart, so that the operator is not left thinking the copy was stopped.
+Outcome writeFailed(const QFile &out, const QString &target, int err)
+{
+    Outcome outcome = fail(engine::fileErrorText(target, err, true, out.error()) + QStringLiteral("。"));
 #ifdef Q_OS_UNIX
     outcome.diskFull = err == ENOSPC || err == EDQUOT;
 #endif
@@ -78,8 +84,9 @@ Outcome copyFrom(
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("目标文件已存在: ") + QDir::toNativeSeparators(target));
     QFile out(target);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(out.errorString());
+        return writeFailed(out, target, errno);
 
     const qint64 total = in.size();
     if (progress)
@@ -89,15 +96,16 @@ Outcome copyFrom(
     QByteArray block;
     qint64 done = 0;
     while (true) {
+        errno = 0;
         block = in.read(kBlock);
         if (block.isEmpty()) {
             if (in.error() != QFileDevice::NoError)
-                outcome = fail(in.errorString());
+                outcome = readFailed(in, source, errno);
             break;
         }
         errno = 0;
         if (out.write(block) != block.size()) {
-            outcome = writeFailed(out, errno);
+            outcome = writeFailed(out, target, errno);
             break;
         }
         done += block.size();
@@ -112,7 +120,7 @@ Outcome copyFrom(
         outcome = fail(QStringLiteral("源文件在复制中改变了大小"));
     errno = 0;
     if (outcome.ok() && !syncToDisk(out))
-        outcome = writeFailed(out, errno);
+        outcome = writeFailed(out, target, errno);
     out.close();
     if (progress)
         progress->end();
@@ -126,8 +134,9 @@ Outcome copyFrom(
 Outcome copyFile(const QString &source, const QString &target, const QString &title, ProgressDisplay *progress)
 {
     QFile in(source);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
+        return readFailed(in, source, errno);
     return copyFrom(in, source, target, title, progress);
 }
 
@@ -135,8 +144,9 @@ Outcome copyFile(
     int sourceHandle, const QString &sourceName, const QString &target, const QString &title, ProgressDisplay *progress)
 {
     QFile in;
+    errno = 0;
     if (!in.open(sourceHandle, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !in.seek(0))
-        return fail(in.errorString());
+        return readFailed(in, sourceName, errno);
     return copyFrom(in, sourceName, target, title, progress);
 }
 

@@ -4,6 +4,7 @@
 #include "PdfFile.h"
 
 #include "engine/Database.h"
+#include "engine/FileErrors.h"
 #include "engine/Presence.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -216,16 +218,19 @@ void ListExporter::writeCsv(const ListTable &table, const QString &path)
     for (const QStringList &row : table.rows)
         columns = std::max(columns, int(row.size()));
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(path, file.errorString());
+        cannotWrite(path, engine::fileErrorText(path, errno, true, file.error()));
     QByteArray data("\xEF\xBB\xBF");
     data += csvLine(table, table.headers, columns, true);
     for (const QStringList &row : table.rows)
         data += csvLine(table, row, columns, false);
+    errno = 0;
     if (file.write(data) != data.size())
-        cannotWrite(path, file.errorString());
+        cannotWrite(path, engine::fileErrorText(path, errno, true, file.error()));
+    errno = 0;
     if (!file.commit())
-        cannotWrite(path, file.errorString());
+        cannotWrite(path, engine::fileErrorText(path, errno, true, file.error()));
 }
 
 void ListExporter::writeXlsx(const ListTable &table, const QString &path, const QString &sheetName)
@@ -236,8 +241,9 @@ void ListExporter::writeXlsx(const ListTable &table, const QString &path, const 
     // The workbook is written beside the target and moved over it only when complete, so a failure never leaves
     // half a file or destroys the previous one.
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+    errno = 0;
     if (!part.open())
-        cannotWrite(path, part.errorString());
+        cannotWrite(path, engine::fileErrorText(path, errno, true, part.error()));
     part.close();
     const QString partPath = part.fileName();
 
@@ -315,7 +321,7 @@ void ListExporter::writeXlsx(const ListTable &table, const QString &path, const 
     std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
         std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);
     if (ec)
-        cannotWrite(path, QString::fromLocal8Bit(ec.message()));
+        cannotWrite(path, engine::fileErrorText(path, ec.value(), true));
     part.setAutoRemove(false);
     // The temporary file was private to its owner; the export is an ordinary file.
     QFile::setPermissions(target.absoluteFilePath(),

@@ -350,6 +350,7 @@ struct FailCase
     const char *name;
     const char *fileName;
     const char *expected;
+    const char *reason = ""; // why, as the operator reads it
 };
 
 class ExportFailure : public ExportFixture, public ::testing::WithParamInterface<FailCase>
@@ -362,13 +363,14 @@ TEST_P(ExportFailure, IsToldInChineseWithTheErrorTextAndReturned)
     EXPECT_EQ(exportList(), ListExporter::Failed);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QString::fromUtf8(GetParam().expected))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromUtf8(GetParam().reason))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith(kErrorText));
     EXPECT_EQ(exporter.lastError(), messages[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportFailure,
-    ::testing::Values(FailCase { "csvMissingFolder", "/没有这个文件夹/a.csv", "无法写入文件" },
-        FailCase { "xlsxMissingFolder", "/没有这个文件夹/a.xlsx", "无法写入文件" },
+    ::testing::Values(FailCase { "csvMissingFolder", "/没有这个文件夹/a.csv", "无法写入文件", "（文件或文件夹已不存在：" },
+        FailCase { "xlsxMissingFolder", "/没有这个文件夹/a.xlsx", "无法写入文件", "（文件或文件夹已不存在：" },
         FailCase { "unknownSuffix", "/a.txt", "不支持的文件类型" }),
     [](const auto &info) { return std::string(info.param.name); });
 
