@@ -775,12 +775,7 @@ TEST(ChildProcess, HoldWriteTransaction)
     const QString path = qEnvironmentVariable("KARDU_HOLD_TX_FILE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the other workstation of a test";
-    auto db = engine::Database::open(path, databasePassword());
-    db->beginTrans();
-    db->execute(QStringLiteral("UPDATE System SET liushuihao = 77"));
-    testsupport::readyAndWait();
-    db->commitTrans();
-    db->close();
+    testsupport::holdWriteTransaction(path, 77);
 }
 
 void dieNow(sqlite3_context *, int, sqlite3_value **)

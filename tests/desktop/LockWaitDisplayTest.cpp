@@ -204,12 +204,7 @@ TEST(ChildProcess, HoldWriteTransaction)
     const QString path = qEnvironmentVariable("KARDU_WRITING_FILE");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the second workstation of the test above";
-    auto db = engine::Database::open(path, databasePassword());
-    db->beginTrans();
-    db->execute(QStringLiteral("UPDATE System SET liushuihao = 7"));
-    testsupport::readyAndWait();
-    EXPECT_NO_THROW(db->commitTrans());
-    db->close();
+    testsupport::holdWriteTransaction(path, 7);
 }
 
 // Under a window manager the main window, shown before the data file opens, would stand black over the screen while

@@ -254,6 +254,16 @@ void holdForeignWriteTransaction(const QString &path, int value)
     sqlite3_close(db);
 }
 
+void holdWriteTransaction(const QString &path, int value)
+{
+    auto db = engine::Database::open(path, databasePassword());
+    db->beginTrans();
+    db->execute(QStringLiteral("UPDATE System SET liushuihao = ?"), { value });
+    readyAndWait();
+    EXPECT_NO_THROW(db->commitTrans());
+    db->close();
+}
+
 qint64 endedProcessId()
 {
     const pid_t child = ::fork();

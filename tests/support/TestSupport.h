@@ -66,6 +66,9 @@ void readyAndWait();
 // file at path, sets System.liushuihao to value inside a write transaction, holds it until the parent lets go, then
 // commits.
 void holdForeignWriteTransaction(const QString &path, int value);
+// In a child body: a workstation (our engine, with its lock) does the same: sets System.liushuihao to value in a
+// write transaction it holds until the parent lets go, then commits.
+void holdWriteTransaction(const QString &path, int value);
 // A process id that runs nowhere on this machine now: a child that has ended and been reaped.
 qint64 endedProcessId();
 // For a SecondProcess's inChild: a child started by root loses the right to pass over files' permissions, so that
