@@ -148,13 +148,6 @@ QString WorkOrderStore::storeOrder(WorkOrderValues values, const std::function<v
     }
 }
 
-QString WorkOrderStore::saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered)
-{
-    const QString used = storeOrder(std::move(values), onRenumbered);
-    SaveSetting(QStringLiteral("System"), settingKey(), used);
-    return used;
-}
-
 QString WorkOrderStore::saveAndApply(const WorkOrderValues &values, const QString &statusKey, bool keepIp,
     Effect &effect, const std::function<void(const QString &)> &onRenumbered)
 {
@@ -337,11 +330,6 @@ void WorkOrderStore::announce(const WorkOrderValues &v, const QString &statusKey
                 + QStringLiteral(" 仍有当前余额，其服务期限从下月起按每月'") + QString::number(effect.rent, 'g', 7)
                 + QStringLiteral("'元计算,服务期限至 '") + effect.paidUntil->toString(QStringLiteral("yyyy-MM-dd")),
             Seams::OkOnly, Seams::NoIcon);
-}
-
-void WorkOrderStore::applyOrder(const WorkOrderValues &values, const QString &statusKey)
-{
-    announce(values, statusKey, writeEffect(values, statusKey, false));
 }
 
 std::optional<QDate> WorkOrderStore::resumptionEnd(double balance, double rent, const QDate &today)

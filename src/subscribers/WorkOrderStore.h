@@ -76,10 +76,6 @@ public:
     // subscriber unless keepUnit. A field that cannot be written throws.
     void UpdateField(const WorkOrderValues &values, bool keepUnit);
 
-    // Adds the order under the offered number; a number already taken is skipped silently: onRenumbered gets
-    // each new number after the setting has taken it. Returns the number stored, which the setting then holds.
-    // On any other error the pending row is cancelled and the error propagates.
-    QString saveNew(WorkOrderValues values, const std::function<void(const QString &)> &onRenumbered = {});
     // What a saved order did to its subscriber, for the messages shown once everything is stored.
     struct Effect
     {
@@ -91,7 +87,8 @@ public:
     // then offered again). keepIp: the new-IP box was left at its default, so the stored IP地址 stays. Shows no
     // message; announce() does afterwards. Inside the unit the order's 编号 must still name the subscriber found
     // (the same row, holding every value the lookup read): otherwise SubscriberGone is thrown and nothing is
-    // stored.
+    // stored. A number already taken is skipped silently: onRenumbered gets each new number after the setting has
+    // taken it. Returns the number stored, which the setting then holds.
     QString saveAndApply(const WorkOrderValues &values, const QString &statusKey, bool keepIp, Effect &effect,
         const std::function<void(const QString &)> &onRenumbered = {});
 
@@ -125,9 +122,6 @@ public:
     // Order lookup by 工单编号, typed in any form that reads as it.
     bool findOrder(const QString &orderNumber);
 
-    // Applies a saved order to its subscriber by its business type (see the window's Enter): writeEffect, then
-    // announce. statusKey names the subscriber whose billing a 报停 or 复机 order switches. Errors propagate.
-    void applyOrder(const WorkOrderValues &values, const QString &statusKey);
     // The move's new values into rYongHu's current row, or the billing state (and a resumption's period) into the
     // row of statusKey. A subscriber without rent gets no period. Throws when a row cannot be written.
     Effect writeEffect(const WorkOrderValues &values, const QString &statusKey, bool keepIp);

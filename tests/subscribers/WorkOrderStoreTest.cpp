@@ -52,6 +52,17 @@ protected:
         dbData->execute(QStringLiteral("UPDATE 用户资料 SET %1 = ? WHERE 编号 = ?").arg(engine::quoteIdentifier(name)),
             { value, number });
     }
+    // The order stored and applied to its subscriber (statusKey's billing for 报停 and 复机) in one unit, as the
+    // window saves it, the new IP as typed; the number stored goes to *used.
+    static WorkOrderStore::Effect saveOrder(WorkOrderStore &store, const WorkOrderValues &v, const QString &statusKey,
+        QString *used = nullptr, const std::function<void(const QString &)> &onRenumbered = {})
+    {
+        WorkOrderStore::Effect effect;
+        const QString number = store.saveAndApply(v, statusKey, false, effect, onRenumbered);
+        if (used)
+            *used = number;
+        return effect;
+    }
     testsupport::ScriptedSeams seams;
 };
 
@@ -63,7 +74,9 @@ TEST_F(WorkOrderStoreTest, NumbersStartAfterTheDefaultAndKeepTheirWidth)
     EXPECT_EQ(store.offerNumber(), "0000002");
     addSubscriber("A1", "张三");
     ASSERT_TRUE(store.findSubscriber("A1"));
-    EXPECT_EQ(store.saveNew(orderFor("A1", "开户")), "0000002");
+    QString used;
+    saveOrder(store, orderFor("A1", "开户"), "A1", &used);
+    EXPECT_EQ(used, "0000002");
     EXPECT_EQ(GetSetting("System", "PaiGongDanNum"), "0000002");
     EXPECT_EQ(store.offerNumber(), "0000003");
     // A window loaded later starts from the setting.
@@ -80,7 +93,8 @@ TEST_F(WorkOrderStoreTest, TakenNumbersAreSkippedSilentlyAndRemembered)
     ASSERT_TRUE(store.findSubscriber("A1"));
     QStringList renumbered;
     QStringList settingAtRenumber;
-    const QString used = store.saveNew(orderFor("A1", "开户"), [&](const QString &n) {
+    QString used;
+    saveOrder(store, orderFor("A1", "开户"), "A1", &used, [&](const QString &n) {
         renumbered << n;
         settingAtRenumber << GetSetting("System", "PaiGongDanNum");
     });
@@ -107,7 +121,7 @@ TEST_F(WorkOrderStoreTest, TheOrderStoresEveryBoxAndTheSubscribersWorkUnit)
     WorkOrderStore store;
     ASSERT_TRUE(store.findSubscriber("A1"));
     const WorkOrderValues v = orderFor("A1", "迁户");
-    store.saveNew(v);
+    saveOrder(store, v, "A1");
     ASSERT_TRUE(store.findOrder("0000002"));
     const WorkOrderValues back = store.currentOrder();
     EXPECT_EQ(back.orderNumber, "0000002");
@@ -161,8 +175,7 @@ TEST_F(WorkOrderStoreTest, EachBusinessTypeChangesTheSubscriberAsItShould)
         WorkOrderStore store;
         ASSERT_TRUE(store.findSubscriber("A1"));
         const WorkOrderValues v = orderFor("A1", QString::fromUtf8(c.type));
-        store.saveNew(v);
-        store.applyOrder(v, "A1");
+        WorkOrderStore::announce(v, "A1", saveOrder(store, v, "A1"));
         EXPECT_EQ(field("A1", "计费状态").toBool(), c.billingAfter);
         EXPECT_EQ(field("A1", "名称").toString(), c.moved ? "王五" : "张三");
         EXPECT_EQ(field("A1", "地址").toString(), c.moved ? "西街2号" : "地址");
@@ -191,8 +204,7 @@ TEST_F(WorkOrderStoreTest, ARelocationWithEmptyNewBoxesWritesEmptyText)
     v.newPhone.clear();
     v.newIpAddress.clear();
     v.newSubscriberType.clear();
-    store.saveNew(v);
-    store.applyOrder(v, "A1");
+    saveOrder(store, v, "A1");
     for (const char *f : { "名称", "地址", "电话", "IP地址", "用户类型" }) {
         const QVariant value = field("A1", QString::fromUtf8(f));
         EXPECT_FALSE(value.isNull()) << f;
@@ -208,11 +220,10 @@ TEST_F(WorkOrderStoreTest, AResumptionWithCreditRunsToTheEndOfAFutureMonth)
     WorkOrderStore store;
     ASSERT_TRUE(store.findSubscriber("A1"));
     const WorkOrderValues v = orderFor("A1", "复机");
-    store.saveNew(v);
     // The date inside the sentence is written yyyy-MM-dd whatever the locale.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    store.applyOrder(v, "A1");
+    WorkOrderStore::announce(v, "A1", saveOrder(store, v, "A1"));
     QLocale::setDefault(before);
     EXPECT_TRUE(field("A1", "计费状态").toBool());
     EXPECT_EQ(field("A1", "终止日期").toDate(), QDate(2008, 8, 31));
@@ -284,8 +295,7 @@ TEST_F(WorkOrderStoreTest, AStatusKeyThatIsNoSubscriberLeavesBillingAlone)
     WorkOrderStore store;
     ASSERT_TRUE(store.findSubscriber("A1"));
     const WorkOrderValues v = orderFor("A1", "报停");
-    store.saveNew(v);
-    store.applyOrder(v, "ZZ9");
+    WorkOrderStore::announce(v, "ZZ9", saveOrder(store, v, "ZZ9"));
     EXPECT_TRUE(field("A1", "计费状态").toBool());
     EXPECT_EQ(seams.beeps, 1);
     ASSERT_EQ(seams.messages.size(), 2);
