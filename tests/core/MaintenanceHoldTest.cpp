@@ -30,6 +30,22 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 class MaintenanceHoldTest : public BackupTest
 {
+protected:
+    // A backup taken, then the data file emptied (no data file the engine could open) with the journal of an
+    // interrupted write beside it; returns that journal.
+    QByteArray backupThenBreakTheDataFile()
+    {
+        EXPECT_TRUE(Backup::BackupTo(backupDir, QDir::toNativeSeparators(backupDir)));
+        EXPECT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
+        CloseDataFile();
+        const QString crashed = makeCrashedWriterFile();
+        EXPECT_FALSE(crashed.isEmpty());
+        const QByteArray journal = bytesOf(crashed + QStringLiteral("-journal"));
+        writeFile(dataFile, QByteArray());
+        writeFile(dataFile + QStringLiteral("-journal"), journal);
+        sDataPath = dataFile;
+        return journal;
+    }
 };
 
 int serialOf(const QString &path)
@@ -68,17 +84,9 @@ TEST_F(MaintenanceHoldTest, TheFileStaysHeldWhileTheReplaceQuestionIsOpen)
 // the old file and goes with it to its safety copy; the restored file has none beside it.
 TEST_F(MaintenanceHoldTest, ARestoreOverAFileThatDoesNotOpenPutsItsJournalBesideTheSafetyCopy)
 {
-    ASSERT_TRUE(Backup::BackupTo(backupDir, QDir::toNativeSeparators(backupDir)));
-    ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
-    CloseDataFile();
-
-    const QString crashed = makeCrashedWriterFile();
-    ASSERT_FALSE(crashed.isEmpty());
-    const QByteArray journal = bytesOf(crashed + QStringLiteral("-journal"));
+    const QByteArray journal = backupThenBreakTheDataFile();
+    ASSERT_FALSE(HasFailure());
     ASSERT_GT(journal.size(), 512);
-    writeFile(dataFile, QByteArray()); // emptied: no data file the engine could open
-    writeFile(dataFile + QStringLiteral("-journal"), journal);
-    sDataPath = dataFile;
 
     seams.messages.clear();
     bool touched = false;
@@ -102,15 +110,8 @@ TEST_F(MaintenanceHoldTest, ARestoreOverAFileThatDoesNotOpenPutsItsJournalBeside
 // which did not open, is gone from beside it by then, or that open would play it back into the restored data.
 TEST_F(MaintenanceHoldTest, ARestoredFileOpenedElsewhereAtOnceKeepsItsData)
 {
-    ASSERT_TRUE(Backup::BackupTo(backupDir, QDir::toNativeSeparators(backupDir)));
-    ASSERT_TRUE(QFileInfo::exists(backupFile)) << seams.prompts().join('\n').toStdString();
-    CloseDataFile();
-    const QString crashed = makeCrashedWriterFile();
-    ASSERT_FALSE(crashed.isEmpty());
-    const QByteArray journal = bytesOf(crashed + QStringLiteral("-journal"));
-    writeFile(dataFile, QByteArray()); // emptied: no data file the engine could open
-    writeFile(dataFile + QStringLiteral("-journal"), journal);
-    sDataPath = dataFile;
+    const QByteArray journal = backupThenBreakTheDataFile();
+    ASSERT_FALSE(HasFailure());
 
     QString otherSaid;
     Backup::setAfterRestoreReplaceHook([&] {
